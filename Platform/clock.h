@@ -1,0 +1,14 @@
+// The process's millisecond clock, in place of the multimedia timer.
+//
+// Milliseconds since the process started, as an unsigned 32-bit value that
+// wraps after about 49.7 days exactly like the system timer it replaces.
+// Tests set the clock by hand so timing code can be driven step by step.
+#pragma once
+#include "Platform/types.h"
+
+u32 GetMilliseconds();
+
+// From now on GetMilliseconds returns `ms` until set again or released.
+void SetManualClock(u32 ms);
+// Back to the real clock.
+void ReleaseManualClock();

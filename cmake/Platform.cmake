@@ -1,0 +1,7 @@
+# The platform layer: our stand-ins for the window system, files, clock,
+# graphics device, input, sound and sockets. Only this library talks to SDL,
+# OpenGL, OpenAL and the socket API.
+file(GLOB_RECURSE BRIND_PLATFORM_SRCS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Platform/*.cpp)
+add_library(brind_platform STATIC ${BRIND_PLATFORM_SRCS})
+target_include_directories(brind_platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(brind_platform PUBLIC PkgConfig::SDL2 Threads::Threads)
