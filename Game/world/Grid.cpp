@@ -76,7 +76,9 @@ u32 GridRemoveEdgeCallback(CgridCell *cell, void *argument) {
   return argument ? cell->RemoveEdge(*static_cast<const u32 *>(argument)) : 0;
 }
 
-Cgrid::~Cgrid() { Clear(); }
+// The pools may already be gone when the grid is destroyed with its world,
+// so the destructor only frees the grid's own memory.
+Cgrid::~Cgrid() { Release(false); }
 
 u32 Cgrid::Init(u32 n, f32 extent) {
   Clear();
@@ -102,8 +104,10 @@ u32 Cgrid::Init(u32 n, f32 extent) {
   return 1;
 }
 
-void Cgrid::Clear() {
-  if (cells) {
+void Cgrid::Clear() { Release(true); }
+
+void Cgrid::Release(bool killWalls) {
+  if (cells && killWalls) {
     const std::size_t count = static_cast<std::size_t>(cellsPerSide) * cellsPerSide;
     for (std::size_t i = 0; i < count; ++i) {
       // A wall of the old arena must not survive into the next one: killed
@@ -112,8 +116,6 @@ void Cgrid::Clear() {
         CtrailSegment *wall = (id && wallPools) ? wallPools->ResolveSegment(id) : nullptr;
         if (wall) wall->alive = 0;
       }
-      cells[i].objects.clear();
-      cells[i].edgeIds.clear();
     }
   }
   delete[] cells;

@@ -138,6 +138,9 @@ class Cgrid {
   // Cell index of a coordinate already shifted to 0 .. 2 x half; the far
   // bound belongs to the last cell.
   u32 IndexOf(f32 shifted) const;
+  // Drops cells, edges and points; with `killWalls` the listed walls are
+  // killed first through the bound pools.
+  void Release(bool killWalls);
   // Enters or removes edge `index` along its current ground line.
   void RasteriseEdge(u32 index, GridCellCallback callback);
 

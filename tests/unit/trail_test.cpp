@@ -249,6 +249,27 @@ TEST_F(TrailTest, AWallThePoolCannotGiveIsCutAtTheNextEmission) {
   EXPECT_EQ(PopAll().size(), 2u);  // the owed wall and the one due now
 }
 
+TEST(TrailSetUp, ADescriptorWithoutPointsOrEmissionsGivesAnIdleTrail) {
+  CnodePools pools;
+  for (int broken = 0; broken < 2; ++broken) {
+    TrailDescriptor d = VehicleTrail({0, 0.6f, 0}, {1, 0, 0});
+    (broken ? d.pointsPerSecond : d.maxPoints) = 0;
+    Ctrail trail;
+    EXPECT_EQ(trail.Init(d), 0);
+    EXPECT_EQ(trail.Reset({0, 0.6f, 0}, {1, 0, 0}), 1);
+    EXPECT_EQ(trail.GetPointCount(), 0u);
+    for (int s = 0; s < 60; ++s) {
+      IncrementFrameCount();
+      EXPECT_EQ(trail.Update(&pools, {0, 0.6f, 0}, {1, 0, 0}, 1), 1);
+    }
+    const f32 sphere[4] = {0, 0.6f, 0, 5};
+    EXPECT_FALSE(trail.HitTest(&pools, sphere, {1, 0, 0}, 0, 1));
+    Vec3 last, middle;
+    EXPECT_EQ(trail.GetChainEnds(&last, &middle), 0);
+    EXPECT_EQ(pools.GetLiveWallCount(), 0u);
+  }
+}
+
 TEST(TrailWall, DamageFallsFromFullAtBirthToGoneAtSixtyTimesTheLifetime) {
   CnodePools pools;
   CtrailSegment *wall = nullptr;
