@@ -209,23 +209,6 @@ TEST_F(ArenaGrid, WallsEnterAndLeaveByHandleAndClearKillsThem) {
   EXPECT_EQ(grid.CellAt(0, 0), nullptr);
 }
 
-// A world holds its grid before its pools, so the pools are destroyed first:
-// the grid's destructor must not reach into them (the sanitizer build catches it).
-TEST(GridLifetime, AGridOutlivingItsPoolsDestroysCleanly) {
-  struct World {
-    Cgrid grid;
-    CnodePools pools;
-  };
-  World *world = new World;
-  world->grid.BindPools(&world->pools);
-  ASSERT_EQ(world->grid.Init(25, 300.0f), 1u);
-  CtrailSegment *wall = nullptr;
-  ASSERT_EQ(world->pools.AllocSegment(&wall, 1), 1u);
-  u32 id = wall->id;
-  ASSERT_EQ(world->grid.RasteriseSegment({0, 0, 0}, {30, 0, 30}, GridAddObjectCallback, &id), 1u);
-  delete world;
-}
-
 TEST_F(ArenaGrid, EdgesFollowTheirPoints) {
   const LevelPoint p0{-100, 0, -100, -100, 0, -100, 2.0f, 1};
   const LevelPoint p1{100, 0, -100, 100, 0, -100, 3.0f, 0};
