@@ -194,7 +194,8 @@ bool Ctrail::HitTest(CnodePools *pools, const f32 sphere[4], const Vec3 &heading
   bool hit = false;
   if (!points || pointCount == 0) return hit;
   // The struck link is stood up as a temporary wall for the shard burst; with
-  // no node to spare the test goes on without it.
+  // no node to spare the test goes on without it. The burst itself (along
+  // `heading`, at `impactSpeed`) is not wired in yet: no shards fly so far.
   CtrailSegment *temporary = nullptr;
   if (shatter && pools) pools->AllocSegment(&temporary, owner);
   (void)heading;
