@@ -1,9 +1,9 @@
 #include "Game/world/Trail.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
+#include "Engine/util/Geometry.h"
 #include "Engine/util/Timer.h"
 #include "Game/world/NodePools.h"
 #include "Platform/random.h"
@@ -12,20 +12,6 @@ namespace {
 // Sizes past these are a broken descriptor, not a trail.
 constexpr u32 kMaxTrailPoints = 1u << 16;
 constexpr u32 kMaxParticles = 1u << 16;
-
-// Sphere {x, y, z, r} against segment {x0, y0, z0, x1, y1, z1}.
-bool SegmentHitsSphere(const f32 sphere[4], const f32 segment[6]) {
-  const f32 dx = segment[3] - segment[0], dy = segment[4] - segment[1], dz = segment[5] - segment[2];
-  const f32 fx = segment[0] - sphere[0], fy = segment[1] - sphere[1], fz = segment[2] - sphere[2];
-  const f32 a = dx * dx + dy * dy + dz * dz;
-  const f32 b = 2.0f * (dx * fx + dy * fy + dz * fz);
-  const f32 c = fx * fx + fy * fy + fz * fz - sphere[3] * sphere[3];
-  const f32 disc = b * b - 4.0f * a * c;
-  if (disc < 0.0f) return false;
-  const f32 s = std::sqrt(disc);
-  if ((s - b) / (2.0f * a) < 0.0f) return false;
-  return (-b - s) / (2.0f * a) <= 1.0f;
-}
 }  // namespace
 
 Ctrail::~Ctrail() { FreeBuffers(); }
