@@ -54,7 +54,6 @@ bool CnetClient::Start(const char *host, i32 port, u32 magic, char *errorText) {
   }
   NetSetReceiveTimeout(tcp, 0);
   NetSetNoDelay(tcp);
-  NetSetSendTimeout(tcp, kNetSendTimeoutMs);
 
   udpSend_ = NetOpenUdp();
   if (udpSend_ == kNoSocket) {
@@ -157,7 +156,7 @@ bool CnetClient::SendFrame(const u8 *frame, u32 size, bool udp) {
   std::lock_guard<std::mutex> guard(lock_);
   if (tcp_ == kNoSocket || broken_) return false;
   bool ok = udp ? NetSendTo(udpSend_, frame, size, serverUdp_) == static_cast<i32>(size)
-                : NetSendAll(tcp_, frame, size);
+                : NetSendAll(tcp_, frame, size, kNetSendTimeoutMs);
   if (!ok) {
     NetShutdown(tcp_);
     broken_ = true;

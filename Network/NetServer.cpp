@@ -58,7 +58,7 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
 
   magic_ = magic;
   port_ = port;
-  clientLimit_ = clientLimit < 1 ? 1 : (clientLimit > kMaxSlots ? kMaxSlots : clientLimit);
+  clientLimit_ = clientLimit < 0 ? 0 : (clientLimit > kMaxSlots ? kMaxSlots : clientLimit);
   stop_.store(false);
 
   // The server still runs over TCP alone when its UDP port is taken.
@@ -126,8 +126,6 @@ void CnetServer::AcceptLoop() {
       std::lock_guard<std::mutex> guard(slots_[i].lock);
       if (slots_[i].state == SlotState::Free) free = i;
     }
-    // The handshake must not hang the accept thread on a peer that never reads.
-    NetSetSendTimeout(s, kNetSendTimeoutMs);
     if (free < 0) {
       Refuse(s);
       continue;
@@ -139,7 +137,8 @@ void CnetServer::AcceptLoop() {
     WriteU32LE(handshake + 8, 4);
     WriteU32LE(handshake + 12, static_cast<u32>(free));
     NetSetNoDelay(s);
-    if (!NetSendAll(s, handshake, sizeof handshake)) {
+    // The handshake must not hang the accept thread on a peer that never reads.
+    if (!NetSendAll(s, handshake, sizeof handshake, kNetSendTimeoutMs)) {
       NetClose(s);
       continue;
     }
@@ -163,7 +162,7 @@ void CnetServer::AcceptLoop() {
 void CnetServer::Refuse(NetSocket s) {
   // Anything but the magic in the first four bytes fails the client's handshake.
   const u8 refusal[8] = {};
-  NetSendAll(s, refusal, sizeof refusal);
+  NetSendAll(s, refusal, sizeof refusal, kNetSendTimeoutMs);
   NetShutdown(s);
   NetClose(s);
 }
@@ -243,7 +242,7 @@ void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
       NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
       ok = NetSendTo(udpSend_, frame, size, to) == static_cast<i32>(size);
     } else {
-      ok = NetSendAll(slot.socket, frame, size);
+      ok = NetSendAll(slot.socket, frame, size, kNetSendTimeoutMs);
     }
     if (!ok) {
       NetShutdown(slot.socket);

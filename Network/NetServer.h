@@ -35,7 +35,7 @@ class CnetServer {
   CnetServer &operator=(const CnetServer &) = delete;
 
   // Listens on TCP `port` and receives UDP on `port`; at most `clientLimit`
-  // clients (clamped to 1..8). On failure writes the reason into `errorText`
+  // clients (at most 8). On failure writes the reason into `errorText`
   // (128 bytes, may be null), leaves nothing open and returns false.
   bool Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, char *errorText);
   // Wakes every thread, joins them all, then closes every socket. Idempotent.
@@ -49,6 +49,8 @@ class CnetServer {
  private:
   enum class SlotState { Free, Open, Broken };
   struct Slot {
+    // Plain mutex: nothing done under it takes it again (only the incoming
+    // queue's own lock is taken inside).
     mutable std::mutex lock;
     SlotState state = SlotState::Free;
     NetSocket socket = kNoSocket;

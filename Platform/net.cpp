@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -165,13 +166,25 @@ i32 NetSend(NetSocket s, const void *data, u32 size) {
   }
 }
 
-bool NetSendAll(NetSocket s, const void *data, u32 size) {
+bool NetSendAll(NetSocket s, const void *data, u32 size, u32 timeoutMs) {
+  if (s < 0) return false;
   const u8 *p = static_cast<const u8 *>(data);
+  // One deadline for the whole buffer: a peer that takes a few bytes now and
+  // then must not stretch the wait.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (size > 0) {
-    i32 n = NetSend(s, p, size);
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<u32>(n);
+    ssize_t n = send(s, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      p += n;
+      size -= static_cast<u32>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd w{s, POLLOUT, 0};
+    if (poll(&w, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
   }
   return true;
 }

@@ -53,8 +53,9 @@ bool NetIsLoopback(u32 ip);
 
 // Bytes sent (possibly fewer than asked), or -1.
 i32 NetSend(NetSocket s, const void *data, u32 size);
-// Repeats the send until every byte is out; false on any failure.
-bool NetSendAll(NetSocket s, const void *data, u32 size);
+// Repeats the send until every byte is out; false on any failure, or when
+// the bytes are not all out within `timeoutMilliseconds` in total.
+bool NetSendAll(NetSocket s, const void *data, u32 size, u32 timeoutMilliseconds);
 // Bytes received, 0 when the peer closed (or the socket was shut down), -1 on error.
 i32 NetRecv(NetSocket s, void *buffer, u32 size);
 // Repeats the receive until `size` bytes arrived; false on close, error or timeout.

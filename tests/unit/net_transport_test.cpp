@@ -129,7 +129,7 @@ class WirePeer {
     NetSetReceiveTimeout(tcp_, kWaitMs);
     return ok;
   }
-  bool SendRaw(const Bytes &b) { return NetSendAll(tcp_, b.data(), static_cast<u32>(b.size())); }
+  bool SendRaw(const Bytes &b) { return NetSendAll(tcp_, b.data(), static_cast<u32>(b.size()), kWaitMs); }
   bool Send(i32 type, const Bytes &payload) { return SendRaw(Frame(type, payload)); }
   bool SendDatagram(i32 port, const Bytes &b) {
     if (udp_ == kNoSocket) udp_ = NetOpenUdp();
@@ -183,7 +183,7 @@ class FakeServer {
     thread_ = std::thread([this, bytes, hangup] {
       NetAddress from;
       peer_ = NetAccept(listen_, &from);
-      if (!bytes.empty()) NetSendAll(peer_, bytes.data(), static_cast<u32>(bytes.size()));
+      if (!bytes.empty()) NetSendAll(peer_, bytes.data(), static_cast<u32>(bytes.size()), kWaitMs);
       if (hangup) NetShutdown(peer_);
     });
   }
@@ -442,7 +442,7 @@ TEST_F(Transport, ClientThatStopsReadingIsDroppedWithoutStallingTheServer) {
     longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
   }
   EXPECT_EQ(CountClients(), 0);
-  EXPECT_LT(longest, 3 * static_cast<long>(kNetSendTimeoutMs)) << "one send stalled the game thread";
+  EXPECT_LT(longest, static_cast<long>(kNetSendTimeoutMs) + 500) << "one send stalled the game thread";
   EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
 }
 
