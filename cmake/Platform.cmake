@@ -5,3 +5,8 @@ file(GLOB_RECURSE BRIND_PLATFORM_SRCS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Plat
 add_library(brind_platform STATIC ${BRIND_PLATFORM_SRCS})
 target_include_directories(brind_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(brind_platform PUBLIC PkgConfig::SDL2 Threads::Threads)
+
+# Pictures for textures (Platform/image).
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(brind_platform PUBLIC PkgConfig::PNG PkgConfig::JPEG)
