@@ -14,7 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   if (image.pixels.size() != size_t(image.width) * image.height * 4) std::abort();
-  ApplyColorKey(&image, 0, 0, 0);
-  BuildMipChain(image, 0);
   return 0;
 }

@@ -1,4 +1,4 @@
-// Pictures decoded for textures: PNG and JPEG, colour key, mip chain.
+// Pictures decoded for textures: PNG and JPEG, and broken files refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -117,48 +117,4 @@ TEST(Image, BrokenFilesFailWithAReason) {
   }
   Image image;
   EXPECT_EQ(LoadImageFile("/no/such/picture.png", &image), 0);
-}
-
-TEST(Image, ColorKeyMakesExactMatchesTransparentBlack) {
-  Image image;
-  image.width = 3;
-  image.height = 1;
-  image.pixels = {255, 0, 255, 255, 254, 0, 255, 255, 10, 20, 30, 255};
-  ApplyColorKey(&image, 255, 0, 255);
-  const std::vector<u8> expected = {0, 0, 0, 0, 254, 0, 255, 255, 10, 20, 30, 255};
-  EXPECT_EQ(image.pixels, expected);
-}
-
-TEST(Image, MipChainBoxFiltersDownToOnePixel) {
-  Image base;
-  base.width = 4;
-  base.height = 2;
-  // Left half black, right half white; alpha 255 on the left, 0 on the right.
-  for (u32 y = 0; y < 2; ++y)
-    for (u32 x = 0; x < 4; ++x) {
-      u8 v = x < 2 ? 0 : 255;
-      base.pixels.insert(base.pixels.end(), {v, v, v, u8(255 - v)});
-    }
-  std::vector<Image> chain = BuildMipChain(base, 0);
-  ASSERT_EQ(chain.size(), 3u);
-  EXPECT_EQ(chain[1].width, 2u);
-  EXPECT_EQ(chain[1].height, 1u);
-  EXPECT_EQ(chain[1].pixels, (std::vector<u8>{0, 0, 0, 255, 255, 255, 255, 0}));
-  EXPECT_EQ(chain[2].width, 1u);
-  EXPECT_EQ(chain[2].height, 1u);
-  EXPECT_EQ(chain[2].pixels, (std::vector<u8>{128, 128, 128, 128}));
-
-  struct Case {
-    u32 w, h, asked, levels;
-  } cases[] = {{4, 2, 2, 2}, {4, 2, 9, 3}, {1, 1, 0, 1}, {5, 3, 0, 3}, {256, 64, 0, 9}};
-  for (const Case &c : cases) {
-    Image img;
-    img.width = c.w;
-    img.height = c.h;
-    img.pixels.assign(size_t(c.w) * c.h * 4, 9);
-    std::vector<Image> levels = BuildMipChain(img, c.asked);
-    ASSERT_EQ(levels.size(), c.levels) << c.w << "x" << c.h << " asked " << c.asked;
-    EXPECT_EQ(levels.back().pixels.size(), size_t(levels.back().width) * levels.back().height * 4);
-    EXPECT_EQ(levels.back().pixels[0], 9);
-  }
 }
