@@ -6,23 +6,13 @@
 #include <cstdio>
 
 #include "Engine/graphics/ModelManager.h"
+#include "Engine/util/Geometry.h"
 #include "Platform/messagebox.h"
 
 // Model vertices go to the device as they are.
 static_assert(sizeof(MeshVertex) == sizeof(GfxVertexMesh) && offsetof(MeshVertex, normal) == offsetof(GfxVertexMesh, nx) &&
                   offsetof(MeshVertex, u) == offsetof(GfxVertexMesh, u),
               "mesh vertices are laid out as the device's mesh format");
-
-namespace {
-
-// The angle between two directions, in radians.
-f64 AngleBetweenDirections(const Vec3 &a, const Vec3 &b) {
-  const f64 lengths = f64(Vec3Length(a)) * f64(Vec3Length(b));
-  if (lengths == 0) return 0;
-  return std::acos(std::clamp(f64(Vec3Dot(a, b)) / lengths, -1.0, 1.0));
-}
-
-}  // namespace
 
 C3dObject::~C3dObject() {
   if (!model) return;
@@ -171,7 +161,9 @@ void C3dObject::UpdateWorldMatrix() {
   if (flags & kAngleYChanged) rotationYMatrix = MatrixRotationY(angleY);
   if (flags & kAngleZChanged) rotationZMatrix = MatrixRotationZ(angleZ);
   if (flags & kHeadingChanged) {
-    f32 yaw = f32(AngleBetweenDirections(forward, heading));
+    const f32 a[3] = {forward.x, forward.y, forward.z};
+    const f32 b[3] = {heading.x, heading.y, heading.z};
+    f32 yaw = f32(AngleBetween(a, b));
     if (forward.z * heading.x - heading.z * forward.x < 0) yaw = -yaw;
     rotationYMatrix = MatrixRotationY(yaw);
   }
