@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <unistd.h>
 
 #include "Platform/image.h"
 
@@ -67,7 +68,7 @@ TEST(Image, PngDecodesToRgbaTopRowFirst) {
   // 2 x 2: red, green / blue, half-transparent white.
   const std::vector<u8> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
   std::vector<u8> file = EncodePng(2, 2, rgba);
-  fs::path path = fs::temp_directory_path() / "brind_image_test.png";
+  fs::path path = fs::temp_directory_path() / ("brind_image_test_" + std::to_string(getpid()) + ".png");
   FILE *f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(file.data(), 1, file.size(), f);

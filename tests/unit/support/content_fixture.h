@@ -7,16 +7,19 @@
 #include <vector>
 
 #include <png.h>
+#include <unistd.h>
 
 #include "Platform/messagebox.h"
 #include "Platform/types.h"
 
 namespace fixture {
 
-// A fresh folder under the system's temporary folder, removed at the end.
+// A fresh folder under the system's temporary folder, removed at the end. The
+// process id keeps tests that run side by side out of each other's way.
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string &name) : root(std::filesystem::temp_directory_path() / name) {
+  explicit ScratchDir(const std::string &name)
+      : root(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
   }
