@@ -311,3 +311,41 @@ TEST_F(WorldTest, ScriptedDuelHitsKillsAndRepeatsExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoostImages, FollowTheVehicleOneStepApartAndHideWithTheBoost) {
+  fixture::Arena arena;
+  Cvehicle v;
+  arena.Fit(&v, 1, Vec3(0, 0.5f, 0), Vec3(0, 0, 1));
+  // Without images, boosting leaves the vehicle as it is.
+  v.ShowTrail();
+  EXPECT_TRUE(v.model->IsVisible());
+
+  for (u32 k = 0; k < Cvehicle::kBoostImageCount; ++k) {
+    arena.objects.emplace_back();
+    C3dObject &image = arena.objects.back();
+    image.Init(&arena.models, arena.device.get(), -1, fixture::Arena::kModel, v.position, v.heading, Vec3(1, 1, 1));
+    image.SetVisible(0);
+    v.boostImages.push_back({0.0f, &image});
+  }
+  v.SetEvent(Cvehicle::kBoostOn);
+  for (int step = 1; step <= 3; ++step) {
+    v.position = Vec3(0, 0.5f, static_cast<f32>(step));
+    v.ShowTrail();
+  }
+  EXPECT_FALSE(v.model->IsVisible());
+  const f32 expectedZ[Cvehicle::kBoostImageCount] = {3, 2, 1, 1, 1, 1, 1};
+  for (u32 k = 0; k < Cvehicle::kBoostImageCount; ++k) {
+    EXPECT_TRUE(v.boostImages[k].image->IsVisible()) << k;
+    EXPECT_EQ(v.boostImages[k].image->GetPosition().z, expectedZ[k]) << k;
+  }
+
+  v.HideTrail();
+  EXPECT_TRUE(v.model->IsVisible());
+  for (const Cvehicle::BoostImage &b : v.boostImages) EXPECT_FALSE(b.image->IsVisible());
+  v.FreeTrail();
+  EXPECT_TRUE(v.boostImages.empty());
+}
+
+}  // namespace
