@@ -14,3 +14,9 @@ target_link_libraries(brind_platform PUBLIC PkgConfig::SDL2 Threads::Threads)
 # what the wave-file output wrote.
 target_link_libraries(brind_platform PRIVATE PkgConfig::OPENAL PkgConfig::LIBXMP)
 target_link_libraries(brind_platform PUBLIC PkgConfig::SNDFILE)
+
+
+# Pictures for textures (Platform/image).
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(brind_platform PUBLIC PkgConfig::PNG PkgConfig::JPEG)
