@@ -4,76 +4,83 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/graphics/3dObjectLists.h"
+#include "Engine/graphics/Lights.h"
+#include "Engine/graphics/ModelManager.h"
+#include "Engine/graphics/TextureManager.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/LevelLoader.h"
-#include "Game/data/TagReader.h"
 #include "Game/world/Grid.h"
 #include "Platform/files.h"
+#include "Platform/gfx/headless_adapter.h"
 #include "Platform/messagebox.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps what a level asks for; the graphics calls only note the names.
+// A level loaded into the engine's real model manager, lights and object
+// lists on the headless device, as the presentation world does.
 class ContentTarget : public ClevelTarget {
  public:
+  ContentTarget() {
+    GfxPresentParams pp;
+    pp.width = 64;
+    pp.height = 64;
+    device = adapter.CreateDevice(pp);
+    textures.SetDevice(device.get());
+    objects.SetDevice(device.get());
+    lightTable.SetDevice(device.get());
+    lightTable.AllocateLights(8);
+  }
+  ~ContentTarget() override {
+    for (C3dObject *object : backdrop) objects.Destroy3dObject(object, -1);
+    objects.ClearAll3dObjects();
+    models.UnloadModels(0);
+  }
+
   bool IsPresentation() const override { return true; }
   Cgrid &Grid() override { return grid; }
   void ClearSpawns() override { spawns.clear(); }
   void AddSpawn(const Vec3 &position, const Vec3 &heading) override { spawns.push_back({position, heading}); }
-  u32 LoadModelList(const char *path) override {
-    modelList = path;
-    return 1;
-  }
-  u32 LoadLights(const char *folder, const char *file) override {
-    lights = std::string(folder) + "/" + file;
-    return 1;
-  }
+  u32 LoadModelList(const char *path) override { return models.LoadModelList(path); }
+  u32 LoadLights(const char *folder, const char *file) override { return lightTable.LoadLights(folder, file); }
   void SetBackdrop(const char *a, const char *b, f32, const char *c, f32, const char *d) override {
-    models.insert({a, b, c, d});
+    for (const char *name : {a, b, c, d}) {
+      C3dObject *object = objects.Create3dObject(-1, name, Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(10, 10, 10));
+      if (object) backdrop.push_back(object);
+    }
   }
-  void Create3dObject(const char *model, const Vec3 &, const Vec3 &, const Vec3 &) override { models.insert(model); }
+  void Create3dObject(const char *model, const Vec3 &position, const Vec3 &rotation, const Vec3 &scale) override {
+    objects.Create3dObject(0, model, position, rotation, scale);
+  }
 
   struct Spawn {
     Vec3 position, heading;
   };
+  HeadlessAdapter adapter;
+  std::unique_ptr<GfxDevice> device;
+  CtextureManager textures;
+  CmodelManager models{&textures};
+  C3dObjectLists objects{&models};
+  Clights lightTable;
+  std::vector<C3dObject *> backdrop;
   Cgrid grid;
   std::vector<Spawn> spawns;
-  std::string modelList, lights;
-  std::set<std::string> models;
 };
-
-// Names of the <model> blocks of a model list, lower case.
-std::set<std::string> ListedModels(const std::string &path) {
-  std::set<std::string> names;
-  FileHandle file = OpenFileHandle(path.c_str(), "rt");
-  if (!file) return names;
-  CtagReader reader(file.get());
-  std::string key, value;
-  for (int got; (got = reader.ReadEntry(key, value)) != CtagReader::EndOfFile && got != CtagReader::Error;) {
-    if (got == 2 && CtagReader::SameText(key, "name")) {
-      for (char &c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      names.insert(value);
-    }
-  }
-  return names;
-}
 
 class ShippedLevels : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = fs::current_path();
-    fs::current_path(fs::path(BRIND_SOURCE_DIR) / "assets");
+    // The run folder: the shipped Data beside the generated models.
+    fs::current_path(BRIND_RUN_DIR);
     SetMessageBoxHandler([this](const char *caption, const char *text, MessageBoxKind) {
       boxes.push_back(std::string(caption) + "|" + text);
       return MessageBoxAnswer::Ok;
@@ -105,18 +112,16 @@ TEST_F(ShippedLevels, EveryArenaLoadsWholeAndIsWorthRacing) {
     ASSERT_EQ(ReadLevel(target, level.data), 1);
     EXPECT_TRUE(boxes.empty());
 
-    // The lights file and the model list exist; the list keeps every chassis
-    // loaded and names each model the level places.
-    std::string lightsPath = target.lights;
-    FileHandle lights = OpenFileHandle(lightsPath.c_str(), "rt");
-    EXPECT_TRUE(lights) << target.lights;
-    std::set<std::string> listed = ListedModels(target.modelList);
-    for (int i = 0; i <= 10; ++i) EXPECT_TRUE(listed.count("chassis" + std::to_string(i) + ".x")) << i;
-    EXPECT_EQ(target.models.size(), 5u);
-    for (const std::string &model : target.models) {
-      EXPECT_TRUE(listed.count(model)) << model;
-      EXPECT_TRUE(fs::exists(fs::path(BRIND_RUN_DIR) / "Models" / model)) << model;
+    // Every model of the list loaded (the eleven chassis with them), the
+    // lights took, and the arena and its backdrop stand.
+    for (int i = 0; i <= 10; ++i) {
+      ModelEntry *entry = nullptr;
+      EXPECT_EQ(target.models.FindModel(("chassis" + std::to_string(i) + ".x").c_str(), &entry), 1u) << i;
     }
+    EXPECT_EQ(target.models.GetModelCount(), 16u);
+    EXPECT_EQ(target.lightTable.GetLightCount(), 2u);
+    EXPECT_EQ(target.backdrop.size(), 4u);
+    EXPECT_EQ(target.objects.Get3dObjectCount(0), 1u);
 
     // Points strictly inside the grid; the rim closes in.
     std::vector<LevelPoint> points;
