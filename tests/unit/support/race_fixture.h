@@ -1,0 +1,140 @@
+// A headless race in the server world: the shipped catalogues and levels
+// read from the run folder, the level's models and lights loaded on the
+// headless device, eight computer drivers, and the server's game step.
+//
+// The caller changes into the run folder first (the game reads its files
+// from there) and keeps one Race at a time: the server world is the one the
+// computer drivers look around in.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Engine/graphics/3dObjectLists.h"
+#include "Engine/graphics/Lights.h"
+#include "Engine/graphics/ModelManager.h"
+#include "Engine/graphics/PrimitiveBatches.h"
+#include "Engine/graphics/TextureManager.h"
+#include "Engine/util/Timer.h"
+#include "Game/app/GameSetup.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
+#include "Game/data/LevelLoader.h"
+#include "Game/data/PartsData.h"
+#include "Game/world/Players.h"
+#include "Game/world/Vehicle.h"
+#include "Game/world/World.h"
+#include "Platform/gfx/headless_adapter.h"
+#include "Platform/random.h"
+
+namespace fixture {
+
+inline i32 InstantAction() { return kModeInstantAction; }
+
+class Race : public ClevelTarget {
+ public:
+  Race() {
+    GfxPresentParams pp;
+    pp.width = 64;
+    pp.height = 64;
+    device = adapter.CreateDevice(pp);
+    textures.SetDevice(device.get());
+    objects.SetDevice(device.get());
+    lightTable.SetDevice(device.get());
+    lightTable.AllocateLights(8);
+    SetPlayerObjectLists(&objects);
+    SetGameModeReader(InstantAction);
+  }
+  ~Race() override {
+    Clear();
+    SetPlayerObjectLists(nullptr);
+    SetGameModeReader(nullptr);
+    models.UnloadModels(0);
+  }
+
+  // The server world as the host runs it.
+  Cworld &World() { return GetServerWorld(); }
+
+  // Loads the level's data file into an empty server world. 1 on success.
+  int Load(const char *data) {
+    Clear();
+    World().SetFlags(Cworld::kServerWorld);
+    World().SetBatches(&batches);
+    return ReadLevel(*this, data);
+  }
+
+  // Eight drivers: the seven circuit opponents from the spawn rotation, and
+  // after a second of racing one more, as the DeathMatch top-up adds it, at
+  // the spawn point farthest from the others (at the start they all still
+  // stand on spawn points, and the farthest may well be taken). Nobody drives
+  // locally, so every built-in character is on offer.
+  int Start(u32 seed, i32 roundSeconds) {
+    GameSrand(seed);
+    ResetFrameCount();
+    GameSetup *setup = GetGameSetup();
+    *setup = GameSetup{};
+    setup->roundTime = roundSeconds;
+    setup->localCharacter = -1;
+    CircuitStandings *standings = GetCircuitStandings();
+    *standings = CircuitStandings{};
+    for (i32 k = 0; k < 8; ++k) standings->slots[k].characterIndex = k;
+    SetSpawnCounter(0);
+    while (GetAiCounter() > 0) DecrementAiCounter();
+    World().tick = 0;
+    if (!InitRandPlayers(World(), 7)) return 0;
+    // The seven took ids 8 to 14; the counter goes on from there.
+    for (u32 k = 0; k < 7; ++k) IncrementAiCounter();
+    for (u32 step = 0; step < 60; ++step) Step();
+    const i32 id = AddAIPlayer();
+    return id >= 0 && PlaceAtSpawn(World(), static_cast<u32>(id));
+  }
+
+  // One server game step, as the game server runs it.
+  void Step() {
+    IncrementFrameCount();
+    ++World().tick;
+    World().Update();
+    World().UpdateWalls();
+    World().UpdateTrailSegments();
+  }
+
+  u32 Alive() {
+    u32 alive = 0;
+    for (Cvehicle *v : World().players) alive += v->HasState(Cvehicle::kDead) ? 0 : 1;
+    return alive;
+  }
+
+  // The server's round end: the time is up and at most one is left alive.
+  bool RoundOver() {
+    const u64 limit = static_cast<u64>(GetGameSetup()->roundTime) * 60u;
+    return World().tick >= limit && Alive() <= 1;
+  }
+
+  void Clear() {
+    RemoveAllPlayers(World());
+    World().Empty();
+    World().flags = 0;
+    World().tick = 0;
+  }
+
+  // ---- ClevelTarget: the server world builds no scenery.
+  bool IsPresentation() const override { return false; }
+  Cgrid &Grid() override { return World().grid; }
+  void ClearSpawns() override { World().spawnPoints.clear(); }
+  void AddSpawn(const Vec3 &position, const Vec3 &heading) override {
+    World().spawnPoints.push_back({position, heading});
+  }
+  u32 LoadModelList(const char *path) override { return models.LoadModelList(path); }
+  u32 LoadLights(const char *folder, const char *file) override { return lightTable.LoadLights(folder, file); }
+  void SetBackdrop(const char *, const char *, f32, const char *, f32, const char *) override {}
+  void Create3dObject(const char *, const Vec3 &, const Vec3 &, const Vec3 &) override {}
+
+  HeadlessAdapter adapter;
+  std::unique_ptr<GfxDevice> device;
+  CtextureManager textures;
+  CmodelManager models{&textures};
+  C3dObjectLists objects{&models};
+  Clights lightTable;
+  CprimitiveBatches batches{&textures};
+};
+
+}  // namespace fixture
