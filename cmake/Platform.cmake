@@ -5,3 +5,8 @@ file(GLOB_RECURSE BRIND_PLATFORM_SRCS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Plat
 add_library(brind_platform STATIC ${BRIND_PLATFORM_SRCS})
 target_include_directories(brind_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(brind_platform PUBLIC PkgConfig::SDL2 Threads::Threads)
+
+# Glyph rasterising for the text font (Platform/font).
+pkg_check_modules(FREETYPE2 REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(brind_platform PUBLIC PkgConfig::FREETYPE2 PkgConfig::FONTCONFIG)
