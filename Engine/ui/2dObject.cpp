@@ -1,5 +1,19 @@
 #include "Engine/ui/2dObject.h"
 
+#include "Engine/util/Geometry.h"
+
+namespace {
+
+// The hit tests take a rectangle as {top, bottom, right, left}.
+void ToArray(const ScreenRect &r, f32 out[4]) {
+  out[0] = r.top;
+  out[1] = r.bottom;
+  out[2] = r.right;
+  out[3] = r.left;
+}
+
+}  // namespace
+
 int C2dObject::SetVisible(u8 b) {
   visible = b;
   return 1;
@@ -31,11 +45,15 @@ void C2dObject::GetPosition(f32 &x, f32 &y) const {
 }
 
 int C2dObject::Overlaps(const ScreenRect &rect) const {
-  if (rect.left > right || rect.right < left || rect.top > bottom || rect.bottom < top) return 0;
-  return 1;
+  f32 other[4], mine[4];
+  ToArray(rect, other);
+  ToArray(GetRect(), mine);
+  return RectsOverlap(other, mine) ? 1 : 0;
 }
 
 int C2dObject::Contains(const ScreenPoint &point) const {
-  if (point.x > right || point.x < left || point.y > bottom || point.y < top) return 0;
-  return 1;
+  const f32 p[2] = {point.x, point.y};
+  f32 mine[4];
+  ToArray(GetRect(), mine);
+  return PointInRect(p, mine) ? 1 : 0;
 }
