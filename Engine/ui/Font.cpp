@@ -164,25 +164,22 @@ int Cfont::DrawText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, const
 }
 
 int Cfont::DrawQuads(const std::vector<TextQuad> &quads, u32 argb) {
-  std::vector<GfxVertexTL> strip;
-  strip.reserve(kBufferVertices);
+  GfxVertexTL *strip = nullptr;
+  u32 count = 0;
   int ok = 1;
+  // Draws what the buffer holds; the next quad starts a new strip.
   auto drawStrip = [&]() {
-    if (strip.size() >= 3) {
-      void *mem = device->LockVertexBuffer(vertexBuffer, true);
-      if (!mem) {
-        ok = 0;
-      } else {
-        std::memcpy(mem, strip.data(), strip.size() * sizeof(GfxVertexTL));
-        if (!device->UnlockVertexBuffer(vertexBuffer) ||
-            !device->DrawPrimitive(GfxPrimitive::TriangleStrip, vertexBuffer, 0,
-                                   static_cast<u32>(strip.size()) - 2))
-          ok = 0;
-      }
-    }
-    strip.clear();
+    if (!strip) return;
+    if (!device->UnlockVertexBuffer(vertexBuffer)) ok = 0;
+    else if (count >= 3 && !device->DrawPrimitive(GfxPrimitive::TriangleStrip, vertexBuffer, 0, count - 2)) ok = 0;
+    strip = nullptr;
+    count = 0;
   };
   for (const TextQuad &q : quads) {
+    if (!strip) {
+      strip = static_cast<GfxVertexTL *>(device->LockVertexBuffer(vertexBuffer, true));
+      if (!strip) return 0;
+    }
     const GfxVertexTL corners[4] = {
         {q.left, q.top, 1.0f, 1.0f, argb, q.uLeft, q.vTop},
         {q.right, q.top, 1.0f, 1.0f, argb, q.uRight, q.vTop},
@@ -190,13 +187,14 @@ int Cfont::DrawQuads(const std::vector<TextQuad> &quads, u32 argb) {
         {q.right, q.bottom, 1.0f, 1.0f, argb, q.uRight, q.vBottom},
     };
     // Two repeated vertices make empty triangles that join this quad to the last.
-    if (!strip.empty()) {
-      const GfxVertexTL last = strip.back();
-      strip.push_back(last);
-      strip.push_back(corners[0]);
+    if (count > 0) {
+      strip[count] = strip[count - 1];
+      strip[count + 1] = corners[0];
+      count += 2;
     }
-    strip.insert(strip.end(), corners, corners + 4);
-    if (strip.size() >= kStripLimit) drawStrip();
+    std::memcpy(strip + count, corners, sizeof corners);
+    count += 4;
+    if (count >= kStripLimit) drawStrip();
   }
   drawStrip();
   return ok;

@@ -409,4 +409,20 @@ TEST_F(Layer2dTest, FontDrawsOneJoinedStripPerTextAndQueuedTextAfterwards) {
   EXPECT_EQ(now->Render(), 0);
 }
 
+TEST_F(Layer2dTest, LongStringsAreDrawnInStripsThatFitTheVertexBuffer) {
+  ASSERT_EQ(layers.CreateFont("arial", 30), 1);
+  const std::string many(1100, 'A');
+  const ScreenRect wide{0.0f, 1.0f, 1000.0f, 0.0f};
+  ASSERT_EQ(layers.GetFont()->DrawText(0, 0, 0.001f, 0.05f, 0xFFFFFFFFu, many.c_str(), wide), 1);
+  const std::vector<GfxDrawRecord> &log = device->GetDrawLog();
+  ASSERT_EQ(log.size(), 2u);
+  u32 quads = 0;
+  for (const GfxDrawRecord &r : log) {
+    EXPECT_LE(r.VertexCount(), 6144u);
+    quads += (r.VertexCount() + 2) / 6;  // 4 for the first quad, 6 for each after it
+  }
+  EXPECT_EQ(quads, 1100u);
+  EXPECT_EQ(log[0].VertexCount(), 4u + 6u * 1022u);
+}
+
 }  // namespace
