@@ -1,0 +1,134 @@
+#include "Engine/util/Geometry.h"
+
+#include <cmath>
+
+namespace {
+
+enum { kTop, kBottom, kRight, kLeft };
+
+f32 Dot3(const f32 *a, const f32 *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Sub3(const f32 *a, const f32 *b, f32 *out) {
+  out[0] = a[0] - b[0];
+  out[1] = a[1] - b[1];
+  out[2] = a[2] - b[2];
+}
+
+// 0 <= (p - origin) . dir <= |dir|^2: p projects onto the segment origin + s dir.
+bool ProjectsOnto(const f32 *p, const f32 *origin, const f32 *dir, f32 dirLengthSq) {
+  f32 w[3];
+  Sub3(p, origin, w);
+  f32 s = Dot3(w, dir);
+  return s >= 0.0f && s <= dirLengthSq;
+}
+
+}  // namespace
+
+f64 AngleBetween(const f32 *a, const f32 *b) {
+  f64 lengths = std::sqrt(static_cast<f64>(Dot3(a, a))) * std::sqrt(static_cast<f64>(Dot3(b, b)));
+  if (!(lengths > 0.0)) return 0.0;
+  f64 c = Dot3(a, b) / lengths;
+  // Rounding can push the cosine of (anti)parallel vectors just past 1.
+  if (c > 1.0) c = 1.0;
+  if (c < -1.0) c = -1.0;
+  return std::acos(c);
+}
+
+bool PointInRect(const f32 *point, const f32 *rect) {
+  f32 x = point[0], y = point[1];
+  return !(x > rect[kRight] || x < rect[kLeft] || y > rect[kBottom] || y < rect[kTop]);
+}
+
+bool RectsOverlap(const f32 *a, const f32 *b) {
+  return !(a[kLeft] > b[kRight] || a[kRight] < b[kLeft] || a[kTop] > b[kBottom] ||
+           a[kBottom] < b[kTop]);
+}
+
+bool SpheresOverlap(const f32 *a, const f32 *b) {
+  f32 d[3];
+  Sub3(a, b, d);
+  return std::sqrt(Dot3(d, d)) <= a[3] + b[3];
+}
+
+bool SegmentHitsSphere(const f32 *sphere, const f32 *segment) {
+  const f32 *p0 = segment;
+  const f32 *p1 = segment + 3;
+  f32 d[3], f[3];
+  Sub3(p1, p0, d);
+  Sub3(p0, sphere, f);
+  f32 a = Dot3(d, d);
+  f32 b = 2.0f * Dot3(d, f);
+  if (a == 0.0f) return false;
+  f64 r = sphere[3];
+  f64 disc = static_cast<f64>(b) * b - 4.0 * a * (Dot3(f, f) - r * r);
+  if (disc < 0.0) return false;
+  f64 s = std::sqrt(disc);
+  // The line is inside the sphere for t in [tLow, tHigh]; it hits when that
+  // interval meets [0, 1].
+  if ((s - b) / (2.0 * a) < 0.0) return false;
+  return (-b - s) / (2.0 * a) <= 1.0;
+}
+
+bool SegmentsIntersect2D(const f32 *a, const f32 *b, f32 *t, f32 *u) {
+  const f32 *a0 = a, *a1 = a + 3;
+  const f32 *b0 = b, *b1 = b + 3;
+  f32 dA[3], dB[3], w[3];
+  Sub3(a1, a0, dA);
+  Sub3(b1, b0, dB);
+  Sub3(b0, a0, w);
+  f32 cross = dB[0] * dA[2] - dB[2] * dA[0];
+
+  if (cross > -0.05f && cross < 0.05f) {
+    f32 lenA = Dot3(dA, dA);
+    f32 lenB = Dot3(dB, dB);
+    return ProjectsOnto(b0, a0, dA, lenA) || ProjectsOnto(b1, a0, dA, lenA) ||
+           ProjectsOnto(a0, b0, dB, lenB) || ProjectsOnto(a1, b0, dB, lenB);
+  }
+
+  f32 tA = (w[2] * dB[0] - w[0] * dB[2]) / cross;
+  f32 uB = (w[2] * dA[0] - w[0] * dA[2]) / cross;
+  if (tA < 0.0f || tA > 1.0f || uB < 0.0f || uB > 1.0f) return false;
+  if (t) *t = tA;
+  if (u) *u = uB;
+  return true;
+}
+
+bool SweptSpheresHit(const f32 *sphereA, const f32 *velocityA, const f32 *sphereB,
+                     const f32 *velocityB, f32 *time) {
+  f32 p[3], v[3];
+  Sub3(sphereA, sphereB, p);
+  Sub3(velocityA, velocityB, v);
+  f64 reach = static_cast<f64>(sphereA[3]) + sphereB[3];
+  f64 c = Dot3(p, p) - reach * reach;
+  f32 a = Dot3(v, v);
+  if (a == 0.0f) {
+    // No relative motion: the distance never changes.
+    if (c > 0.0) return false;
+    if (time) *time = 0.0f;
+    return true;
+  }
+  f32 b = 2.0f * Dot3(p, v);
+  f64 disc = static_cast<f64>(b) * b - 4.0 * a * c;
+  if (disc < 0.0) return false;
+  f64 s = std::sqrt(disc);
+  f64 tHigh = (s - b) / (2.0 * a);
+  if (tHigh < 0.0) return false;
+  if (time) {
+    f64 tLow = (-b - s) / (2.0 * a);
+    *time = static_cast<f32>(tLow >= 0.0 ? tLow : tHigh);
+  }
+  return true;
+}
+
+f64 PointSegmentDistance2D(const f32 *point, const f32 *segment) {
+  f64 px = point[0], pz = point[2];
+  f64 x0 = segment[0], z0 = segment[2];
+  f64 x1 = segment[3], z1 = segment[5];
+  f64 dx = x1 - x0, dz = z1 - z0;
+  if (dx * (px - x0) + dz * (pz - z0) < 0.0) return std::hypot(px - x0, pz - z0);
+  if (-dx * (px - x1) - dz * (pz - z1) < 0.0) return std::hypot(px - x1, pz - z1);
+  f64 length = std::hypot(dx, dz);
+  // A segment of zero length is its one point.
+  if (length == 0.0) return std::hypot(px - x0, pz - z0);
+  return std::fabs(dx * (pz - z0) - dz * (px - x0)) / length;
+}

@@ -1,0 +1,170 @@
+#include "Network/NetClient.h"
+
+#include <cstdio>
+
+#include "Network/Framing.h"
+#include "Network/MessageQueue.h"
+#include "Network/Network.h"
+#include "Platform/messagebox.h"
+
+namespace {
+
+void SetError(char *errorText, const char *text) {
+  if (errorText) std::snprintf(errorText, kNetErrorTextSize, "%s", text);
+}
+
+void PushConnectionLost() {
+  u8 *payload = NetAlloc(4, __LINE__, __FILE__);
+  if (!payload) return;
+  WriteU32LE(payload, 0);
+  ClientIncoming().Push(kMsgDisconnected, 4, payload);
+}
+
+}  // namespace
+
+CnetClient::~CnetClient() { Stop(); }
+
+bool CnetClient::Start(const char *host, i32 port, u32 magic, char *errorText) {
+  if (started_) Stop();
+
+  NetSocket tcp = NetOpenTcp();
+  if (tcp == kNoSocket) {
+    SetError(errorText, "Error in InitializeClient(): socket()");
+    return false;
+  }
+  u32 ip = 0;
+  if (!NetResolveIPv4(host, &ip)) {
+    SetError(errorText, "Error in InitializeClient(): gethostbyname()");
+    NetClose(tcp);
+    return false;
+  }
+  if (port <= 0 || port > 65534 || !NetConnect(tcp, NetAddress{ip, static_cast<u16>(port)}, kNetConnectTimeoutMs)) {
+    SetError(errorText, "Error in InitializeClient(): connect()");
+    NetClose(tcp);
+    return false;
+  }
+
+  // A server that is full, or is not a game server, never sends the magic;
+  // one that sends nothing must not hold the game's connect loop forever.
+  NetSetReceiveTimeout(tcp, kNetHandshakeTimeoutMs);
+  u8 first[4];
+  if (!NetRecvAll(tcp, first, sizeof first) || ReadU32LE(first) != magic) {
+    NetClose(tcp);
+    return false;
+  }
+  NetSetReceiveTimeout(tcp, 0);
+  NetSetNoDelay(tcp);
+
+  udpSend_ = NetOpenUdp();
+  if (udpSend_ == kNoSocket) {
+    ShowMessageBox("couldn't create DGRAM socket", "Error");
+    NetClose(tcp);
+    return false;
+  }
+  NetSetSendTimeout(udpSend_, kNetSendTimeoutMs);
+  // A game on this machine keeps its UDP port off the network too.
+  OpenUdpReceiveSocket(port + 1, NetIsLoopback(ip) ? kNetLoopback : kNetAnyAddress, &udpReceive_);
+  serverUdp_ = NetAddress{ip, static_cast<u16>(port)};
+
+  tcp_ = tcp;
+  broken_ = false;
+  stop_.store(false);
+  started_ = true;
+  receiveThread_ = std::thread(&CnetClient::ReceiveLoop, this);
+  if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetClient::UdpLoop, this);
+  return true;
+}
+
+void CnetClient::Stop() {
+  if (!started_) return;
+  stop_.store(true);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (tcp_ != kNoSocket) NetShutdown(tcp_);
+  }
+  if (receiveThread_.joinable()) receiveThread_.join();
+  NetShutdown(udpReceive_);
+  if (udpThread_.joinable()) udpThread_.join();
+  NetClose(udpReceive_);
+  NetClose(udpSend_);
+  udpReceive_ = udpSend_ = kNoSocket;
+  started_ = false;
+}
+
+void CnetClient::ReceiveLoop() {
+  NetSocket s;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    s = tcp_;
+  }
+  CframeAssembler assembler;
+  u8 buffer[kMaxFrameSize];
+  bool firstFrame = true;
+  bool lost = false;
+  while (!lost) {
+    i32 n = NetRecv(s, buffer, sizeof buffer);
+    if (n <= 0 || stop_.load()) break;
+    u32 offset = 0;
+    while (offset < static_cast<u32>(n)) {
+      NetMessage m;
+      u32 used = 0;
+      CframeAssembler::Status status = assembler.Push(buffer + offset, static_cast<u32>(n) - offset, &used, &m);
+      offset += used;
+      if (status == CframeAssembler::Status::Frame) {
+        // The slot frame belongs to the handshake; one arriving later would
+        // hand this client somebody else's player id.
+        bool handshake = m.type == kMsgSlotAssigned && firstFrame;
+        firstFrame = false;
+        if (IsLocalEventType(m.type) || (m.type == kMsgSlotAssigned && !handshake)) {
+          NetFree(m.data);
+        } else {
+          ClientIncoming().Push(m.type, m.length, m.data);
+        }
+      } else if (status != CframeAssembler::Status::NeedMore) {
+        lost = true;
+        break;
+      }
+    }
+  }
+
+  std::lock_guard<std::mutex> guard(lock_);
+  NetClose(tcp_);
+  tcp_ = kNoSocket;
+  if (!stop_.load()) PushConnectionLost();
+}
+
+void CnetClient::UdpLoop() {
+  u8 buffer[kMaxFrameSize];
+  while (!stop_.load()) {
+    NetAddress from;
+    i32 n = NetRecvFrom(udpReceive_, buffer, sizeof buffer, &from);
+    if (stop_.load()) break;
+    // A stray empty datagram or a passing error is no reason to end the
+    // game; a lost server shows up on the TCP connection.
+    if (n <= 0) continue;
+    NetMessage m;
+    if (ReadDatagram(buffer, static_cast<u32>(n), &m) != DatagramStatus::Accepted) continue;
+    if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
+      NetFree(m.data);
+      continue;
+    }
+    ClientIncoming().Push(m.type, m.length, m.data);
+  }
+}
+
+bool CnetClient::SendFrame(const u8 *frame, u32 size, bool udp) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (tcp_ == kNoSocket || broken_) return false;
+  bool ok = udp ? NetSendTo(udpSend_, frame, size, serverUdp_) == static_cast<i32>(size)
+                : NetSendAll(tcp_, frame, size, kNetSendTimeoutMs);
+  if (!ok) {
+    NetShutdown(tcp_);
+    broken_ = true;
+  }
+  return ok;
+}
+
+bool CnetClient::IsConnected() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return tcp_ != kNoSocket && !broken_;
+}

@@ -1,0 +1,54 @@
+// One connection of the game client to a game server, from InitializeClient
+// to ShutdownClient.
+//
+// The client holds a TCP connection to the server's port P, receives UDP on
+// P + 1 and sends its UDP to the server's port P. Two threads, one per
+// socket it reads, fill ClientIncoming; sending runs on the game thread.
+//
+// Each connection has its own stop token and is stopped and joined before
+// the next one is made. The TCP descriptor is owned by the receive thread,
+// which closes it once under the connection's lock; a failed send only shuts
+// it down, and the receive thread then closes it and reports 3001.
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "Platform/net.h"
+#include "Platform/types.h"
+
+class CnetClient {
+ public:
+  CnetClient() = default;
+  ~CnetClient();
+  CnetClient(const CnetClient &) = delete;
+  CnetClient &operator=(const CnetClient &) = delete;
+
+  // Connects and completes the handshake (the server's magic in the first
+  // four bytes), both within a timeout. On failure writes the reason into
+  // `errorText` (128 bytes, may be null) where there is one, leaves nothing
+  // open and returns false.
+  bool Start(const char *host, i32 port, u32 magic, char *errorText);
+  // Wakes both threads, joins them, then closes every socket. Idempotent.
+  void Stop();
+
+  // Sends one built frame to the server. False when the connection is gone
+  // or broke now (it is then shut down; later frames are dropped).
+  bool SendFrame(const u8 *frame, u32 size, bool udp);
+  bool IsConnected() const;
+
+ private:
+  void ReceiveLoop();
+  void UdpLoop();
+
+  std::atomic<bool> stop_{false};
+  bool started_ = false;
+  mutable std::mutex lock_;  // guards tcp_ and broken_
+  NetSocket tcp_ = kNoSocket;
+  bool broken_ = false;
+  NetSocket udpReceive_ = kNoSocket;
+  NetSocket udpSend_ = kNoSocket;
+  NetAddress serverUdp_;
+  std::thread receiveThread_;
+  std::thread udpThread_;
+};

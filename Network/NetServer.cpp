@@ -1,0 +1,261 @@
+#include "Network/NetServer.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "Network/Framing.h"
+#include "Network/MessageQueue.h"
+#include "Network/Network.h"
+#include "Platform/messagebox.h"
+
+namespace {
+
+void SetError(char *errorText, const char *text) {
+  if (errorText) std::snprintf(errorText, kNetErrorTextSize, "%s", text);
+}
+
+// A connection event: the slot index as its u32 payload.
+void PushSlotEvent(i32 type, u32 slot) {
+  u8 *payload = NetAlloc(4, __LINE__, __FILE__);
+  if (!payload) return;
+  WriteU32LE(payload, slot);
+  ServerIncoming().Push(type, 4, payload);
+}
+
+}  // namespace
+
+CnetServer::~CnetServer() { Stop(); }
+
+bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, char *errorText) {
+  if (started_) Stop();
+  if (port <= 0 || port > 65534) {
+    // The clients' UDP port is port + 1; it has to exist too.
+    SetError(errorText, "Error in InitializeServer: bind()");
+    return false;
+  }
+  u32 bindIp = scope == ServerScope::Loopback ? kNetLoopback : kNetAnyAddress;
+
+  listen_ = NetOpenTcp();
+  if (listen_ == kNoSocket) {
+    SetError(errorText, "Error in InitializeServer: socket()");
+    return false;
+  }
+  // Every round rebinds the same port while the last round's connections
+  // may still linger in TIME_WAIT.
+  NetSetReuseAddress(listen_);
+  if (!NetBind(listen_, NetAddress{bindIp, static_cast<u16>(port)})) {
+    SetError(errorText, "Error in InitializeServer: bind()");
+    NetClose(listen_);
+    listen_ = kNoSocket;
+    return false;
+  }
+  if (!NetListen(listen_, 0x7FFFFFFF)) {
+    SetError(errorText, "Error in InitializeServer():listen()");
+    NetClose(listen_);
+    listen_ = kNoSocket;
+    return false;
+  }
+
+  magic_ = magic;
+  port_ = port;
+  clientLimit_ = clientLimit < 0 ? 0 : (clientLimit > kMaxSlots ? kMaxSlots : clientLimit);
+  stop_.store(false);
+
+  // The server still runs over TCP alone when its UDP port is taken.
+  OpenUdpReceiveSocket(port, bindIp, &udpReceive_);
+
+  udpSend_ = NetOpenUdp();
+  if (udpSend_ == kNoSocket) {
+    ShowMessageBox("couldn't create DGRAM socket in server", "Error");
+    NetClose(udpReceive_);
+    udpReceive_ = kNoSocket;
+    NetClose(listen_);
+    listen_ = kNoSocket;
+    return false;
+  }
+  NetSetSendTimeout(udpSend_, kNetSendTimeoutMs);
+
+  started_ = true;
+  if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetServer::UdpLoop, this);
+  acceptThread_ = std::thread(&CnetServer::AcceptLoop, this);
+  return true;
+}
+
+void CnetServer::Stop() {
+  if (!started_) return;
+  stop_.store(true);
+
+  // No new slot can appear once the accept thread is gone.
+  NetShutdown(listen_);
+  if (acceptThread_.joinable()) acceptThread_.join();
+  NetShutdown(udpReceive_);
+  if (udpThread_.joinable()) udpThread_.join();
+
+  for (Slot &slot : slots_) {
+    {
+      std::lock_guard<std::mutex> guard(slot.lock);
+      if (slot.socket != kNoSocket) NetShutdown(slot.socket);
+    }
+    // The reader closes its own socket on the way out.
+    if (slot.reader.joinable()) slot.reader.join();
+  }
+
+  NetClose(listen_);
+  NetClose(udpReceive_);
+  NetClose(udpSend_);
+  listen_ = udpReceive_ = udpSend_ = kNoSocket;
+  started_ = false;
+}
+
+void CnetServer::AcceptLoop() {
+  while (!stop_.load()) {
+    NetAddress peer;
+    NetSocket s = NetAccept(listen_, &peer);
+    if (stop_.load()) {
+      NetClose(s);
+      break;
+    }
+    if (s == kNoSocket) {
+      // Out of descriptors or an aborted connection; do not spin on it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+
+    int free = -1;
+    for (int i = 0; i < clientLimit_ && free < 0; ++i) {
+      std::lock_guard<std::mutex> guard(slots_[i].lock);
+      if (slots_[i].state == SlotState::Free) free = i;
+    }
+    if (free < 0) {
+      Refuse(s);
+      continue;
+    }
+
+    u8 handshake[4 + kFrameHeaderSize + 4];
+    WriteU32LE(handshake, magic_);
+    WriteU32LE(handshake + 4, static_cast<u32>(kMsgSlotAssigned));
+    WriteU32LE(handshake + 8, 4);
+    WriteU32LE(handshake + 12, static_cast<u32>(free));
+    NetSetNoDelay(s);
+    // The handshake must not hang the accept thread on a peer that never reads.
+    if (!NetSendAll(s, handshake, sizeof handshake, kNetSendTimeoutMs)) {
+      NetClose(s);
+      continue;
+    }
+
+    Slot &slot = slots_[free];
+    // The slot's last reader has already freed it; collect the thread.
+    if (slot.reader.joinable()) slot.reader.join();
+    {
+      // Published only now that the handshake is out. 3000 is queued under the
+      // slot's lock, so it comes before anything this client sends, UDP included.
+      std::lock_guard<std::mutex> guard(slot.lock);
+      PushSlotEvent(kMsgConnected, static_cast<u32>(free));
+      slot.socket = s;
+      slot.ip = peer.ip;
+      slot.state = SlotState::Open;
+    }
+    slot.reader = std::thread(&CnetServer::ReceiveLoop, this, free, s);
+  }
+}
+
+void CnetServer::Refuse(NetSocket s) {
+  // Anything but the magic in the first four bytes fails the client's handshake.
+  const u8 refusal[8] = {};
+  NetSendAll(s, refusal, sizeof refusal, kNetSendTimeoutMs);
+  NetShutdown(s);
+  NetClose(s);
+}
+
+void CnetServer::ReceiveLoop(int index, NetSocket s) {
+  CframeAssembler assembler;
+  u8 buffer[kMaxFrameSize];
+  bool lost = false;
+  while (!lost) {
+    i32 n = NetRecv(s, buffer, sizeof buffer);
+    if (n <= 0 || stop_.load()) break;
+    u32 offset = 0;
+    while (offset < static_cast<u32>(n)) {
+      NetMessage m;
+      u32 used = 0;
+      CframeAssembler::Status status = assembler.Push(buffer + offset, static_cast<u32>(n) - offset, &used, &m);
+      offset += used;
+      if (status == CframeAssembler::Status::Frame) {
+        // Connection events and the handshake frame only ever come from this machine.
+        if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
+          NetFree(m.data);
+        } else {
+          ServerIncoming().Push(m.type, m.length, m.data);
+        }
+      } else if (status != CframeAssembler::Status::NeedMore) {
+        lost = true;  // an oversized or unallocatable frame: the stream is lost
+        break;
+      }
+    }
+  }
+
+  Slot &slot = slots_[index];
+  std::lock_guard<std::mutex> guard(slot.lock);
+  NetClose(slot.socket);
+  slot.socket = kNoSocket;
+  slot.ip = 0;
+  slot.state = SlotState::Free;
+  if (!stop_.load()) PushSlotEvent(kMsgDisconnected, static_cast<u32>(index));
+}
+
+void CnetServer::UdpLoop() {
+  u8 buffer[kMaxFrameSize];
+  while (!stop_.load()) {
+    NetAddress from;
+    i32 n = NetRecvFrom(udpReceive_, buffer, sizeof buffer, &from);
+    if (stop_.load()) break;
+    if (n <= 0) continue;  // errors and empty datagrams are skipped
+
+    NetMessage m;
+    if (ReadDatagram(buffer, static_cast<u32>(n), &m) != DatagramStatus::Accepted) continue;
+    if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
+      NetFree(m.data);
+      continue;
+    }
+    // Only the machines of connected clients may speak on this port. The
+    // check and the push share the slot's lock, so a datagram accepted for
+    // a client cannot land after that client's 3001.
+    bool delivered = false;
+    for (Slot &slot : slots_) {
+      std::lock_guard<std::mutex> guard(slot.lock);
+      if (slot.state == SlotState::Open && slot.ip == from.ip) {
+        ServerIncoming().Push(m.type, m.length, m.data);
+        delivered = true;
+        break;
+      }
+    }
+    if (!delivered) NetFree(m.data);
+  }
+}
+
+void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
+  for (Slot &slot : slots_) {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (slot.state != SlotState::Open) continue;
+    bool ok;
+    if (udp) {
+      NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
+      ok = NetSendTo(udpSend_, frame, size, to) == static_cast<i32>(size);
+    } else {
+      ok = NetSendAll(slot.socket, frame, size, kNetSendTimeoutMs);
+    }
+    if (!ok) {
+      NetShutdown(slot.socket);
+      slot.state = SlotState::Broken;
+    }
+  }
+}
+
+int CnetServer::CountClients() const {
+  int count = 0;
+  for (const Slot &slot : slots_) {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (slot.state == SlotState::Open) ++count;
+  }
+  return count;
+}

@@ -1,0 +1,77 @@
+// One run of the game server's sockets, from InitializeServer to ShutdownServer.
+//
+// Up to 8 clients connect over TCP; each gets a slot, whose index is its
+// player id. Threads: one accepting connections, one per connected slot
+// reading its TCP stream, one reading the server's UDP port. They only fill
+// ServerIncoming. Sending runs on the game thread (SendFrame).
+//
+// Each run has its own stop token and is stopped and joined before the next
+// run is made, so no thread of one game can touch the next.
+//
+// A slot's descriptor is owned by the slot's receive thread: only that thread
+// closes it, under the slot's lock, once. The game thread that finds a
+// connection broken while sending only shuts it down, which wakes the
+// receive thread to close it and report the loss (3001).
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "Platform/net.h"
+#include "Platform/types.h"
+
+enum class ServerScope {
+  Loopback,       // a local game: only this machine can connect
+  AllInterfaces,  // DeathMatch: anyone who can reach the port
+};
+
+class CnetServer {
+ public:
+  static constexpr int kMaxSlots = 8;
+
+  CnetServer() = default;
+  ~CnetServer();
+  CnetServer(const CnetServer &) = delete;
+  CnetServer &operator=(const CnetServer &) = delete;
+
+  // Listens on TCP `port` and receives UDP on `port`; at most `clientLimit`
+  // clients (at most 8). On failure writes the reason into `errorText`
+  // (128 bytes, may be null), leaves nothing open and returns false.
+  bool Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, char *errorText);
+  // Wakes every thread, joins them all, then closes every socket. Idempotent.
+  void Stop();
+
+  // Sends one built frame to every connected slot, in slot order. A slot
+  // whose send fails (or times out) is shut down and skipped from then on.
+  void SendFrame(const u8 *frame, u32 size, bool udp);
+  int CountClients() const;
+
+ private:
+  enum class SlotState { Free, Open, Broken };
+  struct Slot {
+    // Plain mutex: nothing done under it takes it again (only the incoming
+    // queue's own lock is taken inside).
+    mutable std::mutex lock;
+    SlotState state = SlotState::Free;
+    NetSocket socket = kNoSocket;
+    u32 ip = 0;
+    std::thread reader;  // started by the accept thread, joined by it or by Stop
+  };
+
+  void AcceptLoop();
+  void ReceiveLoop(int slot, NetSocket socket);
+  void UdpLoop();
+  void Refuse(NetSocket socket);
+
+  std::atomic<bool> stop_{false};
+  bool started_ = false;
+  u32 magic_ = 0;
+  i32 port_ = 0;
+  int clientLimit_ = 0;
+  NetSocket listen_ = kNoSocket;
+  NetSocket udpReceive_ = kNoSocket;
+  NetSocket udpSend_ = kNoSocket;
+  Slot slots_[kMaxSlots];
+  std::thread acceptThread_;
+  std::thread udpThread_;
+};

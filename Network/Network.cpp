@@ -1,0 +1,175 @@
+#include "Network/Network.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "Network/Framing.h"
+#include "Network/NetClient.h"
+#include "Platform/messagebox.h"
+
+namespace {
+
+std::mutex g_initLock;
+bool g_initialized = false;
+std::atomic<u32> g_magic{0};
+std::atomic<void *> g_window{nullptr};
+
+// Held over a whole flush, and over starting and stopping that side, so a
+// flush never sees a half-built or half-torn-down run. Recursive: starting a
+// server stops the previous one under the same lock.
+std::recursive_mutex g_serverFlushLock;
+std::recursive_mutex g_clientFlushLock;
+// Declared after the locks: at exit they are destroyed first, stopping any
+// run still going while the locks still exist.
+std::unique_ptr<CnetServer> g_server;
+std::unique_ptr<CnetClient> g_client;
+NetMessageCallback g_clientCallback = nullptr;
+// Set by ShutdownServer, cleared by InitializeServer.
+std::atomic<bool> g_serverStopped{false};
+
+void SetError(char *errorText, const char *text) {
+  if (errorText) std::snprintf(errorText, kNetErrorTextSize, "%s", text);
+}
+
+bool Refused(i32 length, const u8 *data) {
+  return length < 0 || static_cast<u32>(length) > kMaxPayloadSize || (length > 0 && !data);
+}
+
+}  // namespace
+
+bool InitializeNetwork(char *errorText) {
+  std::lock_guard<std::mutex> guard(g_initLock);
+  if (g_initialized) return true;
+  SetNetworkMagic(kNetworkMagic);
+  switch (NetStartup()) {
+    case NetStartupResult::Ok:
+      break;
+    case NetStartupResult::NotReady:
+      SetError(errorText, "Indicates that the underlying network subsystem is not ready for network communication.");
+      return false;
+    case NetStartupResult::TooManyTasks:
+      SetError(errorText,
+               "Limit on the number of tasks supported by the Windows Sockets implementation has been reached.");
+      return false;
+  }
+  g_initialized = true;
+  return true;
+}
+
+void ShutdownNetwork() {
+  ShutdownClient();
+  ShutdownServer();
+}
+
+void SetNetworkMagic(u32 magic) { g_magic.store(magic); }
+u32 GetNetworkMagic() { return g_magic.load(); }
+void SetNetworkWindow(void *handle) { g_window.store(handle); }
+
+bool InitializeServer(i32 port, i32 clientLimit, char *errorText, ServerScope scope) {
+  std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
+  ServerIncoming().Clear();
+  ServerOutgoing().Clear();
+  if (IsServerRunning()) ShutdownServer();
+  g_server.reset();
+
+  auto server = std::make_unique<CnetServer>();
+  if (!server->Start(port, clientLimit, scope, GetNetworkMagic(), errorText)) return false;
+  g_server = std::move(server);
+  g_serverStopped.store(false);
+  return true;
+}
+
+bool InitializeClient(const char *host, i32 port, char *errorText, NetMessageCallback callback) {
+  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  // The previous connection's threads are joined before its queues are emptied.
+  g_client.reset();
+  ClientIncoming().Clear();
+  ClientOutgoing().Clear();
+
+  auto client = std::make_unique<CnetClient>();
+  if (!client->Start(host, port, GetNetworkMagic(), errorText)) return false;
+  g_client = std::move(client);
+  g_clientCallback = callback;
+  return true;
+}
+
+void ShutdownServer() {
+  std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
+  if (!IsServerRunning()) return;
+  g_serverStopped.store(true);
+  g_server.reset();  // wakes, joins, closes
+  ServerIncoming().Clear();
+  ServerOutgoing().Clear();
+}
+
+void ShutdownClient() {
+  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  g_client.reset();
+  ClientIncoming().Clear();
+  ClientOutgoing().Clear();
+}
+
+bool IsServerRunning() { return !g_serverStopped.load(); }
+
+int CountClients() {
+  std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
+  return g_server ? g_server->CountClients() : 0;
+}
+
+bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out) {
+  *out = kNoSocket;
+  NetSocket s = NetOpenUdp();
+  if (s == kNoSocket) {
+    ShowMessageBox("receive udp init socket failed", "Error");
+    return false;
+  }
+  if (port <= 0 || port > 65535 || !NetBind(s, NetAddress{bindIp, static_cast<u16>(port)})) {
+    ShowMessageBox("Error in udp bind", "Network init error");
+    NetClose(s);
+    return false;
+  }
+  *out = s;
+  return true;
+}
+
+void SendToServer(i32 type, i32 length, u8 *data) {
+  if (Refused(length, data)) {
+    NetFree(data);
+    return;
+  }
+  ClientOutgoing().Push(type, length, data);
+  SendClientQueue();
+}
+
+void SendToClients(i32 type, i32 length, u8 *data) {
+  if (Refused(length, data)) {
+    NetFree(data);
+    return;
+  }
+  ServerOutgoing().Push(type, length, data);
+  SendServerQueue();
+}
+
+void SendClientQueue() {
+  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  NetMessage m;
+  while (ClientOutgoing().Pop(&m)) {
+    u8 frame[kMaxFrameSize];
+    u32 size = BuildFrame(m.type, m.length, m.data, frame);
+    if (size > 0 && g_client) g_client->SendFrame(frame, size, IsUdpType(m.type));
+    NetFree(m.data);
+  }
+}
+
+void SendServerQueue() {
+  std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
+  NetMessage m;
+  while (ServerOutgoing().Pop(&m)) {
+    u8 frame[kMaxFrameSize];
+    u32 size = BuildFrame(m.type, m.length, m.data, frame);
+    if (size > 0 && g_server) g_server->SendFrame(frame, size, IsUdpType(m.type));
+    NetFree(m.data);
+  }
+}

@@ -1,0 +1,44 @@
+# Content generators: each writes its files into the run folder and is hooked
+# on stage_assets, so every build (and every test) finds the content there.
+
+# Vehicles, menu models, their textures, the cursor and the smog particle
+# (see tools/modelgen/make_models.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(BRIND_MODEL_SCRIPT ${CMAKE_SOURCE_DIR}/tools/modelgen/make_models.py)
+set(BRIND_MODEL_OUTPUTS
+  ${BRIND_RUN_DIR}/Models/Logo.x ${BRIND_RUN_DIR}/Models/YouWin.x ${BRIND_RUN_DIR}/Models/YouLose.x
+  ${BRIND_RUN_DIR}/Models/engine.x ${BRIND_RUN_DIR}/Models/neon.x ${BRIND_RUN_DIR}/Models/flux.x
+  ${BRIND_RUN_DIR}/ModelTextures/base_gold.png ${BRIND_RUN_DIR}/ModelTextures/base_chrome.png
+  ${BRIND_RUN_DIR}/MenuTextures/cursor.png ${BRIND_RUN_DIR}/InterfaceTextures/Smog.png)
+foreach(i RANGE 10)
+  list(APPEND BRIND_MODEL_OUTPUTS ${BRIND_RUN_DIR}/Models/chassis${i}.x
+       ${BRIND_RUN_DIR}/ModelTextures/base_chassis${i}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${BRIND_MODEL_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${BRIND_MODEL_SCRIPT} ${BRIND_RUN_DIR}
+  DEPENDS ${BRIND_MODEL_SCRIPT}
+  COMMENT "Generating the vehicles, menu models and their textures")
+add_custom_target(brind_models DEPENDS ${BRIND_MODEL_OUTPUTS})
+add_dependencies(stage_assets brind_models)
+
+# The game's sounds and music (see tools/soundgen/soundgen.cpp).
+add_executable(brind_soundgen
+  ${CMAKE_SOURCE_DIR}/tools/soundgen/soundgen.cpp
+  ${CMAKE_SOURCE_DIR}/tools/soundgen/ItWriter.cpp
+  ${CMAKE_SOURCE_DIR}/tools/soundgen/Music.cpp)
+target_link_libraries(brind_soundgen PRIVATE PkgConfig::SNDFILE PkgConfig::LIBXMP)
+set(BRIND_SOUND_FILES
+  engine1.ogg engine2.ogg engine3.ogg engine4.ogg engine5.ogg engine6.ogg engine7.ogg engine8.ogg
+  engine.wav button.wav lightbeep1.wav lightbeep2.wav warning.ogg fanfare.wav boo.wav
+  playerhit2d.ogg playerhit3d.ogg death2d.ogg death3d.ogg
+  groove.it ung.it laser_an.it focus4.it drowning.it beat_pimping.ogg brindlemoor.ogg)
+list(TRANSFORM BRIND_SOUND_FILES PREPEND ${BRIND_RUN_DIR}/sounds/ OUTPUT_VARIABLE BRIND_SOUND_OUTPUTS)
+add_custom_command(
+  OUTPUT ${BRIND_SOUND_OUTPUTS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIND_RUN_DIR}/sounds
+  COMMAND brind_soundgen ${BRIND_RUN_DIR}/sounds
+  DEPENDS brind_soundgen
+  COMMENT "Generating the game's sounds and music")
+add_custom_target(brind_sounds DEPENDS ${BRIND_SOUND_OUTPUTS})
+add_dependencies(stage_assets brind_sounds)

@@ -1,0 +1,92 @@
+// The guarded message queues: order, ownership of payloads, and many threads
+// pushing while the game thread pops.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Network/Framing.h"
+#include "Network/MessageQueue.h"
+#include "Network/Network.h"
+
+namespace {
+
+u8 *Payload(u32 a, u32 b) {
+  u8 *p = NetAlloc(8, __LINE__, __FILE__);
+  WriteU32LE(p, a);
+  WriteU32LE(p + 4, b);
+  return p;
+}
+
+TEST(MessageQueue, FirstInFirstOutAndEmptyPopIsAllZero) {
+  CmessageQueue q;
+  NetMessage m{7, 7, reinterpret_cast<u8 *>(&q)};
+  EXPECT_FALSE(q.Pop(&m));
+  EXPECT_EQ(m.type, 0);
+  EXPECT_EQ(m.length, 0);
+  EXPECT_EQ(m.data, nullptr);
+
+  q.Push(3000, 8, Payload(1, 2));
+  q.Push(4001, 0, nullptr);
+  q.Push(212, 8, Payload(3, 4));
+  EXPECT_EQ(q.Count(), 3);
+  const i32 types[] = {3000, 4001, 212};
+  for (i32 type : types) {
+    ASSERT_TRUE(q.Pop(&m));
+    EXPECT_EQ(m.type, type);
+    NetFree(m.data);
+  }
+  EXPECT_TRUE(q.IsEmpty());
+
+  // Whatever is left when a queue is emptied is freed (LeakSanitizer checks).
+  q.Push(212, 8, Payload(5, 6));
+  q.Clear();
+  EXPECT_TRUE(q.IsEmpty());
+}
+
+TEST(MessageQueue, ManyPushersOnePopperLoseNothingAndKeepEachSendersOrder) {
+  constexpr u32 kPushers = 4;
+  constexpr u32 kEach = 20000;
+  CmessageQueue q;
+  std::atomic<bool> go{false};
+  std::vector<std::thread> pushers;
+  for (u32 p = 0; p < kPushers; ++p) {
+    pushers.emplace_back([&q, &go, p] {
+      while (!go.load()) std::this_thread::yield();
+      for (u32 i = 0; i < kEach; ++i) q.Push(static_cast<i32>(p), 8, Payload(p, i));
+    });
+  }
+  go.store(true);
+
+  u32 next[kPushers] = {};
+  u32 received = 0;
+  while (received < kPushers * kEach) {
+    NetMessage m;
+    if (!q.Pop(&m)) {
+      std::this_thread::yield();
+      continue;
+    }
+    ASSERT_EQ(m.length, 8);
+    u32 p = ReadU32LE(m.data);
+    ASSERT_LT(p, kPushers);
+    ASSERT_EQ(static_cast<u32>(m.type), p);
+    ASSERT_EQ(ReadU32LE(m.data + 4), next[p]) << "pusher " << p << " out of order";
+    ++next[p];
+    ++received;
+    NetFree(m.data);
+  }
+  for (std::thread &t : pushers) t.join();
+  EXPECT_TRUE(q.IsEmpty());
+}
+
+TEST(Sending, WithoutAConnectionMessagesAreDroppedAndFreed) {
+  ShutdownClient();
+  // Not connected: the flush discards the message (LeakSanitizer checks the payload).
+  SendToServer(212, 8, Payload(1, 2));
+  EXPECT_TRUE(ClientOutgoing().IsEmpty());
+  SendToServer(111, 8, Payload(1, 2));
+  EXPECT_TRUE(ClientOutgoing().IsEmpty());
+}
+
+}  // namespace

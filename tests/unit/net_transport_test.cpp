@@ -1,0 +1,487 @@
+// The transport over loopback: a real server and client of the game, and
+// hand-driven peers that speak the wire protocol directly (well or badly).
+// Only 127.0.0.1; ports are found free at run time; every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "Network/Framing.h"
+#include "Network/MessageQueue.h"
+#include "Network/Network.h"
+#include "Platform/net.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<u8>;
+constexpr u32 kWaitMs = 5000;
+
+struct Got {
+  i32 type;
+  Bytes payload;
+  bool operator==(const Got &o) const { return type == o.type && payload == o.payload; }
+  bool operator<(const Got &o) const { return type != o.type ? type < o.type : payload < o.payload; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Got &g) { return os << "{" << g.type << ", " << g.payload.size() << " bytes}"; }
+
+Bytes Pattern(u32 size, u8 seed) {
+  Bytes v(size);
+  for (u32 i = 0; i < size; ++i) v[i] = static_cast<u8>(seed + i * 13);
+  return v;
+}
+
+Bytes U32(u32 value) {
+  Bytes v(4);
+  WriteU32LE(v.data(), value);
+  return v;
+}
+
+Bytes Frame(i32 type, const Bytes &payload) {
+  Bytes f(8 + payload.size());
+  WriteU32LE(f.data(), static_cast<u32>(type));
+  WriteU32LE(f.data() + 4, static_cast<u32>(payload.size()));
+  std::copy(payload.begin(), payload.end(), f.begin() + 8);
+  return f;
+}
+
+u8 *Copy(const Bytes &b) {
+  if (b.empty()) return nullptr;
+  u8 *p = NetAlloc(static_cast<u32>(b.size()), __LINE__, __FILE__);
+  std::memcpy(p, b.data(), b.size());
+  return p;
+}
+
+// Pops from `q` until `done` holds for what was collected, or the time is up.
+std::vector<Got> CollectUntil(CmessageQueue &q, const std::function<bool(const std::vector<Got> &)> &done,
+                              u32 ms = kWaitMs) {
+  std::vector<Got> got;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (!done(got) && Clock::now() < deadline) {
+    NetMessage m;
+    if (!q.Pop(&m)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    got.push_back(Got{m.type, Bytes(m.data, m.data + m.length)});
+    NetFree(m.data);
+  }
+  return got;
+}
+
+std::vector<Got> Collect(CmessageQueue &q, size_t count, u32 ms = kWaitMs) {
+  return CollectUntil(q, [count](const std::vector<Got> &g) { return g.size() >= count; }, ms);
+}
+
+bool Contains(const std::vector<Got> &got, const Got &want) {
+  return std::find(got.begin(), got.end(), want) != got.end();
+}
+
+// A port P with TCP P and UDP P and P + 1 free on this machine right now.
+i32 FreePortPair() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    NetSocket probe = NetOpenTcp();
+    NetAddress at;
+    bool ok = NetBind(probe, NetAddress{kNetLoopback, 0}) && NetLocalAddress(probe, &at) && at.port < 65534;
+    NetSocket u1 = NetOpenUdp();
+    NetSocket u2 = NetOpenUdp();
+    ok = ok && NetBind(u1, NetAddress{kNetAnyAddress, at.port}) &&
+         NetBind(u2, NetAddress{kNetAnyAddress, static_cast<u16>(at.port + 1)});
+    NetClose(probe);
+    NetClose(u1);
+    NetClose(u2);
+    if (ok) return at.port;
+  }
+  return 0;
+}
+
+// A peer that speaks the wire protocol by hand.
+class WirePeer {
+ public:
+  ~WirePeer() { Close(); }
+
+  // Connects to the server on `port` and reads its handshake; returns the
+  // slot it was given, or -1.
+  int Join(i32 port, bool tinyReceiveBuffer = false) {
+    tcp_ = NetOpenTcp();
+    if (tinyReceiveBuffer) {
+      int size = 1;  // the kernel rounds this up to its minimum
+      setsockopt(tcp_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
+    if (!NetConnect(tcp_, NetAddress{kNetLoopback, static_cast<u16>(port)}, kWaitMs)) return -1;
+    NetSetReceiveTimeout(tcp_, kWaitMs);
+    u8 hs[16];
+    if (!NetRecvAll(tcp_, hs, sizeof hs)) return -1;
+    if (ReadU32LE(hs) != kNetworkMagic || ReadU32LE(hs + 4) != 1004 || ReadU32LE(hs + 8) != 4) return -1;
+    return static_cast<int>(ReadU32LE(hs + 12));
+  }
+  bool Connect(i32 port) {
+    tcp_ = NetOpenTcp();
+    bool ok = NetConnect(tcp_, NetAddress{kNetLoopback, static_cast<u16>(port)}, kWaitMs);
+    NetSetReceiveTimeout(tcp_, kWaitMs);
+    return ok;
+  }
+  bool SendRaw(const Bytes &b) { return NetSendAll(tcp_, b.data(), static_cast<u32>(b.size()), kWaitMs); }
+  bool Send(i32 type, const Bytes &payload) { return SendRaw(Frame(type, payload)); }
+  bool SendDatagram(i32 port, const Bytes &b) {
+    if (udp_ == kNoSocket) udp_ = NetOpenUdp();
+    return NetSendTo(udp_, b.data(), static_cast<u32>(b.size()), NetAddress{kNetLoopback, static_cast<u16>(port)}) ==
+           static_cast<i32>(b.size());
+  }
+  bool Read(Got *out) {
+    u8 header[8];
+    if (!NetRecvAll(tcp_, header, 8)) return false;
+    out->type = static_cast<i32>(ReadU32LE(header));
+    out->payload.assign(ReadU32LE(header + 4), 0);
+    return out->payload.empty() || NetRecvAll(tcp_, out->payload.data(), static_cast<u32>(out->payload.size()));
+  }
+  // True when the other side has closed the connection (and sent nothing more).
+  bool SeesClose() {
+    u8 b;
+    return NetRecv(tcp_, &b, 1) == 0;
+  }
+  void Close() {
+    NetClose(tcp_);
+    NetClose(udp_);
+    tcp_ = udp_ = kNoSocket;
+  }
+  NetSocket tcp_ = kNoSocket;
+
+ private:
+  NetSocket udp_ = kNoSocket;
+};
+
+// A listening socket on a free loopback port, standing in for a server.
+class FakeServer {
+ public:
+  explicit FakeServer(i32 at_port = 0) {
+    listen_ = NetOpenTcp();
+    NetSetReuseAddress(listen_);
+    NetAddress at;
+    if (NetBind(listen_, NetAddress{kNetLoopback, static_cast<u16>(at_port)}) && NetListen(listen_, 4) &&
+        NetLocalAddress(listen_, &at)) {
+      port = at.port;
+    }
+  }
+  ~FakeServer() {
+    NetShutdown(listen_);
+    if (thread_.joinable()) thread_.join();
+    NetClose(peer_);
+    NetClose(listen_);
+  }
+  // Accepts one connection and sends it `bytes`; the connection then stays
+  // open until Hangup or the end of the test, unless `hangup` is set.
+  void AcceptAndSend(Bytes bytes, bool hangup = false) {
+    thread_ = std::thread([this, bytes, hangup] {
+      NetAddress from;
+      peer_ = NetAccept(listen_, &from);
+      if (!bytes.empty()) NetSendAll(peer_, bytes.data(), static_cast<u32>(bytes.size()), kWaitMs);
+      if (hangup) NetShutdown(peer_);
+    });
+  }
+  void Hangup() {
+    if (thread_.joinable()) thread_.join();
+    NetShutdown(peer_);
+  }
+  i32 port = 0;
+
+ private:
+  NetSocket listen_ = kNoSocket;
+  NetSocket peer_ = kNoSocket;
+  std::thread thread_;
+};
+
+class Transport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char text[kNetErrorTextSize] = "";
+    ASSERT_TRUE(InitializeNetwork(text)) << text;
+    ASSERT_TRUE(InitializeNetwork(text)) << "a second start is a no-op";
+    port_ = FreePortPair();
+    ASSERT_NE(port_, 0) << "no free port pair on 127.0.0.1";
+  }
+  void TearDown() override {
+    ShutdownClient();
+    ShutdownServer();
+  }
+  void StartServer(i32 limit = 8) {
+    char text[kNetErrorTextSize] = "";
+    ASSERT_TRUE(InitializeServer(port_, limit, text, ServerScope::Loopback)) << text;
+  }
+  void StartClient() {
+    char text[kNetErrorTextSize] = "";
+    ASSERT_TRUE(InitializeClient("localhost", port_, text, nullptr)) << text;
+  }
+  i32 port_ = 0;
+};
+
+TEST_F(Transport, ServerAndThreeClientsExchangeMessagesBothWays) {
+  StartServer();
+  ASSERT_TRUE(IsServerRunning());
+  StartClient();
+  std::vector<Got> handshake = Collect(ClientIncoming(), 1);
+  ASSERT_EQ(handshake, (std::vector<Got>{{1004, U32(0)}})) << "the game client learns its slot";
+
+  WirePeer a, b;
+  EXPECT_EQ(a.Join(port_), 1);
+  EXPECT_EQ(b.Join(port_), 2);
+  std::vector<Got> joined = Collect(ServerIncoming(), 3);
+  EXPECT_EQ(joined, (std::vector<Got>{{3000, U32(0)}, {3000, U32(1)}, {3000, U32(2)}}));
+  EXPECT_EQ(CountClients(), 3);
+
+  // Clients to server, over TCP and UDP.
+  const std::vector<Got> up = {
+      {200, Pattern(35, 1)}, {111, Pattern(20, 2)}, {212, Pattern(25, 3)}, {111, Pattern(20, 4)}, {204, {2}}};
+  SendToServer(up[0].type, 35, Copy(up[0].payload));
+  SendToServer(up[1].type, 20, Copy(up[1].payload));
+  EXPECT_TRUE(a.Send(up[2].type, up[2].payload));
+  EXPECT_TRUE(a.SendDatagram(port_, Frame(up[3].type, up[3].payload)));
+  EXPECT_TRUE(b.Send(up[4].type, up[4].payload));
+  std::vector<Got> arrived = Collect(ServerIncoming(), up.size());
+  std::vector<Got> expected = up;
+  std::sort(arrived.begin(), arrived.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(arrived, expected);
+
+  // Server to every client: a roster by TCP, a ping by UDP. All three clients
+  // share 127.0.0.1:P+1, where the game client listens.
+  const Got roster{201, Pattern(444, 5)};
+  const Got ping{4002, U32(123456)};
+  SendToClients(roster.type, 444, Copy(roster.payload));
+  SendToClients(ping.type, 4, Copy(ping.payload));
+  for (WirePeer *peer : {&a, &b}) {
+    Got got;
+    ASSERT_TRUE(peer->Read(&got));
+    EXPECT_EQ(got, roster);
+  }
+  // One datagram per connected slot, so the game client's port gets three.
+  std::vector<Got> down = CollectUntil(ClientIncoming(), [&](const std::vector<Got> &g) {
+    return Contains(g, roster) && std::count(g.begin(), g.end(), ping) == 3;
+  });
+  EXPECT_EQ(std::count(down.begin(), down.end(), roster), 1);
+  EXPECT_EQ(std::count(down.begin(), down.end(), ping), 3);
+  EXPECT_EQ(down.size(), 4u);
+
+  // A client leaves; then the server goes and the game client hears of it.
+  a.Close();
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(1)}}));
+  EXPECT_EQ(CountClients(), 2);
+  ShutdownServer();
+  EXPECT_FALSE(IsServerRunning());
+  EXPECT_EQ(CountClients(), 0);
+  EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+  EXPECT_TRUE(b.SeesClose());
+}
+
+TEST_F(Transport, FullServerRefusesTheNextClient) {
+  StartServer(1);
+  WirePeer first;
+  EXPECT_EQ(first.Join(port_), 0);
+
+  WirePeer refused;
+  ASSERT_TRUE(refused.Connect(port_));
+  u8 answer[8];
+  ASSERT_TRUE(NetRecvAll(refused.tcp_, answer, sizeof answer));
+  EXPECT_NE(ReadU32LE(answer), kNetworkMagic);
+  EXPECT_TRUE(refused.SeesClose());
+
+  char text[kNetErrorTextSize] = "untouched";
+  EXPECT_FALSE(InitializeClient("127.0.0.1", port_, text, nullptr));
+  EXPECT_STREQ(text, "untouched") << "a refused handshake writes no text";
+
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3000, U32(0)}}));
+  EXPECT_EQ(CountClients(), 1);
+}
+
+TEST_F(Transport, OversizedFrameLengthDropsOnlyThatConnection) {
+  StartServer();
+  WirePeer liar, honest;
+  ASSERT_EQ(liar.Join(port_), 0);
+  ASSERT_EQ(honest.Join(port_), 1);
+  ASSERT_EQ(Collect(ServerIncoming(), 2).size(), 2u);
+
+  Bytes header(8);
+  WriteU32LE(header.data(), 212);
+  WriteU32LE(header.data() + 4, kMaxPayloadSize + 1);
+  Bytes rest = Pattern(64, 0);
+  header.insert(header.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(liar.SendRaw(header));
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+  EXPECT_TRUE(liar.SeesClose());
+  EXPECT_EQ(CountClients(), 1);
+
+  EXPECT_TRUE(honest.Send(212, Pattern(25, 7)));
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{212, Pattern(25, 7)}}));
+
+  // The game's own oversized payload is refused on the way out; the next message goes through.
+  u8 *big = NetAlloc(kMaxPayloadSize + 1, __LINE__, __FILE__);
+  std::memset(big, 1, kMaxPayloadSize + 1);
+  SendToClients(201, static_cast<i32>(kMaxPayloadSize + 1), big);
+  SendToClients(211, 1, Copy({1}));
+  Got got;
+  ASSERT_TRUE(honest.Read(&got));
+  EXPECT_EQ(got, (Got{211, {1}}));
+}
+
+TEST_F(Transport, PeersCannotForgeConnectionEventsOrTheSlotFrame) {
+  // Server side: a client sends local event and handshake types by TCP and UDP.
+  StartServer();
+  WirePeer peer;
+  ASSERT_EQ(peer.Join(port_), 0);
+  ASSERT_EQ(Collect(ServerIncoming(), 1).size(), 1u);
+  for (i32 type : {3000, 3001, 1004}) {
+    EXPECT_TRUE(peer.Send(type, U32(5)));
+    EXPECT_TRUE(peer.SendDatagram(port_, Frame(type, U32(5))));
+  }
+  const Got tcpMarker{212, Pattern(25, 1)};
+  const Got udpMarker{111, Pattern(20, 2)};
+  EXPECT_TRUE(peer.Send(tcpMarker.type, tcpMarker.payload));
+  EXPECT_TRUE(peer.SendDatagram(port_, Frame(udpMarker.type, udpMarker.payload)));
+  std::vector<Got> got = CollectUntil(ServerIncoming(), [&](const std::vector<Got> &g) {
+    return Contains(g, tcpMarker) && Contains(g, udpMarker);
+  });
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<Got>{udpMarker, tcpMarker}));
+  EXPECT_EQ(CountClients(), 1);
+  ShutdownServer();
+
+  // Client side: a server that sends a second slot frame and a forged loss.
+  FakeServer fake(port_);
+  ASSERT_NE(fake.port, 0);
+  Bytes stream = U32(kNetworkMagic);
+  for (const Bytes &f : {Frame(1004, U32(3)), Frame(3001, U32(0)), Frame(1004, U32(5)), Frame(212, Pattern(25, 3))}) {
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  fake.AcceptAndSend(stream);
+  char text[kNetErrorTextSize] = "";
+  ASSERT_TRUE(InitializeClient("127.0.0.1", fake.port, text, nullptr)) << text;
+  std::vector<Got> heard = CollectUntil(ClientIncoming(), [](const std::vector<Got> &g) {
+    return !g.empty() && g.back().type == 212;
+  });
+  EXPECT_EQ(heard, (std::vector<Got>{{1004, U32(3)}, {212, Pattern(25, 3)}}));
+
+  WirePeer udp;
+  for (i32 type : {3001, 1004, 4002}) EXPECT_TRUE(udp.SendDatagram(fake.port + 1, Frame(type, U32(9))));
+  EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{4002, U32(9)}}));
+
+  // A real loss is still reported.
+  fake.Hangup();
+  EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+}
+
+TEST_F(Transport, ShortLyingAndStrangersDatagramsAreIgnored) {
+  StartServer();
+  const Bytes state = Frame(111, Pattern(20, 4));
+  WirePeer stranger;
+  // Nobody is connected yet: 127.0.0.1 is not a client's address.
+  EXPECT_TRUE(stranger.SendDatagram(port_, state));
+  EXPECT_TRUE(Collect(ServerIncoming(), 1, 150).empty());
+
+  WirePeer peer;
+  ASSERT_EQ(peer.Join(port_), 0);
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3000, U32(0)}}));
+  Bytes lying = Frame(111, Pattern(4, 1));
+  WriteU32LE(lying.data() + 4, 20);
+  for (const Bytes &bad : {Bytes{}, Bytes{111, 0, 0, 0, 0}, lying}) EXPECT_TRUE(peer.SendDatagram(port_, bad));
+  EXPECT_TRUE(peer.SendDatagram(port_, state));
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{111, Pattern(20, 4)}}))
+      << "only the well-formed datagram arrives, and the server still listens after the bad ones";
+
+  // Once the client has left, its address is a stranger's again.
+  peer.Close();
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+  EXPECT_TRUE(stranger.SendDatagram(port_, state));
+  EXPECT_TRUE(Collect(ServerIncoming(), 1, 150).empty());
+}
+
+TEST_F(Transport, ShutdownWakesBlockedThreadsAndTheSamePortServesAgainAtOnce) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    StartServer();
+    StartClient();
+    WirePeer peer;
+    ASSERT_EQ(peer.Join(port_), 1);
+    // Only this round's events: nothing left over from the last one.
+    EXPECT_EQ(Collect(ServerIncoming(), 2), (std::vector<Got>{{3000, U32(0)}, {3000, U32(1)}}));
+    EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{1004, U32(0)}}));
+
+    // Every thread is now blocked: accept, two TCP reads, two UDP reads.
+    Clock::time_point start = Clock::now();
+    ShutdownClient();
+    ShutdownServer();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(took, 1000) << "shutdown waited on a blocked thread";
+    EXPECT_FALSE(IsServerRunning());
+    EXPECT_EQ(CountClients(), 0);
+    EXPECT_TRUE(IsServerQueueEmpty());
+    EXPECT_TRUE(IsClientQueueEmpty());
+    EXPECT_TRUE(peer.SeesClose());
+  }
+}
+
+TEST_F(Transport, ClientThatStopsReadingIsDroppedWithoutStallingTheServer) {
+  StartServer();
+  WirePeer sleeper;
+  ASSERT_EQ(sleeper.Join(port_, true), 0);
+  ASSERT_EQ(Collect(ServerIncoming(), 1).size(), 1u);
+
+  const Bytes payload = Pattern(kMaxPayloadSize, 3);
+  long longest = 0;
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (CountClients() > 0 && Clock::now() < deadline) {
+    Clock::time_point start = Clock::now();
+    SendToClients(212, static_cast<i32>(payload.size()), Copy(payload));
+    longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+  }
+  EXPECT_EQ(CountClients(), 0);
+  EXPECT_LT(longest, static_cast<long>(kNetSendTimeoutMs) + 500) << "one send stalled the game thread";
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+}
+
+TEST_F(Transport, StartFailuresAreReported) {
+  // A server cannot take a port another program listens on.
+  FakeServer busy;
+  ASSERT_NE(busy.port, 0);
+  char text[kNetErrorTextSize] = "";
+  EXPECT_FALSE(InitializeServer(busy.port, 8, text, ServerScope::Loopback));
+  EXPECT_STREQ(text, "Error in InitializeServer: bind()");
+
+  // Nobody listens on a port that is bound but not listening.
+  NetSocket closed = NetOpenTcp();
+  NetAddress at;
+  ASSERT_TRUE(NetBind(closed, NetAddress{kNetLoopback, 0}) && NetLocalAddress(closed, &at));
+  std::strcpy(text, "");
+  EXPECT_FALSE(InitializeClient("127.0.0.1", at.port, text, nullptr));
+  EXPECT_STREQ(text, "Error in InitializeClient(): connect()");
+  NetClose(closed);
+
+  struct Case {
+    const char *name;
+    Bytes sent;
+    bool hangup;
+  } cases[] = {
+      {"wrong magic", U32(0xDEADBEEF), false},
+      {"half the magic, then closed", Bytes{0x42, 0x4F}, true},
+      {"silence", Bytes{}, false},
+  };
+  for (const Case &c : cases) {
+    FakeServer fake;
+    ASSERT_NE(fake.port, 0);
+    fake.AcceptAndSend(c.sent, c.hangup);
+    Clock::time_point start = Clock::now();
+    EXPECT_FALSE(InitializeClient("127.0.0.1", fake.port, text, nullptr)) << c.name;
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(took, kNetHandshakeTimeoutMs + 2000) << c.name;
+  }
+  EXPECT_TRUE(IsClientQueueEmpty());
+}
+
+}  // namespace
