@@ -9,6 +9,7 @@
 #include "Engine/sound/LoadSounds.h"
 #include "Engine/sound/Sound.h"
 #include "Game/app/Game.h"
+#include "Game/app/LoadingScreen.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
@@ -73,17 +74,21 @@ int main() {
   Csound sound(44100);
   SetSound(&sound);
 
-  // Loading; each step shows a loading frame.
-  graphics->RenderLoadingFrame();
+  // Loading, with a line of the loading screen for each step.
+  Cgraphics *g = graphics.get();
+  ShowLoadingScreen(g, 1, "Loading Interface Textures...");
   graphics->GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 1, "Loading Interface Textures...DONE!");
+  ShowLoadingScreen(g, 2, "Loading Menu Texture...");
   graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0);
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 2, "Loading Menu Textures...DONE!");
+  ShowLoadingScreen(g, 3, "Loading Sounds...");
   LoadSounds();
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 3, "Loading Sounds...DONE!");
   char networkError[kNetErrorTextSize] = {};
   InitializeNetwork(networkError);  // a game start tries again and reports a failure
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 4, "Loading Menus...");
+  graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
   game.ResyncTimers();
 
   MainWindowEvents events(game, input);

@@ -3,12 +3,19 @@
 // and text cut at its rectangle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
+
+#include "Engine/graphics/Graphics.h"
 
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dLayers.h"
 #include "Engine/ui/2dText.h"
+#include "Game/app/LoadingScreen.h"
 #include "Platform/gfx/adapter.h"
 #include "Platform/window.h"
 
@@ -164,6 +171,70 @@ TEST_F(Display2dTest, TextStaysInsideItsRectangle) {
   for (u32 p : pixels)
     if ((p & 0xFFFFFFu) == 0xFFFFFFu) ++white;
   EXPECT_GT(white, 50u);
+}
+
+// The loading screen as start-up shows it, drawn by the graphics system into
+// a target of the window's size and read back: every lit pixel belongs to the
+// title or to one of the lines shown, and line 5 stays empty.
+TEST(LoadingScreenDisplay, TitleAndLinesLightOnlyTheirRectangles) {
+  namespace fs = std::filesystem;
+  const fs::path oldDir = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("loading_screen_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "GraphicsData");
+  for (const char *file : {"graphics.cfg", "DefaultLights.txt"})
+    fs::copy_file(fs::path(BRIND_SOURCE_DIR "/assets/GraphicsData") / file, dir / "GraphicsData" / file);
+  fs::current_path(dir);
+  {
+    Cgraphics graphics(GfxBackend::OpenGL);
+    ASSERT_EQ(graphics.Init(0), 1u);
+    DisplayModeRow mode;
+    graphics.GetDisplayMode(&mode);
+    GfxDevice *device = graphics.GetDevice();
+    const GfxTexture target = device->CreateRenderTarget(mode.width, mode.height);
+    ASSERT_TRUE(target);
+    ASSERT_EQ(device->SetRenderTarget(target), 1);
+
+    ASSERT_EQ(ShowLoadingScreen(&graphics, 1, "Loading Interface Textures...DONE!"), 1);
+    ASSERT_EQ(ShowLoadingScreen(&graphics, 2, "Loading Menu Textures...DONE!"), 1);
+    ASSERT_EQ(ShowLoadingScreen(&graphics, 3, "Loading Sounds...DONE!"), 1);
+    ASSERT_EQ(ShowLoadingScreen(&graphics, 4, "Loading Menus..."), 1);
+    std::vector<u32> pixels(static_cast<size_t>(mode.width) * mode.height);
+    ASSERT_EQ(device->ReadTexture(target, 0, pixels.data()), 1);
+    device->SetRenderTarget(GfxTexture{});
+    device->ReleaseTexture(target);
+
+    const ScreenRect shown[5] = {{0.1f, 0.2f, 0.9f, 0.2f},
+                                 {0.4f, 0.45f, 0.9f, 0.33f},
+                                 {0.5f, 0.55f, 0.9f, 0.33f},
+                                 {0.6f, 0.65f, 0.9f, 0.33f},
+                                 {0.7f, 0.75f, 0.9f, 0.33f}};
+    u32 lit[5] = {}, stray = 0, brightest = 0;
+    for (u32 y = 0; y < mode.height; ++y) {
+      for (u32 x = 0; x < mode.width; ++x) {
+        const u32 p = pixels[static_cast<size_t>(y) * mode.width + x] & 0xFFFFFFu;
+        if (p == 0) continue;
+        const f32 fx = (x + 0.5f) / mode.width, fy = (y + 0.5f) / mode.height;
+        int which = -1;
+        for (int i = 0; i < 5; ++i)
+          if (fx >= shown[i].left && fx <= shown[i].right && fy >= shown[i].top && fy <= shown[i].bottom) which = i;
+        if (which < 0) {
+          ++stray;
+          continue;
+        }
+        ++lit[which];
+        if (((p >> 8) & 0xFF) > ((brightest >> 8) & 0xFF)) brightest = p;
+      }
+    }
+    EXPECT_EQ(stray, 0u);
+    for (int i = 0; i < 5; ++i) EXPECT_GT(lit[i], 200u) << "entry " << i;
+    // The title is the biggest text on the screen.
+    EXPECT_GT(lit[0], lit[1]);
+    // Full coverage shows the loading colour itself.
+    EXPECT_EQ(brightest, 0xAFFF00u);
+  }
+  fs::current_path(oldDir);
+  fs::remove_all(dir);
 }
 
 }  // namespace
