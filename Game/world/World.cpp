@@ -8,6 +8,7 @@
 #include "Engine/sound/Sound.h"
 #include "Engine/util/Timer.h"
 #include "Game/world/Collisions.h"
+#include "Game/world/SuddenDeath.h"
 #include "Game/world/Vehicle.h"
 
 namespace {
@@ -54,12 +55,6 @@ void MoveEngineSound(const Cvehicle &v, u32 slot) {
   f32 velocity[3];
   EngineVelocity(v, velocity);
   sound->Set3DAttributes(name, position, velocity);
-}
-
-u8 ColourByte(f32 channel) {
-  if (channel >= 1.0f) return 255;
-  if (!(channel > 0.0f)) return 0;
-  return static_cast<u8>(channel * 255.0f + 0.5f);
 }
 
 }  // namespace
@@ -173,9 +168,9 @@ void Cworld::UpdateTrailSegments() {
     f32 fade = 0.0f;
     if (wall->Decay(now, &fade)) {
       if (draw) {
-        const u32 colour = static_cast<u32>(ColourByte(wall->colour[0] * fade)) << 16 |
-                           static_cast<u32>(ColourByte(wall->colour[1] * fade)) << 8 |
-                           static_cast<u32>(ColourByte(wall->colour[2] * fade));
+        const u32 colour = static_cast<u32>(ColourChannelToByte(wall->colour[0] * fade)) << 16 |
+                           static_cast<u32>(ColourChannelToByte(wall->colour[1] * fade)) << 8 |
+                           static_cast<u32>(ColourChannelToByte(wall->colour[2] * fade));
         batches->AddQuad(quadGroup, wall->corners[0], wall->corners[1], wall->corners[2], wall->corners[3], colour, 1);
         batches->AddLine(lineGroup, wall->corners[3], wall->corners[2], colour);
       }
