@@ -1,5 +1,8 @@
 #include "Game/app/Game.h"
 
+#include "Engine/graphics/Graphics.h"
+#include "Engine/input/Input.h"
+
 namespace {
 Cgame *g_game = nullptr;
 
@@ -35,6 +38,7 @@ int Cgame::Tick() {
     ++gameFrames;
     IncrementFrameCount();
     if (hookEnabled && networkHook) networkHook();
+    if (Cinput *input = GetInput()) input->Update();
     if (stateFunction) stateFunction();
   }
 
@@ -42,6 +46,7 @@ int Cgame::Tick() {
   // render timer catches up, so it never makes up frames it missed.
   if (!gameTimer.IsDue(0, 1) && renderTimer.IsDue(1, 0)) {
     ++renderFrames;
+    if (graphics) graphics->RenderFrame();
   }
 
   if (oneSecondTimer.IsDue(0, 0)) {
