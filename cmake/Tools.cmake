@@ -42,3 +42,6 @@ add_custom_command(
   COMMENT "Generating the game's sounds and music")
 add_custom_target(brind_sounds DEPENDS ${BRIND_SOUND_OUTPUTS})
 add_dependencies(stage_assets brind_sounds)
+
+# The arenas (see cmake/Levels.cmake).
+include(cmake/Levels.cmake)

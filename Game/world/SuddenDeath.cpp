@@ -1,0 +1,83 @@
+#include "Game/world/SuddenDeath.h"
+
+#include "Engine/util/Geometry.h"
+#include "Game/world/Grid.h"
+#include "Game/world/NodePools.h"
+
+u32 SuddenDeathStep(u32 tick, i32 roundSeconds) {
+  if (roundSeconds <= 0) return 0;
+  // 60 x the round time in 64 bits: a long round limit must not wrap into an
+  // early sudden death.
+  const u64 limit = static_cast<u64>(roundSeconds) * 60u;
+  return tick > limit ? static_cast<u32>(tick - limit) : 0;
+}
+
+f32 SuddenDeathFactor(u32 k) {
+  if (k >= kSuddenDeathSteps) return 0.0f;
+  return 1.0f - static_cast<f32>(k) / static_cast<f32>(kSuddenDeathSteps);
+}
+
+u32 WallHitsObjectsCallback(CgridCell *cell, void *argument) {
+  const WallSweep *sweep = static_cast<const WallSweep *>(argument);
+  const f32 edge[6] = {sweep->a.x, sweep->a.y, sweep->a.z, sweep->b.x, sweep->b.y, sweep->b.z};
+  u32 handle = 0;
+  for (u32 it = 0; cell->NextObject(&handle, &it);) {
+    CtrailSegment *wall = sweep->pools->ResolveSegment(handle);
+    if (!wall || !wall->alive) continue;
+    const Vec3 &p0 = wall->corners[0], &p1 = wall->corners[1];
+    const f32 ground[6] = {p0.x, p0.y, p0.z, p1.x, p1.y, p1.z};
+    if (!SegmentsIntersect2D(ground, edge, nullptr, nullptr)) continue;
+    // The wall pass frees it and takes it out of the grid. (The client
+    // world's burst of shards along sweep->direction comes with the shard
+    // effects; until then the wall simply goes.)
+    wall->alive = 0;
+  }
+  return 1;
+}
+
+void CloseArena(Cgrid &grid, CnodePools &pools, u32 k, bool clientWorld) {
+  const f32 factor = SuddenDeathFactor(k);
+  grid.RemoveAllEdges();
+  for (u32 index = 0; index < grid.GetPointCount(); ++index) {
+    LevelPoint point;
+    u32 it = index;
+    if (!grid.NextPoint(&point, &it) || !point.movable) continue;
+    point.x = point.initialX * factor;
+    point.y = point.initialY * factor;
+    point.z = point.initialZ * factor;
+    grid.SetPoint(index, point);
+  }
+  grid.AddAllEdges();
+
+  LevelEdge *edge = nullptr;
+  for (u32 it = 0; grid.NextEdge(&edge, &it);) {
+    LevelPoint a, b;
+    u32 ia = edge->a, ib = edge->b;
+    if (!grid.NextPoint(&a, &ia) || !grid.NextPoint(&b, &ib)) continue;
+    if (!a.movable || !b.movable) continue;
+    WallSweep sweep;
+    sweep.a = Vec3(a.x, a.y, a.z);
+    sweep.b = Vec3(b.x, b.y, b.z);
+    const Vec3 d = sweep.b - sweep.a;
+    // A collapsed edge crosses nothing (and has no side to throw shards to).
+    if (d.x == 0.0f && d.z == 0.0f) continue;
+    const Vec3 toOrigin = -sweep.a;
+    sweep.direction = Vec3Normalize(toOrigin - d * Vec3Dot(toOrigin, d));
+    sweep.clientWorld = clientWorld ? 1 : 0;
+    sweep.pools = &pools;
+    grid.RasteriseSegment(sweep.a, sweep.b, WallHitsObjectsCallback, &sweep);
+  }
+}
+
+u8 ColourChannelToByte(f32 v) {
+  if (v >= 1.0f) return 255;
+  if (v <= 0.0f) return 0;
+  // Worked in double on the float's exact value: 0.7f is a hair below 0.7, so
+  // it gives 178, where rounding the product to float first would give 179.
+  return static_cast<u8>(static_cast<f64>(v) * 255.0 + 0.5);
+}
+
+u32 ColourToArgb(const f32 rgba[4]) {
+  return static_cast<u32>(ColourChannelToByte(rgba[3])) << 24 | static_cast<u32>(ColourChannelToByte(rgba[0])) << 16 |
+         static_cast<u32>(ColourChannelToByte(rgba[1])) << 8 | ColourChannelToByte(rgba[2]);
+}

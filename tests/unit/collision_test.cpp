@@ -1,0 +1,214 @@
+// The collision and damage rules of one vehicle's turn, in the server world
+// (damage applied, deaths decided) and the client world (hits only).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/world/Collisions.h"
+#include "unit/support/arena_fixture.h"
+
+namespace {
+
+constexpr Vec3 kNorth(0, 0, 1);
+constexpr Vec3 kEast(1, 0, 0);
+
+struct Outcome {
+  f32 shield, armour;
+  bool dead;
+  u8 killer;
+};
+
+struct Case {
+  const char *name;
+  u32 world;  // Cworld::kServerWorld or kClientWorld
+  // Builds the scene; slot 0 is the vehicle whose turn is run.
+  std::function<void(fixture::Arena &, Cworld &)> build;
+  Outcome first;
+  // Slot 1, when the scene has one.
+  bool hasSecond;
+  Outcome second;
+};
+
+class CollisionTest : public ::testing::Test {
+ protected:
+  fixture::Arena arena;
+};
+
+// One turn of slot 0, then one of slot 1 when there is one (damage dealt to a
+// later slot is applied in its own turn).
+void RunTurns(Cworld &world) {
+  f32 damage[8] = {};
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) CollideVehicle(world, i, damage);
+}
+
+TEST_F(CollisionTest, TurnOutcomes) {
+  const Case cases[] = {
+      {"two walls: both die, only the first hurts", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(10, 0.3f, 10), kNorth));
+         // Across the front sphere (z = 11) and the back one (z = 9).
+         a.Wall(w, 5, Vec3(9, 0, 11), Vec3(11, 0, 11), 30);
+         a.Wall(w, 6, Vec3(9, 0, 9), Vec3(11, 0, 9), 20);
+       },
+       {20, 100, false, 5}, false, {}},
+      {"edge in the server world kills, credited to the arena", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 59), kNorth));
+         fixture::Arena::Edge(w, Vec3(-60, 0, 60), Vec3(60, 0, 60));
+       },
+       {0, 0, true, 255}, false, {}},
+      {"edge in the client world deals nothing", Cworld::kClientWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 59), kNorth));
+         fixture::Arena::Edge(w, Vec3(-60, 0, 60), Vec3(60, 0, 60));
+       },
+       {50, 100, false, 255}, false, {}},
+      {"equal totals kill both", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 0), kNorth, 50, 100));
+         w.AddPlayer(a.Fit(new Cvehicle, 2, Vec3(0.8f, 0.5f, 0), kNorth, 100, 50));
+       },
+       {0, 0, true, 2}, true, {0, 0, true, 1}},
+      {"the stronger keeps the difference", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 0), kNorth, 50, 100));
+         w.AddPlayer(a.Fit(new Cvehicle, 2, Vec3(0, 0.5f, 1.8f), kEast, 20, 30));
+       },
+       {0, 100, false, 2}, true, {0, 0, true, 1}},
+      {"edge then live trail: the trail's owner is credited", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(0, 0.6f, 59), kNorth));
+         fixture::Arena::Edge(w, Vec3(-60, 0, 60), Vec3(60, 0, 60));
+         // A trail whose chain runs through the vehicle, its owner far away.
+         Cvehicle *owner = a.Fit(new Cvehicle, 7, Vec3(-20, 0.6f, 0), kEast);
+         w.AddPlayer(owner);
+         owner->trail.Deactivate();
+         owner->trail.Reset(Vec3(-3, 0.6f, 59), kEast);
+         for (int k = 0; k < 8; ++k) IncrementFrameCount();
+         owner->trail.Update(&w.pools, Vec3(4, 0.6f, 59), kEast, 0);
+       },
+       {0, 0, true, 7}, true, {50, 100, false, 0}},
+      {"far apart: no collision whatever the other spheres", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         // Nose to nose, the front spheres overlapping, the centres 9.5 apart.
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 0), kNorth, 50, 100, fixture::Arena::kLongModel));
+         w.AddPlayer(a.Fit(new Cvehicle, 2, Vec3(0, 0.5f, 9.5f), Vec3(0, 0, -1), 50, 100, fixture::Arena::kLongModel));
+       },
+       {50, 100, false, 0}, true, {50, 100, false, 0}},
+      {"no model: nothing touches it", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         Cvehicle *v = a.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 59), kNorth);
+         v->model = nullptr;
+         w.AddPlayer(v);
+         fixture::Arena::Edge(w, Vec3(-60, 0, 60), Vec3(60, 0, 60));
+       },
+       {50, 100, false, 0}, false, {}},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFrameCount();
+    Cworld world;
+    arena.Prepare(world, c.world);
+    c.build(arena, world);
+    RunTurns(world);
+    const Outcome *expected[2] = {&c.first, &c.second};
+    for (u32 slot = 0; slot < (c.hasSecond ? 2u : 1u); ++slot) {
+      const Cvehicle &v = *world.GetPlayer(slot);
+      EXPECT_FLOAT_EQ(v.shield, expected[slot]->shield) << "slot " << slot;
+      EXPECT_FLOAT_EQ(v.armour, expected[slot]->armour) << "slot " << slot;
+      EXPECT_EQ(v.HasState(Cvehicle::kDead), expected[slot]->dead) << "slot " << slot;
+      EXPECT_EQ(v.killerId, expected[slot]->killer) << "slot " << slot;
+      const bool touched = expected[slot]->killer != 0;
+      EXPECT_EQ(v.HasState(Cvehicle::kHit), touched) << "slot " << slot;
+    }
+  }
+}
+
+TEST_F(CollisionTest, TouchedWallsDieInBothWorlds) {
+  for (u32 kind : {Cworld::kServerWorld, Cworld::kClientWorld}) {
+    Cworld world;
+    arena.Prepare(world, kind);
+    world.AddPlayer(arena.Fit(new Cvehicle, 1, Vec3(10, 0.3f, 10), kNorth));
+    CtrailSegment *front = arena.Wall(world, 5, Vec3(9, 0, 11), Vec3(11, 0, 11), 30);
+    CtrailSegment *back = arena.Wall(world, 6, Vec3(9, 0, 9), Vec3(11, 0, 9), 20);
+    CtrailSegment *clear = arena.Wall(world, 6, Vec3(20, 0, 9), Vec3(22, 0, 9), 20);
+    RunTurns(world);
+    EXPECT_EQ(front->alive, 0);
+    EXPECT_EQ(back->alive, 0);
+    EXPECT_EQ(clear->alive, 1);
+  }
+}
+
+TEST_F(CollisionTest, WallHitSkipsTheLiveTrails) {
+  Cworld world;
+  arena.Prepare(world, Cworld::kServerWorld);
+  Cvehicle *v = arena.Fit(new Cvehicle, 1, Vec3(0, 0.3f, 30), kNorth);
+  world.AddPlayer(v);
+  arena.Wall(world, 5, Vec3(-1, 0, 31), Vec3(1, 0, 31), 30);
+  Cvehicle *owner = arena.Fit(new Cvehicle, 7, Vec3(-40, 0.6f, 0), kEast);
+  world.AddPlayer(owner);
+  owner->trail.Deactivate();
+  owner->trail.Reset(Vec3(-3, 0.6f, 30), kEast);
+  for (int k = 0; k < 8; ++k) IncrementFrameCount();
+  owner->trail.Update(&world.pools, Vec3(4, 0.6f, 30), kEast, 0);
+  RunTurns(world);
+  EXPECT_EQ(v->killerId, 5);
+  EXPECT_FLOAT_EQ(v->shield, 20);  // the wall's 30, not the trail's 40 as well
+}
+
+TEST_F(CollisionTest, SpheresPastTheGridLookOnlyInsideIt) {
+  // Vehicles sitting on and beyond the far bounds, and one whose place is not
+  // a number, are looked up without leaving the grid.
+  const Vec3 places[] = {Vec3(149.8f, 0.3f, 149.8f), Vec3(-150.4f, 0.3f, -150.4f), Vec3(400, 0.3f, -400),
+                         Vec3(std::nanf(""), 0.3f, 0)};
+  for (const Vec3 &at : places) {
+    Cworld world;
+    arena.Prepare(world, Cworld::kServerWorld);
+    Cvehicle *v = arena.Fit(new Cvehicle, 1, at, kNorth);
+    world.AddPlayer(v);
+    // A wall in the last cell, touched only by the vehicle at the far corner.
+    arena.Wall(world, 4, Vec3(149.5f, 0, 148), Vec3(149.5f, 0, 150), 10);
+    RunTurns(world);
+    EXPECT_EQ(v->HasState(Cvehicle::kHit), at.x == 149.8f) << at.x;
+    EXPECT_TRUE(v->HasState(Cvehicle::kAlive));
+  }
+}
+
+TEST(CircuitDeaths, SixthSeventhAndEighthDeathsPay) {
+  const u32 expected[] = {0, 0, 0, 0, 0, 500, 1000, 2000, 0};
+  for (u32 before = 0; before < 9; ++before) EXPECT_EQ(CircuitPointsForDeath(before), expected[before]) << before;
+}
+
+std::vector<std::pair<i32, u32>> paid;
+void RecordPoints(i32 character, u32 points) { paid.emplace_back(character, points); }
+
+TEST_F(CollisionTest, EachDeathIsCountedAndTheLateOnesPaid) {
+  u32 deaths = 4;
+  paid.clear();
+  SetRoundDeathCounter(&deaths, RecordPoints);
+  for (u32 k = 0; k < 4; ++k) {
+    Cworld world;
+    arena.Prepare(world, Cworld::kServerWorld);
+    Cvehicle *v = arena.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 59), kNorth);
+    v->characterIndex = 10 + k;
+    world.AddPlayer(v);
+    fixture::Arena::Edge(world, Vec3(-60, 0, 60), Vec3(60, 0, 60));
+    RunTurns(world);
+    // The client world decides no death and counts none.
+    Cworld client;
+    arena.Prepare(client, Cworld::kClientWorld);
+    client.AddPlayer(arena.Fit(new Cvehicle, 1, Vec3(0, 0.5f, 59), kNorth));
+    fixture::Arena::Edge(client, Vec3(-60, 0, 60), Vec3(60, 0, 60));
+    RunTurns(client);
+  }
+  SetRoundDeathCounter(nullptr, nullptr);
+  EXPECT_EQ(deaths, 8u);
+  const std::vector<std::pair<i32, u32>> expected = {{11, 500}, {12, 1000}, {13, 2000}};
+  EXPECT_EQ(paid, expected);
+}
+
+}  // namespace

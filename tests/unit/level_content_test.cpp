@@ -1,0 +1,173 @@
+// The arenas the game ships: each loads without a complaint, stands inside the
+// grid, closes in during sudden death and starts every vehicle inside it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Engine/graphics/3dObjectLists.h"
+#include "Engine/graphics/Lights.h"
+#include "Engine/graphics/ModelManager.h"
+#include "Engine/graphics/TextureManager.h"
+#include "Game/data/LevelList.h"
+#include "Game/data/LevelLoader.h"
+#include "Game/world/Grid.h"
+#include "Platform/files.h"
+#include "Platform/gfx/headless_adapter.h"
+#include "Platform/messagebox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A level loaded into the engine's real model manager, lights and object
+// lists on the headless device, as the presentation world does.
+class ContentTarget : public ClevelTarget {
+ public:
+  ContentTarget() {
+    GfxPresentParams pp;
+    pp.width = 64;
+    pp.height = 64;
+    device = adapter.CreateDevice(pp);
+    textures.SetDevice(device.get());
+    objects.SetDevice(device.get());
+    lightTable.SetDevice(device.get());
+    lightTable.AllocateLights(8);
+  }
+  ~ContentTarget() override {
+    for (C3dObject *object : backdrop) objects.Destroy3dObject(object, -1);
+    objects.ClearAll3dObjects();
+    models.UnloadModels(0);
+  }
+
+  bool IsPresentation() const override { return true; }
+  Cgrid &Grid() override { return grid; }
+  void ClearSpawns() override { spawns.clear(); }
+  void AddSpawn(const Vec3 &position, const Vec3 &heading) override { spawns.push_back({position, heading}); }
+  u32 LoadModelList(const char *path) override { return models.LoadModelList(path); }
+  u32 LoadLights(const char *folder, const char *file) override { return lightTable.LoadLights(folder, file); }
+  void SetBackdrop(const char *a, const char *b, f32, const char *c, f32, const char *d) override {
+    for (const char *name : {a, b, c, d}) {
+      C3dObject *object = objects.Create3dObject(-1, name, Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(10, 10, 10));
+      if (object) backdrop.push_back(object);
+    }
+  }
+  void Create3dObject(const char *model, const Vec3 &position, const Vec3 &rotation, const Vec3 &scale) override {
+    objects.Create3dObject(0, model, position, rotation, scale);
+  }
+
+  struct Spawn {
+    Vec3 position, heading;
+  };
+  HeadlessAdapter adapter;
+  std::unique_ptr<GfxDevice> device;
+  CtextureManager textures;
+  CmodelManager models{&textures};
+  C3dObjectLists objects{&models};
+  Clights lightTable;
+  std::vector<C3dObject *> backdrop;
+  Cgrid grid;
+  std::vector<Spawn> spawns;
+};
+
+class ShippedLevels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = fs::current_path();
+    // The run folder: the shipped Data beside the generated models.
+    fs::current_path(BRIND_RUN_DIR);
+    SetMessageBoxHandler([this](const char *caption, const char *text, MessageBoxKind) {
+      boxes.push_back(std::string(caption) + "|" + text);
+      return MessageBoxAnswer::Ok;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHandler(nullptr);
+    fs::current_path(previous);
+  }
+  std::vector<std::string> boxes;
+  fs::path previous;
+};
+
+TEST_F(ShippedLevels, TheCatalogueNamesTheFourArenasTheMusicKnows) {
+  ClevelList list;
+  EXPECT_TRUE(boxes.empty());
+  std::vector<std::string> names;
+  for (const LevelInfo &level : list.levels) names.push_back(level.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"World Space", "Euclidean Space", "Affine Space", "Brindlemoor"}));
+  for (const LevelInfo &level : list.levels) EXPECT_GT(std::strlen(level.description), 20u) << level.name;
+}
+
+TEST_F(ShippedLevels, EveryArenaLoadsWholeAndIsWorthRacing) {
+  ClevelList list;
+  ASSERT_EQ(list.levels.size(), 4u);
+  for (const LevelInfo &level : list.levels) {
+    SCOPED_TRACE(level.name);
+    ContentTarget target;
+    ASSERT_EQ(ReadLevel(target, level.data), 1);
+    EXPECT_TRUE(boxes.empty());
+
+    // Every model of the list loaded (the eleven chassis with them), the
+    // lights took, and the arena and its backdrop stand.
+    for (int i = 0; i <= 10; ++i) {
+      ModelEntry *entry = nullptr;
+      EXPECT_EQ(target.models.FindModel(("chassis" + std::to_string(i) + ".x").c_str(), &entry), 1u) << i;
+    }
+    EXPECT_EQ(target.models.GetModelCount(), 16u);
+    EXPECT_EQ(target.lightTable.GetLightCount(), 2u);
+    EXPECT_EQ(target.backdrop.size(), 4u);
+    EXPECT_EQ(target.objects.Get3dObjectCount(0), 1u);
+
+    // Points strictly inside the grid; the rim closes in.
+    std::vector<LevelPoint> points;
+    LevelPoint p;
+    for (u32 it = 0; target.grid.NextPoint(&p, &it);) {
+      EXPECT_LT(std::fabs(p.x), 150.0f);
+      EXPECT_LT(std::fabs(p.z), 150.0f);
+      EXPECT_GT(p.height, 0.0f);
+      points.push_back(p);
+    }
+    u32 closing = 0;
+    std::vector<std::array<f32, 6>> edges;
+    LevelEdge *e = nullptr;
+    for (u32 it = 0; target.grid.NextEdge(&e, &it);) {
+      const LevelPoint &a = points[e->a], &b = points[e->b];
+      if (a.movable && b.movable) ++closing;
+      edges.push_back({a.x, 0, a.z, b.x, 0, b.z});
+    }
+    EXPECT_GE(closing, 3u);
+
+    // Enough spawns, well apart, facing somewhere, at the height the wall
+    // tests reach, each inside the arena and clear of every edge.
+    ASSERT_GE(target.spawns.size(), 8u);
+    for (size_t i = 0; i < target.spawns.size(); ++i) {
+      const Vec3 &s = target.spawns[i].position, &h = target.spawns[i].heading;
+      EXPECT_EQ(s.y, 0.6f);
+      EXPECT_GT(h.x * h.x + h.z * h.z, 0.5f);
+      for (size_t j = i + 1; j < target.spawns.size(); ++j) {
+        const Vec3 &o = target.spawns[j].position;
+        EXPECT_GT(std::hypot(s.x - o.x, s.z - o.z), 10.0f) << i << " " << j;
+      }
+      // A ray towards +x crosses the arena's closed loops an odd number of
+      // times only from inside the rim and outside every block.
+      u32 crossings = 0;
+      for (const auto &edge : edges) {
+        const f32 x0 = edge[0], z0 = edge[2], x1 = edge[3], z1 = edge[5];
+        if ((z0 > s.z) != (z1 > s.z) && s.x < x0 + (s.z - z0) * (x1 - x0) / (z1 - z0)) ++crossings;
+        // Distance from the spawn to the edge.
+        const f32 dx = x1 - x0, dz = z1 - z0;
+        f32 t = ((s.x - x0) * dx + (s.z - z0) * dz) / (dx * dx + dz * dz);
+        t = std::fmax(0.0f, std::fmin(1.0f, t));
+        EXPECT_GT(std::hypot(x0 + t * dx - s.x, z0 + t * dz - s.z), 6.0f) << "spawn " << i;
+      }
+      EXPECT_EQ(crossings % 2, 1u) << "spawn " << i;
+    }
+  }
+}
+
+}  // namespace
