@@ -2,7 +2,9 @@
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/input/Input.h"
+#include "Engine/sound/Sound.h"
 #include "Engine/ui/2dText.h"
+#include "Network/Network.h"
 
 namespace {
 Cgame *g_game = nullptr;
@@ -10,6 +12,8 @@ Cgame *g_game = nullptr;
 constexpr f64 kStepSeconds = 1.0 / 60.0;
 constexpr i32 kCursorKeyStep = 5;
 constexpr i32 kHeld = 1;
+constexpr i32 kKeyMinus = 12, kKeyEquals = 13;
+constexpr i32 kVolumeStep = 10;
 
 C2dText *MakeFpsText(Cgraphics *graphics, const ScreenRect &rect, const char *text) {
   C2dText *t = graphics->Create2dText(0, rect, 0.2f, text, C2dText::kDrawNow);
@@ -57,8 +61,21 @@ int Cgame::Tick() {
     ++gameFrames;
     IncrementFrameCount();
     if (hookEnabled && networkHook) networkHook();
-    if (Cinput *input = GetInput()) input->Update();
+    Cinput *input = GetInput();
+    // The volume keys read the previous poll's states, like every key test
+    // made before the poll.
+    if (input && GetSound()) {
+      i32 step = 0;
+      if (input->CheckState(kKeyMinus) == Cinput::kStatePressed) step = -kVolumeStep;
+      if (input->CheckState(kKeyEquals) == Cinput::kStatePressed) step = kVolumeStep;
+      if (step) {
+        GetSound()->ChangeSfxVolume(step);
+        GetSound()->ChangeMusicVolume(step);
+      }
+    }
+    if (input) input->Update();
     if (stateFunction) stateFunction();
+    SendClientQueue();
   }
 
   // While the simulation is behind, no frame: catching up comes first. The
