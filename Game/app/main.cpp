@@ -1,2 +1,126 @@
-// Entry point of the game.
-int main() { return 0; }
+// Entry point of the game: checks for the graphics driver, builds the
+// long-lived objects in their order, loads, runs the busy main loop until the
+// window is closed, and takes everything down again.
+#include <ctime>
+#include <memory>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/input/Input.h"
+#include "Engine/sound/LoadSounds.h"
+#include "Engine/sound/Sound.h"
+#include "Game/app/Game.h"
+#include "Game/app/VehicleInput.h"
+#include "Game/app/LoadingScreen.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
+#include "Game/data/PartsData.h"
+#include "Game/data/SavedGames.h"
+#include "Game/world/World.h"
+#include "Network/Network.h"
+#include "Platform/messagebox.h"
+#include "Platform/random.h"
+#include "Platform/window.h"
+
+namespace {
+
+// Where to read about getting an OpenGL driver.
+constexpr const char *kDriverHelpPage = "https://www.khronos.org/opengl/wiki/Getting_Started#Downloading_OpenGL";
+
+// The game's first screen until the menus install theirs.
+int NoScreen() { return 1; }
+
+// Plays the window procedure's part for the main loop.
+class MainWindowEvents : public WindowEventSink {
+ public:
+  MainWindowEvents(Cgame &game, Cinput &input) : game(game), input(input) {}
+  void OnClose() override { game.SetQuit(1); }
+  void OnChar(u32 c) override { input.OnChar(c); }
+
+ private:
+  Cgame &game;
+  Cinput &input;
+};
+
+}  // namespace
+
+int main() {
+  GameSrand(static_cast<u32>(std::time(nullptr)));
+
+  if (ProbeGraphicsRuntime() < kRequiredGraphicsRuntime) {
+    MessageBoxAnswer answer =
+        ShowMessageBox("An OpenGL 2.1 graphics driver was not detected. Do you want to download it?",
+                       "BRINDLEMOOR ERROR", MessageBoxKind::YesNo);
+    if (answer == MessageBoxAnswer::Yes) OpenWebPage(kDriverHelpPage);
+    return 1;
+  }
+
+  // The long-lived game data, in the order they depend on each other: saved
+  // custom characters join the characters list, so it must already be there.
+  Cworld &clientWorld = GetClientWorld();
+  CpartsData partsData;
+  CcharacterList characters;
+  CsavedGames savedGames;
+  ClevelList levels;
+  Cworld &serverWorld = GetServerWorld();
+
+  Cinput input;
+  SetInput(&input);
+
+  auto graphics = std::make_unique<Cgraphics>(GfxBackend::OpenGL);
+  if (!graphics->Init(0)) {
+    ShowMessageBox("Could Not initialize Graphics stuff", "ERROR");
+    graphics.reset();
+    SetInput(nullptr);
+    return 0;
+  }
+
+  Cgame game(graphics.get(), NoScreen);
+  SetGame(&game);
+
+  // Both worlds draw into the graphics system's batches; only the client
+  // world puts anything in them.
+  clientWorld.SetBatches(&graphics->GetBatches());
+  serverWorld.SetBatches(&graphics->GetBatches());
+  CinputVehicleInput vehicleInput(&input);
+  SetVehicleInput(&vehicleInput);
+
+  Csound sound(44100);
+  SetSound(&sound);
+
+  // Loading, with a line of the loading screen for each step.
+  Cgraphics *g = graphics.get();
+  ShowLoadingScreen(g, 1, "Loading Interface Textures...");
+  graphics->GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
+  ShowLoadingScreen(g, 1, "Loading Interface Textures...DONE!");
+  ShowLoadingScreen(g, 2, "Loading Menu Texture...");
+  graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0);
+  ShowLoadingScreen(g, 2, "Loading Menu Textures...DONE!");
+  ShowLoadingScreen(g, 3, "Loading Sounds...");
+  LoadSounds();
+  ShowLoadingScreen(g, 3, "Loading Sounds...DONE!");
+  char networkError[kNetErrorTextSize] = {};
+  InitializeNetwork(networkError);  // a game start tries again and reports a failure
+  ShowLoadingScreen(g, 4, "Loading Menus...");
+  graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
+  game.ResyncTimers();
+
+  MainWindowEvents events(game, input);
+  while (!game.GetQuit()) {
+    // Typed characters reach the input object only while a text box takes them.
+    graphics->GetWindow()->PumpEvents(events, input.GetTextEntry() != 0);
+    game.Tick();
+  }
+
+  // The network's threads stop before anything they might touch goes away,
+  // and the worlds give back their trails and models while the graphics
+  // system is still there.
+  ShutdownNetwork();
+  clientWorld.Empty();
+  serverWorld.Empty();
+  SetVehicleInput(nullptr);
+  SetSound(nullptr);
+  // Remaining order of destruction (locals, last built first): sound, game,
+  // graphics, input, then the catalogues.
+  SetGame(nullptr);
+  return 0;
+}

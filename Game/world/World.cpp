@@ -8,6 +8,7 @@
 #include "Engine/sound/Sound.h"
 #include "Engine/util/Timer.h"
 #include "Game/world/Collisions.h"
+#include "Game/world/SuddenDeath.h"
 #include "Game/world/Vehicle.h"
 
 namespace {
@@ -56,12 +57,6 @@ void MoveEngineSound(const Cvehicle &v, u32 slot) {
   sound->Set3DAttributes(name, position, velocity);
 }
 
-u8 ColourByte(f32 channel) {
-  if (channel >= 1.0f) return 255;
-  if (!(channel > 0.0f)) return 0;
-  return static_cast<u8>(channel * 255.0f + 0.5f);
-}
-
 }  // namespace
 
 Cworld::Cworld() { grid.BindPools(&pools); }
@@ -101,6 +96,7 @@ void Cworld::Empty() {
   pools.Clear();
   std::vector<SpawnPoint>().swap(spawnPoints);
   if (batches) {
+    pools.ReleaseResource();
     if (quadGroup != -1) batches->DeleteQuadGroup(quadGroup);
     if (lineGroup != -1) batches->DeleteLineGroup(lineGroup);
   }
@@ -148,6 +144,7 @@ void Cworld::Update() {
     const Vec3 anchor(v->position.x, kTrailAnchorHeight, v->position.z);
     const Vec3 flat(v->heading.x, 0.0f, v->heading.z);
     v->trail.Update(&pools, anchor, flat, client ? 1 : 0);
+    if (client) v->trail.Render(batches);
 
     if (v->HasState(Cvehicle::kAlive)) CollideVehicle(*this, i, damage);
     // Walls the trail froze this step go into the arena even when the
@@ -155,7 +152,11 @@ void Cworld::Update() {
     // half made, with no life and in no cell.
     CtrailSegment *wall = nullptr;
     while (v->trail.PopSegment(&wall)) PlaceNewWall(*v, wall, birth);
-    if (!v->HasState(Cvehicle::kAlive)) v->trail.Deactivate();
+    if (!v->HasState(Cvehicle::kAlive)) {
+      // A dead driver's live chain goes down in pieces on screen.
+      if (client) v->trail.ShatterChain(&pools, v->heading);
+      v->trail.Deactivate();
+    }
   }
   if (client && GetSound()) GetSound()->Update();
 }
@@ -173,9 +174,9 @@ void Cworld::UpdateTrailSegments() {
     f32 fade = 0.0f;
     if (wall->Decay(now, &fade)) {
       if (draw) {
-        const u32 colour = static_cast<u32>(ColourByte(wall->colour[0] * fade)) << 16 |
-                           static_cast<u32>(ColourByte(wall->colour[1] * fade)) << 8 |
-                           static_cast<u32>(ColourByte(wall->colour[2] * fade));
+        const u32 colour = static_cast<u32>(ColourChannelToByte(wall->colour[0] * fade)) << 16 |
+                           static_cast<u32>(ColourChannelToByte(wall->colour[1] * fade)) << 8 |
+                           static_cast<u32>(ColourChannelToByte(wall->colour[2] * fade));
         batches->AddQuad(quadGroup, wall->corners[0], wall->corners[1], wall->corners[2], wall->corners[3], colour, 1);
         batches->AddLine(lineGroup, wall->corners[3], wall->corners[2], colour);
       }
@@ -188,6 +189,7 @@ void Cworld::UpdateTrailSegments() {
     }
     wall = newer;
   }
+  if (IsClient() && batches) pools.UpdateShards(batches);
 }
 
 Cworld &GetClientWorld() {

@@ -1,5 +1,6 @@
 #include "Platform/gfx/adapter.h"
 
+#include "Platform/gfx/gl_adapter.h"
 #include "Platform/gfx/headless_adapter.h"
 
 GfxAdapter::~GfxAdapter() = default;
@@ -8,8 +9,11 @@ std::unique_ptr<GfxAdapter> CreateGfxAdapter(GfxBackend backend) {
   switch (backend) {
     case GfxBackend::Headless:
       return std::make_unique<HeadlessAdapter>();
-    case GfxBackend::OpenGL:
-      return nullptr;  // the OpenGL back end is not built yet
+    case GfxBackend::OpenGL: {
+      auto adapter = std::make_unique<GlAdapter>();
+      if (!adapter->IsStarted()) return nullptr;
+      return adapter;
+    }
   }
   return nullptr;
 }

@@ -1,0 +1,268 @@
+#include "Engine/input/Input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/messagebox.h"
+#include "Platform/window.h"
+
+namespace {
+Cinput *g_input = nullptr;
+
+constexpr i32 kMouseBase = 1000;
+constexpr i32 kJoyBase = 2000;
+constexpr i32 kDirectionThreshold = 150;
+
+CharEvent MakeEvent(const char *text, i32 length) {
+  CharEvent e{};
+  std::snprintf(e.text, sizeof e.text, "%s", text);
+  e.length = length;
+  return e;
+}
+
+// Copies a name whole when it fits, else cut to the buffer; always terminated.
+void CopyName(const char *name, char *buffer, u32 length) {
+  if (!buffer || length == 0) return;
+  std::snprintf(buffer, length, "%s", name);
+}
+
+}  // namespace
+
+Cinput *GetInput() { return g_input; }
+void SetInput(Cinput *input) { g_input = input; }
+
+Cinput::Cinput() : window(nullptr) {
+  joyLeft = joyRight = joyUp = joyDown = 0;
+  std::fill(std::begin(keyStates), std::end(keyStates), 0u);
+  keyRecordCount = 0;
+  std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
+  mouseRecordCount = 0;
+  mouseDx = mouseDy = mouseDz = 0;
+  std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
+  cursorX = cursorY = 0;
+  textEntry = 0;
+  joystickOpen = false;
+  joyButtonCount = 0;
+}
+
+Cinput::~Cinput() {
+  if (joystickOpen) CloseJoystick();
+}
+
+int Cinput::Init(GameWindow *gameWindow) {
+  window = gameWindow;
+  joyLeft = joyRight = joyUp = joyDown = 0;
+  std::fill(std::begin(keyStates), std::end(keyStates), 0u);
+  keyRecordCount = 0;
+  std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
+  mouseRecordCount = 0;
+  mouseDx = mouseDy = mouseDz = 0;
+  std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
+  joyState = JoystickState{};
+  textEntry = 0;
+  charQueue.clear();
+  ClearInputRecords();
+  ShowSystemCursor(false);
+  JoystickInfo info;
+  joystickOpen = OpenJoystick(&info) != 0;
+  joyButtonCount = joystickOpen ? std::min(info.buttonCount, 32u) : 0;
+  return joystickOpen ? 1 : 0;
+}
+
+void Cinput::Update() {
+  PollKeyboard();
+  PollMouse();
+  PollJoystick();
+}
+
+void Cinput::PollKeyboard() {
+  // Codes named by the last poll's records settle: pressed becomes held,
+  // released becomes up.
+  for (u32 i = 0; i < keyRecordCount; ++i) {
+    u32 &s = keyStates[keyRecords[i].code & 0xFF];
+    if (s == kStatePressed) s = kStateHeld;
+    else if (s == kStateReleased) s = kStateUp;
+  }
+  keyRecordCount = ReadKeyRecords(keyRecords, 64);
+  for (u32 i = 0; i < keyRecordCount; ++i) {
+    keyStates[keyRecords[i].code & 0xFF] = keyRecords[i].data == 0x80 ? kStatePressed : kStateReleased;
+  }
+  if (!textEntry) charQueue.clear();
+}
+
+void Cinput::PollMouse() {
+  mouseDx = mouseDy = mouseDz = 0;
+  for (u32 i = 0; i < mouseRecordCount; ++i) {
+    u32 off = mouseRecords[i].offset;
+    if (off < static_cast<u32>(MouseOffset::Button0) || off >= static_cast<u32>(MouseOffset::Button0) + 8) continue;
+    mouseStates[off - static_cast<u32>(MouseOffset::Button0)] = mouseRecords[i].data == 0x80 ? kStateHeld : kStateUp;
+  }
+  mouseRecordCount = ReadMouseRecords(mouseRecords, 64);
+  for (u32 i = 0; i < mouseRecordCount; ++i) {
+    const MouseRecord &r = mouseRecords[i];
+    // Each record is the motion since the one before it: they add up.
+    if (r.offset == static_cast<u32>(MouseOffset::X)) mouseDx += r.data;
+    else if (r.offset == static_cast<u32>(MouseOffset::Y)) mouseDy += r.data;
+    else if (r.offset == static_cast<u32>(MouseOffset::Z)) mouseDz += r.data;
+    else if (r.offset >= static_cast<u32>(MouseOffset::Button0) && r.offset < static_cast<u32>(MouseOffset::Button0) + 8)
+      mouseStates[r.offset - static_cast<u32>(MouseOffset::Button0)] = r.data == 0x80 ? kStatePressed : kStateReleased;
+  }
+}
+
+void Cinput::StepDirection(u32 *state, bool active) {
+  if (active) {
+    if (*state == kStateUp || *state == kStateReleased) *state = kStatePressed;
+    else if (*state == kStatePressed) *state = kStateHeld;
+  } else {
+    if (*state == kStateHeld || *state == kStatePressed) *state = kStateReleased;
+    else if (*state == kStateReleased) *state = kStateUp;
+  }
+}
+
+void Cinput::PollJoystick() {
+  if (!joystickOpen) return;
+  for (u32 b = 0; b < joyButtonCount; ++b) {
+    if (joyButtonStates[b] == kStatePressed) joyButtonStates[b] = kStateHeld;
+    else if (joyButtonStates[b] == kStateReleased) joyButtonStates[b] = kStateUp;
+  }
+  JoystickState s;
+  if (!::PollJoystick(&s)) return;
+  joyState = s;
+  StepDirection(&joyLeft, s.x < -kDirectionThreshold);
+  StepDirection(&joyRight, s.x > kDirectionThreshold);
+  StepDirection(&joyUp, s.y < -kDirectionThreshold);
+  StepDirection(&joyDown, s.y > kDirectionThreshold);
+  for (u32 b = 0; b < joyButtonCount; ++b) {
+    if (s.buttons[b] == 0x80) {
+      if (joyButtonStates[b] == kStateUp) joyButtonStates[b] = kStatePressed;
+    } else if (joyButtonStates[b] == kStateHeld) {
+      joyButtonStates[b] = kStateReleased;
+    }
+  }
+}
+
+u32 Cinput::CheckState(i32 code) const {
+  if (code < kMouseBase) return CheckKeyState(code);
+  if (code < kJoyBase) return CheckMouseButtonState(code);
+  return CheckJoystickButtonState(code);
+}
+
+u32 Cinput::CheckKeyState(i32 code) const {
+  if (code < 0 || code > 255) return kStateInvalid;
+  return keyStates[code];
+}
+
+u32 Cinput::CheckMouseButtonState(i32 code) const {
+  if (code > kMouseBase + 15) {
+    ShowMessageBox("Mouse button is greater than mouse button array in Cinput::CheckMouseButtonState", "Error");
+    return kStateInvalid;
+  }
+  if (code < kMouseBase) return kStateInvalid;
+  return mouseStates[code - kMouseBase];
+}
+
+u32 Cinput::CheckJoystickButtonState(i32 code) const {
+  if (code < kJoyBase || code > kJoyBase + 31) return kStateInvalid;
+  return joyButtonStates[code - kJoyBase];
+}
+
+u32 Cinput::Combine(u32 a, u32 b) {
+  if (a == kStateHeld || b == kStateHeld) return kStateHeld;
+  if (a == kStatePressed || b == kStatePressed) return kStatePressed;
+  if (a == kStateReleased || b == kStateReleased) return kStateReleased;
+  return kStateUp;
+}
+
+u32 Cinput::CheckLeft() const { return Combine(keyStates[203], joyLeft); }
+u32 Cinput::CheckRight() const { return Combine(keyStates[205], joyRight); }
+u32 Cinput::CheckUp() const { return Combine(keyStates[200], joyUp); }
+u32 Cinput::CheckDown() const { return Combine(keyStates[208], joyDown); }
+
+void Cinput::GetMouseDelta(i32 *dx, i32 *dy, i32 *dz) const {
+  if (dx) *dx = mouseDx;
+  if (dy) *dy = mouseDy;
+  if (dz) *dz = mouseDz;
+}
+
+void Cinput::GetJoystickAxes(i32 *x, i32 *y, i32 *z) const {
+  if (x) *x = joyState.x;
+  if (y) *y = joyState.y;
+  if (z) *z = joyState.z;
+}
+
+void Cinput::SetCursorPosition(i32 x, i32 y) {
+  i32 w = window ? static_cast<i32>(window->GetClientWidth()) : 0;
+  i32 h = window ? static_cast<i32>(window->GetClientHeight()) : 0;
+  cursorX = std::clamp(x, 0, w);
+  cursorY = std::clamp(y, 0, h);
+}
+
+void Cinput::UpdateCursor(i32 *x, i32 *y) {
+  SetCursorPosition(cursorX + mouseDx, cursorY + mouseDy);
+  GetCursorPosition(x, y);
+}
+
+void Cinput::GetCursorPosition(i32 *x, i32 *y) const {
+  if (x) *x = cursorX;
+  if (y) *y = cursorY;
+}
+
+int Cinput::GetKeyName(i32 code, char *buffer, u32 length) const {
+  if (!buffer || length == 0) return 0;
+  buffer[0] = '\0';
+  char name[64];
+  if (code < 0) {
+    CopyName("ERROR!", buffer, length);
+    return 1;
+  }
+  if (code <= 255) return GetScanCodeName(static_cast<u32>(code), buffer, length);
+  if (code == kMouseBase) std::snprintf(name, sizeof name, "Left Mouse Button");
+  else if (code == kMouseBase + 1) std::snprintf(name, sizeof name, "Right Mouse Button");
+  else if (code == kMouseBase + 2) std::snprintf(name, sizeof name, "Middle Mouse Button");
+  else if (code >= kMouseBase + 3 && code <= kMouseBase + 8) std::snprintf(name, sizeof name, "Mouse Button %d", code - 999);
+  else if (code >= kJoyBase && code <= kJoyBase + 31) std::snprintf(name, sizeof name, "Joystick Button %d", code - 1999);
+  else return 0;
+  CopyName(name, buffer, length);
+  return 1;
+}
+
+int Cinput::GetPressedKey(i32 *code, char *name, u32 length) const {
+  i32 found = -1;
+  for (i32 c = 0; c <= 255 && found < 0; ++c) {
+    if (keyStates[c] == kStatePressed) found = c;
+  }
+  for (i32 c = kMouseBase; c <= kMouseBase + 8 && found < 0; ++c) {
+    if (mouseStates[c - kMouseBase] == kStatePressed) found = c;
+  }
+  for (i32 c = kJoyBase; c <= kJoyBase + 31 && found < 0; ++c) {
+    if (joyButtonStates[c - kJoyBase] == kStatePressed) found = c;
+  }
+  if (found < 0) return 0;
+  if (code) *code = found;
+  GetKeyName(found, name, length);
+  return 1;
+}
+
+void Cinput::OnChar(u32 c) {
+  if (c > 255) return;
+  CharEvent e;
+  if (c == 8) e = MakeEvent("BACK", 1);
+  else if (c == 10) e = MakeEvent("ENTER", 1);
+  else {
+    char s[2] = {static_cast<char>(c), '\0'};
+    e = MakeEvent(s, 1);
+  }
+  if (!std::isprint(static_cast<unsigned char>(e.text[0]))) return;
+  charQueue.push_back(e);
+}
+
+CharEvent Cinput::PopCharEvent() {
+  if (charQueue.empty()) return MakeEvent("EMPTY", 5);
+  CharEvent e = charQueue.front();
+  charQueue.pop_front();
+  return e;
+}
+
+void Cinput::SetMouseExclusive(int on) { ShowSystemCursor(!on); }

@@ -1,0 +1,110 @@
+// Cinput: keyboard, mouse and the first game controller under one code space,
+// the software mouse cursor and the queue of typed characters.
+//
+// Codes: 0..255 keyboard scan codes (PC set 1: 1 Escape, 200 up, 203 left,
+// 205 right, 208 down, ...), 1000 + b mouse buttons (1000 left, 1001 right,
+// 1002 middle), 2000 + b controller buttons (b 0..31). Every code reads as
+// 0 up, 1 held, 2 pressed in this poll, 3 released in this poll; a code that
+// names nothing reads 4.
+//
+// One instance, built by main and reached through GetInput. Update is called
+// once per game step, so "pressed" and "released" mean: in this step.
+// Typed characters come from the window's event pump through OnChar and stay
+// queued from step to step only while text entry is on.
+#pragma once
+#include <deque>
+
+#include "Platform/input.h"
+#include "Platform/types.h"
+
+class GameWindow;
+
+struct CharEvent {
+  char text[32];
+  i32 length;
+};
+
+class Cinput {
+ public:
+  static constexpr u32 kStateUp = 0, kStateHeld = 1, kStatePressed = 2, kStateReleased = 3, kStateInvalid = 4;
+
+  Cinput();
+  ~Cinput();
+  Cinput(const Cinput &) = delete;
+  Cinput &operator=(const Cinput &) = delete;
+
+  // Clears every state, hides the system pointer and opens the first
+  // controller; returns whether a controller was opened (start-up goes on
+  // without one).
+  int Init(GameWindow *window);
+  // One poll of keyboard, mouse and controller, in that order.
+  void Update();
+
+  u32 CheckState(i32 code) const;
+  u32 CheckKeyState(i32 code) const;
+  // Codes above 1015 also show a message box.
+  u32 CheckMouseButtonState(i32 code) const;
+  u32 CheckJoystickButtonState(i32 code) const;
+  // An arrow key and the controller's direction together: held wins over
+  // pressed, pressed over released.
+  u32 CheckLeft() const;
+  u32 CheckRight() const;
+  u32 CheckUp() const;
+  u32 CheckDown() const;
+
+  // Mouse motion summed over the last poll (wheel in z, 120 a notch).
+  void GetMouseDelta(i32 *dx, i32 *dy, i32 *dz) const;
+  // The controller's x, y, z axes (-1000..1000) at the last poll.
+  void GetJoystickAxes(i32 *x, i32 *y, i32 *z) const;
+
+  // Moves the software cursor by the last poll's motion, kept inside the
+  // client area (both edges reachable); returns the new position.
+  void UpdateCursor(i32 *x, i32 *y);
+  void SetCursorPosition(i32 x, i32 y);
+  void GetCursorPosition(i32 *x, i32 *y) const;
+
+  // The name of a code, always terminated, cut to fit the buffer.
+  int GetKeyName(i32 code, char *buffer, u32 length) const;
+  // The first code pressed in this poll (keys, then mouse, then controller).
+  int GetPressedKey(i32 *code, char *name, u32 length) const;
+
+  // A typed character from the window (8 backspace, 10 control-return).
+  void OnChar(u32 c);
+  // The oldest typed character, or "EMPTY" when there is none.
+  CharEvent PopCharEvent();
+
+  // Set by text boxes and the chat line while they take typed text.
+  void SetTextEntry(u8 on) { textEntry = on; }
+  u8 GetTextEntry() const { return textEntry; }
+
+  // With the mouse not exclusive the system pointer shows over the window
+  // (around file dialogs).
+  void SetMouseExclusive(int on);
+
+ private:
+  void PollKeyboard();
+  void PollMouse();
+  void PollJoystick();
+  static void StepDirection(u32 *state, bool active);
+  static u32 Combine(u32 a, u32 b);
+
+  GameWindow *window;
+  std::deque<CharEvent> charQueue;
+  u32 joyLeft, joyRight, joyUp, joyDown;
+  u32 keyStates[512];
+  KeyRecord keyRecords[64];
+  u32 keyRecordCount;
+  u32 mouseStates[16];
+  MouseRecord mouseRecords[64];
+  u32 mouseRecordCount;
+  i32 mouseDx, mouseDy, mouseDz;
+  u32 joyButtonStates[32];
+  JoystickState joyState;
+  i32 cursorX, cursorY;
+  u8 textEntry;
+  bool joystickOpen;
+  u32 joyButtonCount;
+};
+
+Cinput *GetInput();
+void SetInput(Cinput *input);

@@ -1,0 +1,222 @@
+#include "Platform/window.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstdio>
+
+#include "Platform/input.h"
+
+namespace {
+
+SDL_Window *Sdl(void *p) { return static_cast<SDL_Window *>(p); }
+
+void SetContextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+}
+
+u32 MouseButtonIndex(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    case SDL_BUTTON_X2: return 4;
+    default: return 8;
+  }
+}
+
+// Decodes UTF-8 text into characters; those outside one byte have no
+// character code the game could take and are dropped.
+void DeliverText(const char *text, WindowEventSink &sink) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  while (*p) {
+    u32 cp;
+    int extra;
+    if (*p < 0x80) { cp = *p; extra = 0; }
+    else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
+    else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
+    else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
+    else { ++p; continue; }
+    ++p;
+    bool ok = true;
+    for (int i = 0; i < extra; ++i) {
+      if ((*p & 0xC0) != 0x80) { ok = false; break; }
+      cp = (cp << 6) | (*p & 0x3F);
+      ++p;
+    }
+    if (ok && cp < 256) sink.OnChar(cp);
+  }
+}
+
+}  // namespace
+
+int StartVideo() {
+  static bool started = false;
+  if (started) return 1;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "video system: %s\n", SDL_GetError());
+    return 0;
+  }
+  started = true;
+  return 1;
+}
+
+std::unique_ptr<GameWindow> GameWindow::Create(const char *title, u32 width, u32 height, bool fullscreen) {
+  if (width == 0 || height == 0) return nullptr;
+  if (!StartVideo()) return nullptr;
+  SetContextAttributes();
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+  SDL_Window *w = SDL_CreateWindow(title ? title : "", 0, 0, static_cast<int>(width), static_cast<int>(height), flags);
+  if (!w) {
+    std::fprintf(stderr, "window: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<GameWindow> win(new GameWindow());
+  win->native_ = w;
+  win->width_ = width;
+  win->height_ = height;
+  win->fullscreen_ = fullscreen;
+  if (fullscreen) win->SetMode(width, height, true);
+  win->Raise();
+  return win;
+}
+
+std::unique_ptr<GameWindow> GameWindow::CreateHeadless(const char * /*title*/, u32 width, u32 height) {
+  std::unique_ptr<GameWindow> win(new GameWindow());
+  win->width_ = width;
+  win->height_ = height;
+  return win;
+}
+
+GameWindow::~GameWindow() {
+  if (native_) SDL_DestroyWindow(Sdl(native_));
+}
+
+u32 GameWindow::GetClientWidth() const {
+  if (!native_) return width_;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(Sdl(native_), &w, &h);
+  return static_cast<u32>(w > 0 ? w : 0);
+}
+
+u32 GameWindow::GetClientHeight() const {
+  if (!native_) return height_;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(Sdl(native_), &w, &h);
+  return static_cast<u32>(h > 0 ? h : 0);
+}
+
+int GameWindow::SetMode(u32 width, u32 height, bool fullscreen) {
+  if (width == 0 || height == 0) return 0;
+  width_ = width;
+  height_ = height;
+  fullscreen_ = fullscreen;
+  if (!native_) return 1;
+  SDL_Window *w = Sdl(native_);
+  if (fullscreen) {
+    SDL_DisplayMode mode{};
+    mode.w = static_cast<int>(width);
+    mode.h = static_cast<int>(height);
+    SDL_DisplayMode closest{};
+    if (SDL_GetClosestDisplayMode(0, &mode, &closest)) SDL_SetWindowDisplayMode(w, &closest);
+    SDL_SetWindowSize(w, static_cast<int>(width), static_cast<int>(height));
+    if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) return 0;
+  } else {
+    if (SDL_SetWindowFullscreen(w, 0) != 0) return 0;
+    SDL_SetWindowSize(w, static_cast<int>(width), static_cast<int>(height));
+    SDL_SetWindowPosition(w, 0, 0);
+    SDL_ShowWindow(w);
+  }
+  return 1;
+}
+
+void GameWindow::Raise() {
+  if (!native_) return;
+  SDL_ShowWindow(Sdl(native_));
+  SDL_RaiseWindow(Sdl(native_));
+}
+
+void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText) {
+  if (!native_) return;
+  Uint32 myId = SDL_GetWindowID(Sdl(native_));
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        sink.OnClose();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != myId) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink.OnClose();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAllInput();
+        break;
+      case SDL_KEYDOWN: {
+        if (!e.key.repeat) PushKeyRecord(ScanCodeFromSdl(e.key.keysym.scancode), true);
+        // Keys that type a control character, as the keyboard layout would;
+        // held keys repeat here like any typed character.
+        if (!translateText) break;
+        SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_BACKSPACE) sink.OnChar(8);
+        else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) sink.OnChar((e.key.keysym.mod & KMOD_CTRL) ? 10 : 13);
+        else if (k == SDLK_TAB) sink.OnChar(9);
+        else if (k == SDLK_ESCAPE) sink.OnChar(27);
+        break;
+      }
+      case SDL_KEYUP:
+        PushKeyRecord(ScanCodeFromSdl(e.key.keysym.scancode), false);
+        break;
+      case SDL_TEXTINPUT:
+        if (translateText) DeliverText(e.text.text, sink);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.xrel) PushMouseMotion(MouseOffset::X, e.motion.xrel);
+        if (e.motion.yrel) PushMouseMotion(MouseOffset::Y, e.motion.yrel);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.y) PushMouseMotion(MouseOffset::Z, e.wheel.y * 120);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        PushMouseButton(MouseButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+u32 ProbeGraphicsRuntime() {
+  if (!StartVideo()) return 0;
+  SetContextAttributes();
+  u32 version = 0;
+  SDL_Window *w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (w) {
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (ctx) {
+      const char *s = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+      int major = 0, minor = 0;
+      if (s && std::sscanf(s, "%d.%d", &major, &minor) == 2 && major > 0 && major < 256 && minor >= 0 &&
+          minor < 256) {
+        version = static_cast<u32>(major << 8 | minor);
+      }
+      SDL_GL_DeleteContext(ctx);
+    } else {
+      std::fprintf(stderr, "OpenGL context: %s\n", SDL_GetError());
+    }
+    SDL_DestroyWindow(w);
+  } else {
+    std::fprintf(stderr, "window: %s\n", SDL_GetError());
+  }
+  return version;
+}
+
+int OpenWebPage(const char *url) {
+  if (!url) return 0;
+  return SDL_OpenURL(url) == 0 ? 1 : 0;
+}

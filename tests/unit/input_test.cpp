@@ -1,0 +1,167 @@
+// Cinput fed through the platform's record buffers, as the window's event
+// pump feeds it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/input/Input.h"
+#include "Platform/messagebox.h"
+#include "Platform/window.h"
+
+namespace {
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearInputRecords();
+    window_ = GameWindow::CreateHeadless("input", 800, 600);
+    input_.Init(window_.get());
+  }
+  void TearDown() override { SetMessageBoxHandler(nullptr); }
+  std::unique_ptr<GameWindow> window_;
+  Cinput input_;
+};
+
+}  // namespace
+
+TEST_F(InputTest, CodesOutsideTheCodeSpaceReadFour) {
+  std::vector<std::string> boxes;
+  SetMessageBoxHandler([&](const char *caption, const char *text, MessageBoxKind) {
+    boxes.push_back(std::string(caption) + "|" + text);
+    return MessageBoxAnswer::Ok;
+  });
+  for (i32 code : {-1, 256, 999, 1016, 1999, 2032, 5000}) {
+    EXPECT_EQ(input_.CheckState(code), Cinput::kStateInvalid) << code;
+  }
+  EXPECT_EQ(input_.CheckMouseButtonState(999), Cinput::kStateInvalid);
+  EXPECT_EQ(input_.CheckJoystickButtonState(1999), Cinput::kStateInvalid);
+  // Only the mouse codes past the button array are reported.
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Error|Mouse button is greater than mouse button array in Cinput::CheckMouseButtonState");
+  EXPECT_EQ(input_.CheckState(1), Cinput::kStateUp);
+  EXPECT_EQ(input_.CheckState(1015), Cinput::kStateUp);
+  EXPECT_EQ(input_.CheckState(2031), Cinput::kStateUp);
+}
+
+TEST_F(InputTest, KeysGoThroughPressedHeldReleasedUp) {
+  PushKeyRecord(203, true);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(203), Cinput::kStatePressed);
+  EXPECT_EQ(input_.CheckLeft(), Cinput::kStatePressed);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(203), Cinput::kStateHeld);
+  PushKeyRecord(203, false);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(203), Cinput::kStateReleased);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(203), Cinput::kStateUp);
+
+  // Down and up within one step: the later record wins, then it settles.
+  PushKeyRecord(1, true);
+  PushKeyRecord(1, false);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStateReleased);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStateUp);
+}
+
+TEST_F(InputTest, LosingTheFocusReleasesHeldKeysAndButtons) {
+  PushKeyRecord(200, true);
+  PushMouseButton(0, true);
+  input_.Update();
+  input_.Update();
+  ASSERT_EQ(input_.CheckUp(), Cinput::kStateHeld);
+  ASSERT_EQ(input_.CheckState(1000), Cinput::kStateHeld);
+  ReleaseAllInput();
+  input_.Update();
+  EXPECT_EQ(input_.CheckUp(), Cinput::kStateReleased);
+  EXPECT_EQ(input_.CheckState(1000), Cinput::kStateReleased);
+  input_.Update();
+  EXPECT_EQ(input_.CheckUp(), Cinput::kStateUp);
+  EXPECT_EQ(input_.CheckState(1000), Cinput::kStateUp);
+}
+
+TEST_F(InputTest, MouseMotionAddsUpPerStepAndTheCursorStaysInside) {
+  PushMouseMotion(MouseOffset::X, 300);
+  PushMouseMotion(MouseOffset::X, 700);
+  PushMouseMotion(MouseOffset::Y, 50);
+  input_.Update();
+  i32 dx = 0, dy = 0, dz = 0;
+  input_.GetMouseDelta(&dx, &dy, &dz);
+  EXPECT_EQ(dx, 1000);
+  EXPECT_EQ(dy, 50);
+  i32 x = -1, y = -1;
+  input_.UpdateCursor(&x, &y);
+  EXPECT_EQ(x, 800);  // the right edge itself is reachable
+  EXPECT_EQ(y, 50);
+  input_.Update();  // a step without motion
+  input_.GetMouseDelta(&dx, &dy, &dz);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  input_.SetCursorPosition(-20, 9999);
+  input_.GetCursorPosition(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 600);
+}
+
+TEST_F(InputTest, TypedTextIsGatedAndControlCharactersDropped) {
+  // Without text entry, typed characters do not outlive the step.
+  input_.OnChar('a');
+  input_.Update();
+  EXPECT_STREQ(input_.PopCharEvent().text, "EMPTY");
+
+  input_.SetTextEntry(1);
+  for (u32 c : {u32('H'), 13u, 8u, 10u, 9u, 27u, 0xE9u, u32(' ')}) input_.OnChar(c);
+  input_.Update();
+  struct Expected {
+    const char *text;
+    i32 length;
+  } expected[] = {{"H", 1}, {"BACK", 1}, {"ENTER", 1}, {" ", 1}, {"EMPTY", 5}, {"EMPTY", 5}};
+  for (const Expected &e : expected) {
+    CharEvent got = input_.PopCharEvent();
+    EXPECT_STREQ(got.text, e.text);
+    EXPECT_EQ(got.length, e.length);
+  }
+}
+
+TEST_F(InputTest, NamesAndTheFirstPressedCode) {
+  struct Case {
+    i32 code;
+    const char *name;
+  } cases[] = {{1000, "Left Mouse Button"}, {1001, "Right Mouse Button"}, {1002, "Middle Mouse Button"},
+               {1003, "Mouse Button 4"},    {1008, "Mouse Button 9"},     {2000, "Joystick Button 1"},
+               {2031, "Joystick Button 32"}, {-5, "ERROR!"},              {1, "Escape"},
+               {203, "Left"}};
+  for (const Case &c : cases) {
+    char buf[64];
+    input_.GetKeyName(c.code, buf, sizeof buf);
+    EXPECT_STREQ(buf, c.name) << c.code;
+  }
+  char small[6];
+  input_.GetKeyName(1000, small, sizeof small);
+  EXPECT_STREQ(small, "Left ");
+  char none[8] = "junk";
+  EXPECT_EQ(input_.GetKeyName(1500, none, sizeof none), 0);
+  EXPECT_STREQ(none, "");
+
+  i32 code = 0;
+  char name[32];
+  EXPECT_EQ(input_.GetPressedKey(&code, name, sizeof name), 0);
+  PushMouseButton(1, true);
+  PushKeyRecord(57, true);
+  input_.Update();
+  ASSERT_EQ(input_.GetPressedKey(&code, name, sizeof name), 1);
+  EXPECT_EQ(code, 57);  // keys are searched before the mouse
+  EXPECT_STREQ(name, "Space");
+}
+
+TEST(InputScanCodes, SdlKeysMapToTheGamesCodes) {
+  struct Case {
+    int sdl;
+    u32 code;
+  } cases[] = {{41, 1}, {45, 12}, {46, 13}, {40, 28}, {44, 57}, {68, 87},
+               {82, 200}, {80, 203}, {79, 205}, {81, 208}, {4, 30}, {29, 44}, {0, 0}};
+  for (const Case &c : cases) EXPECT_EQ(ScanCodeFromSdl(c.sdl), c.code) << c.sdl;
+}
