@@ -110,6 +110,8 @@ u32 CharacterCount() {
   return list ? static_cast<u32>(list->characters.size()) : 0;
 }
 
+// Through the list the object was made in: the world's list, or -1 for one
+// that stands alone.
 void DestroyObject(C3dObject *object) {
   if (object && objectLists) objectLists->Destroy3dObject(object, object->GetListIndex());
 }
@@ -182,13 +184,14 @@ void SetUpTrail(Cvehicle &v) {
   v.trail.SetOwner(static_cast<i32>(v.playerId));
 }
 
-// The chassis model where the vehicle stands, hidden: the server world is
-// never drawn, but collisions read the model's spheres.
+// The chassis model where the vehicle stands, in the world's object list but
+// hidden: the server world is never drawn, but collisions read the model's
+// spheres.
 void CreateHiddenModel(Cvehicle &v) {
   const CpartsData *parts = GetPartsData();
   if (!objectLists || !parts || v.entry.chassisId >= parts->chassis.size()) return;
   C3dObject *model =
-      objectLists->Create3dObject(-1, parts->chassis[v.entry.chassisId].model, v.position, v.heading, Vec3(1, 1, 1));
+      objectLists->Create3dObject(0, parts->chassis[v.entry.chassisId].model, v.position, v.heading, Vec3(1, 1, 1));
   if (!model) return;
   model->SetVisible(0);
   v.model = model;

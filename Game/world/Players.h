@@ -33,9 +33,10 @@ constexpr u32 kMaxNetworkPlayerId = 17;
 // The server world's mode in AddNetworkPlayer; any other is the client's roster.
 constexpr u32 kServerRoster = 2;
 
-// Where the vehicles' models are made and deleted (the graphics system's
-// object lists). Without it vehicles get no model, and a vehicle without a
-// model touches nothing.
+// Where the vehicles' models are made (in list 0) and deleted: the graphics
+// system's object lists. Without them vehicles get no model, and a vehicle
+// without a model touches nothing. Whoever clears list 0 while a world still
+// holds vehicles removes those vehicles next, before any step runs.
 void SetPlayerObjectLists(C3dObjectLists *objects);
 
 // The spawn rotation: the next spawn point taken round-robin is the counter

@@ -554,7 +554,10 @@ TEST_F(Players, InitRandPlayersFillsTheWorldWithTheCircuitOpponents) {
     EXPECT_EQ(d->model->GetPosition(), d->position);
   }
   EXPECT_EQ(GetSpawnCounter(), 9u);
+  EXPECT_EQ(objects.Get3dObjectCount(0), 7u);
   EXPECT_TRUE(arena.boxes.boxes.empty());
+  RemoveAllPlayers(server);
+  EXPECT_EQ(objects.Get3dObjectCount(0), 0u);
 }
 
 TEST_F(Players, AddAIPlayerTakesAFreeCharacterUntilTheWorldIsFull) {
