@@ -128,4 +128,29 @@ TEST_F(HeadlessRace, EightDriversRaceAWholeRoundOnEveryShippedArenaTheSameWayTwi
   }
 }
 
+TEST_F(HeadlessRace, LevelsLoadIntoWorldsAndOnlyThePresentationWorldGetsScenery) {
+  fixture::Race race;
+  ASSERT_TRUE(race.ready);
+  C3dObjectLists &objects = race.graphics.GetObjects();
+  ASSERT_EQ(race.Load("world_space.txt"), 1);
+  EXPECT_EQ(race.World().spawnPoints.size(), 12u);
+  EXPECT_GT(race.World().grid.GetEdgeCount(), 8u);
+  EXPECT_EQ(objects.Get3dObjectCount(0), 0u);
+  ModelEntry *hull = nullptr;
+  EXPECT_EQ(race.graphics.GetModels().FindModel("Models\\chassis0.x", &hull), 1u);
+
+  Cworld &client = GetClientWorld();
+  client.SetFlags(Cworld::kClientWorld);
+  EXPECT_EQ(LoadLevel(&client, "world_space.txt"), 1);
+  EXPECT_EQ(client.spawnPoints.size(), 12u);
+  EXPECT_EQ(objects.Get3dObjectCount(0), 1u);  // the arena model
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  EXPECT_EQ(LoadLevel(&client, "no_such_level.txt"), 0);
+  EXPECT_TRUE(boxes.Saw("ERROR: Level data not found."));
+  EXPECT_EQ(LoadLevel(nullptr, "world_space.txt"), 0);
+  client.Empty();
+  client.flags = 0;
+}
+
 }  // namespace

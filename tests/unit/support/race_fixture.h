@@ -1,20 +1,17 @@
-// A headless race in the server world: the shipped catalogues and levels
-// read from the run folder, the level's models and lights loaded on the
-// headless device, eight computer drivers, and the server's game step.
+// A headless race in the server world: the game object with a graphics
+// system on the headless back end, the level loaded as the game loads it,
+// eight computer drivers, and the server's game step.
 //
 // The caller changes into the run folder first (the game reads its files
-// from there) and keeps one Race at a time: the server world is the one the
-// computer drivers look around in.
+// from there), builds the catalogues, and keeps one Race at a time: the
+// server world is the one the computer drivers look around in.
 #pragma once
 #include <memory>
 #include <vector>
 
-#include "Engine/graphics/3dObjectLists.h"
-#include "Engine/graphics/Lights.h"
-#include "Engine/graphics/ModelManager.h"
-#include "Engine/graphics/PrimitiveBatches.h"
-#include "Engine/graphics/TextureManager.h"
+#include "Engine/graphics/Graphics.h"
 #include "Engine/util/Timer.h"
+#include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
@@ -23,32 +20,27 @@
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
-#include "Platform/gfx/headless_adapter.h"
 #include "Platform/random.h"
 
 namespace fixture {
 
 inline i32 InstantAction() { return kModeInstantAction; }
+inline int Idle() { return 1; }
 
-class Race : public ClevelTarget {
+class Race {
  public:
   Race() {
-    GfxPresentParams pp;
-    pp.width = 64;
-    pp.height = 64;
-    device = adapter.CreateDevice(pp);
-    textures.SetDevice(device.get());
-    objects.SetDevice(device.get());
-    lightTable.SetDevice(device.get());
-    lightTable.AllocateLights(8);
-    SetPlayerObjectLists(&objects);
+    ready = graphics.Init(0) == 1;
+    game = std::make_unique<Cgame>(&graphics, Idle);
+    SetGame(game.get());
+    SetPlayerObjectLists(&graphics.GetObjects());
     SetGameModeReader(InstantAction);
   }
-  ~Race() override {
+  ~Race() {
     Clear();
     SetPlayerObjectLists(nullptr);
     SetGameModeReader(nullptr);
-    models.UnloadModels(0);
+    SetGame(nullptr);
   }
 
   // The server world as the host runs it.
@@ -58,8 +50,8 @@ class Race : public ClevelTarget {
   int Load(const char *data) {
     Clear();
     World().SetFlags(Cworld::kServerWorld);
-    World().SetBatches(&batches);
-    return ReadLevel(*this, data);
+    World().SetBatches(&graphics.GetBatches());
+    return ready && LoadLevel(&World(), data);
   }
 
   // Eight drivers: the seven circuit opponents from the spawn rotation, and
@@ -116,25 +108,9 @@ class Race : public ClevelTarget {
     World().tick = 0;
   }
 
-  // ---- ClevelTarget: the server world builds no scenery.
-  bool IsPresentation() const override { return false; }
-  Cgrid &Grid() override { return World().grid; }
-  void ClearSpawns() override { World().spawnPoints.clear(); }
-  void AddSpawn(const Vec3 &position, const Vec3 &heading) override {
-    World().spawnPoints.push_back({position, heading});
-  }
-  u32 LoadModelList(const char *path) override { return models.LoadModelList(path); }
-  u32 LoadLights(const char *folder, const char *file) override { return lightTable.LoadLights(folder, file); }
-  void SetBackdrop(const char *, const char *, f32, const char *, f32, const char *) override {}
-  void Create3dObject(const char *, const Vec3 &, const Vec3 &, const Vec3 &) override {}
-
-  HeadlessAdapter adapter;
-  std::unique_ptr<GfxDevice> device;
-  CtextureManager textures;
-  CmodelManager models{&textures};
-  C3dObjectLists objects{&models};
-  Clights lightTable;
-  CprimitiveBatches batches{&textures};
+  Cgraphics graphics{GfxBackend::Headless};
+  std::unique_ptr<Cgame> game;
+  bool ready = false;
 };
 
 }  // namespace fixture
