@@ -26,12 +26,13 @@ u32 Cgraphics::RenderFrame() {
     return 0;
   }
 
-  // The off-screen passes of cameras 0 and 3 and the main pass of camera 1
-  // (backdrop, culled world lists, primitive batches) join here with the cameras.
+  // The off-screen passes of cameras 0 and 3 join here with the cameras.
 
   if (!device->BeginScene()) return 0;
   // Whatever the passes leave uncovered shows black, never an old frame.
   device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, kOpaqueBlack, 1.0f, 0);
+  // The main pass of camera 1 (Render3dView with its view and projection)
+  // joins here with the cameras.
   Begin2dStates();
   Draw2dLayer1();
   Draw2dLayer0();
@@ -91,6 +92,24 @@ void Cgraphics::SpecularOn() {
 
 void Cgraphics::SpecularOff() {
   if (device) device->SetRenderState(GfxRs::SpecularEnable, 0);
+}
+
+void Cgraphics::Render3dView(const Mat4 &view, const Mat4 &projection) {
+  if (!device) return;
+  Begin3dStates();
+  DrawBackdrop(view, projection);
+  End3dStates();
+
+  device->SetTransform(GfxTransform::View, view);
+  device->SetTransform(GfxTransform::Projection, projection);
+  ComputeFrustum(view * projection, frustumPlanes);
+  Cull3dObjectList(0, frustumPlanes);
+  Cull3dObjectList(1, frustumPlanes);
+
+  Begin3dStates();
+  Draw3dLists();
+  End3dStates();
+  AddFaces(batches.DrawPrimitives());
 }
 
 void Cgraphics::ComputeFrustum(const Mat4 &viewProjection, Plane planes[6]) {
