@@ -560,3 +560,44 @@ TEST_F(CameraTest, ScriptsAreFoundByNameAndSteppedThroughForEditing) {
     EXPECT_EQ(camera.GetNextWaypoint(), m.n);
   }
 }
+
+TEST_F(CameraTest, ShippedScriptsLoadAndTheIntrosFinishInView) {
+  WorkingDir run(BRIND_SOURCE_DIR "/assets");
+  fixture::BoxRecorder boxes;
+  CcameraScriptList list;
+  ASSERT_EQ(list.LoadScriptList("scripts", "gamescripts.txt"), 1u);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  for (const char *name : {"instantintro", "circuitintro"}) {
+    SCOPED_TRACE(name);
+    CcameraScript *script = list.FindScript(name);
+    ASSERT_NE(script, nullptr);
+    Ccamera camera;
+    camera.SetPosition({0, 2, 0}, 1);  // where the client puts camera 1 before the intro
+    camera.SetDirection({-1, 0, -1}, 1);
+    camera.SetScript(script);
+    camera.PlayScript(0);
+    int steps = 0;
+    while (!camera.IsScriptFinished() && steps < 60 * 60) {
+      Steps(camera, 1);
+      ++steps;
+      // Above the floor, inside the sky, never looking straight up or down.
+      const Vec3 p = camera.GetPosition(), d = camera.GetDirection();
+      ASSERT_GT(p.y, 5.0f) << steps;
+      ASSERT_LT(std::fabs(p.x) + std::fabs(p.z), 400.0f) << steps;
+      ASSERT_LT(std::fabs(d.y), 0.9f) << steps;
+      ASSERT_TRUE(Finite(camera.GetViewMatrix())) << steps;
+    }
+    // Long enough to see the arena, short enough not to keep anyone waiting.
+    EXPECT_GE(steps, 60 * 6);
+    EXPECT_LE(steps, 60 * 20);
+    EXPECT_EQ(camera.IsScriptFinished(), 1u);
+  }
+
+  // The free camera's lap never ends.
+  Ccamera camera;
+  ASSERT_EQ(camera.SetScriptByName(list, "Script00"), 1u);
+  camera.PlayScript(0);
+  Steps(camera, 60 * 60);
+  EXPECT_EQ(camera.IsScriptPlaying(), 1u);
+}
