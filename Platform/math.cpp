@@ -99,6 +99,23 @@ Mat4 MatrixRotationZ(f32 a) {
   return r;
 }
 
+Mat4 MatrixRotationAxis(const Vec3 &axis, f32 angle) {
+  const Vec3 a = Vec3Normalize(axis);
+  if (a.x == 0.0f && a.y == 0.0f && a.z == 0.0f) return Mat4::Identity();
+  const f32 c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
+  Mat4 r = Mat4::Identity();
+  r.m[0][0] = c + t * a.x * a.x;
+  r.m[0][1] = t * a.x * a.y + s * a.z;
+  r.m[0][2] = t * a.x * a.z - s * a.y;
+  r.m[1][0] = t * a.x * a.y - s * a.z;
+  r.m[1][1] = c + t * a.y * a.y;
+  r.m[1][2] = t * a.y * a.z + s * a.x;
+  r.m[2][0] = t * a.x * a.z + s * a.y;
+  r.m[2][1] = t * a.y * a.z - s * a.x;
+  r.m[2][2] = c + t * a.z * a.z;
+  return r;
+}
+
 Mat4 MatrixTranspose(const Mat4 &m) {
   Mat4 r;
   for (int i = 0; i < 4; ++i)

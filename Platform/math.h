@@ -60,6 +60,10 @@ Mat4 MatrixScaling(f32 x, f32 y, f32 z);
 Mat4 MatrixRotationX(f32 angle);
 Mat4 MatrixRotationY(f32 angle);
 Mat4 MatrixRotationZ(f32 angle);
+// Rotation by `angle` about `axis` (normalised here), in the same sense as the
+// three above: about (1, 0, 0) it equals MatrixRotationX. A zero axis gives
+// the identity.
+Mat4 MatrixRotationAxis(const Vec3 &axis, f32 angle);
 Mat4 MatrixTranspose(const Mat4 &m);
 // General inverse; returns 0 (and leaves *out untouched) when singular.
 int MatrixInverse(const Mat4 &m, Mat4 *out);

@@ -24,3 +24,8 @@ target_link_libraries(brind_platform PUBLIC PkgConfig::PNG PkgConfig::JPEG)
 # The graphics device's OpenGL back end.
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 target_link_libraries(brind_platform PUBLIC PkgConfig::GL)
+
+# Glyph rasterising for the text font (Platform/font).
+pkg_check_modules(FREETYPE2 REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(brind_platform PUBLIC PkgConfig::FREETYPE2 PkgConfig::FONTCONFIG)

@@ -242,6 +242,8 @@ u32 Cgraphics::Init(u32 reinit) {
   textures.SetDevice(device.get());
   objects.SetDevice(device.get());
   lights.SetDevice(device.get());
+  Attach2dLayer();
+  CreateFont("arial", 30);
 
   if (!reinit) {
     lights.AllocateLights(static_cast<u32>(std::max(maxActiveLights, 0)));
@@ -265,6 +267,7 @@ void Cgraphics::ReleaseDeviceObjects() {
   fadeQuadBuffer = GfxVertexBuffer{};
   ReleaseCubeTexture();
   ClearBackdrop();
+  Detach2dLayer();
   textures.SetDevice(nullptr);
   objects.SetDevice(nullptr);
   lights.SetDevice(nullptr);
@@ -273,6 +276,7 @@ void Cgraphics::ReleaseDeviceObjects() {
 
 void Cgraphics::RestoreDeviceObjects() {
   textures.ReloadTextures();
+  layers2d.RestoreAll();
   models.RestoreModels();
   objects.Restore3dObjects();
   lights.EnableLights();
@@ -299,6 +303,9 @@ u32 Cgraphics::ResetDevice() {
 u32 Cgraphics::Shutdown() {
   ClearBackdrop();
   ReleaseCubeTexture();
+  layers2d.DeleteFont();
+  Clear2dLayers();
+  layers2d.SetDevice(nullptr, 0, 0);
   textures.ReleaseAllTextures();
   objects.ClearAll3dObjects();
   models.UnloadModels(0);

@@ -17,8 +17,7 @@
 // The back end (OpenGL or headless) is chosen by whoever builds the system.
 //
 // Still to be joined here as their parts arrive: the four cameras and the
-// camera scripts, the two 2D layers with the cursor, and the font. Until then
-// the frame draws no camera pass and no 2D layer.
+// camera scripts. Until then the frame draws no camera pass.
 #pragma once
 #include <memory>
 
@@ -28,10 +27,15 @@
 #include "Engine/graphics/ModelManager.h"
 #include "Engine/graphics/PrimitiveBatches.h"
 #include "Engine/graphics/TextureManager.h"
+#include "Engine/ui/2dLayers.h"
 #include "Platform/gfx/adapter.h"
 #include "Platform/math.h"
 #include "Platform/types.h"
 #include "Platform/window.h"
+
+class C2dGraphic;
+class C2dText;
+class Cfont;
 
 class Cgraphics {
  public:
@@ -105,6 +109,29 @@ class Cgraphics {
   // None when the slot holds no target.
   GfxTexture GetRenderTargetTexture(u32 slot) const;
 
+  // ---- 2D layer (Graphics2d.cpp) ---------------------------------------------
+  // New elements go to the end of their layer (0 or 1); null for any other layer.
+  C2dGraphic *Create2dGraphic(i32 layer, f32 w, f32 h, f32 x, f32 y);
+  C2dText *Create2dText(i32 layer, const ScreenRect &rect, f32 textWidthToHeight, const char *text, u8 mode);
+  // Either one removes any kind of 2D element; 0 when the layer does not hold it.
+  u32 Remove2dGraphic(C2dObject *element, i32 layer);
+  u32 Remove2dText(C2dObject *element, i32 layer);
+  u32 Clear2dLayer(i32 layer);
+  void Clear2dLayers();
+  void SortLayer(i32 layer);
+  void Draw2dLayer0();
+  void Draw2dLayer1();
+  // The one text font; 0 when it cannot be made (texts then draw nothing).
+  u32 CreateFont(const char *faceName, u32 pointSize);
+  Cfont *GetFont() const { return layers2d.GetFont(); }
+  C2dLayers &Get2dLayers() { return layers2d; }
+
+  // The software mouse cursor: a graphic over everything in layer 0.
+  u32 CreateCursor(f32 width, f32 height, const char *textureName);
+  // Pixels of the display mode.
+  void SetCursorPosition(i32 x, i32 y);
+  void ShowCursor(u8 flag);
+
   u32 SetBackdrop(const char *modelA, const char *modelB, f32 speedB, const char *modelC, f32 speedC,
                   const char *modelD);
   void ClearBackdrop();
@@ -117,6 +144,10 @@ class Cgraphics {
   void ReleaseDeviceObjects();
   void RestoreDeviceObjects();
   void AddFaces(i64 faces);
+  // Hands the 2D layer the new device, the display size and the texture look-ups.
+  void Attach2dLayer();
+  // Before the device goes: the font and every element's device objects.
+  void Detach2dLayer();
 
   GfxBackend backend;
   std::unique_ptr<GfxAdapter> adapter;
@@ -147,4 +178,6 @@ class Cgraphics {
   C3dObjectLists objects;
   Clights lights;
   CprimitiveBatches batches;
+  C2dLayers layers2d;
+  C2dGraphic *cursorGraphic = nullptr;
 };

@@ -33,7 +33,9 @@ u32 Cgraphics::RenderFrame() {
   // Whatever the passes leave uncovered shows black, never an old frame.
   device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, kOpaqueBlack, 1.0f, 0);
   Begin2dStates();
-  // The two 2D layers and the queued text join here with the 2D layer.
+  Draw2dLayer1();
+  Draw2dLayer0();
+  layers2d.DrawQueuedText();
   End2dStates();
   if (!device->EndScene()) return 0;
   return device->Present();
@@ -44,7 +46,8 @@ void Cgraphics::RenderLoadingFrame() {
   device->BeginScene();
   device->Clear(kGfxClearTarget | kGfxClearZBuffer, kOpaqueBlack, 1.0f, 0);
   Begin2dStates();
-  // Layer 0 and the queued text join here with the 2D layer.
+  Draw2dLayer0();
+  layers2d.DrawQueuedText();
   device->EndScene();
   device->Present();
 }

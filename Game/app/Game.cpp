@@ -2,6 +2,9 @@
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/input/Input.h"
+#include "Engine/sound/Sound.h"
+#include "Engine/ui/2dText.h"
+#include "Network/Network.h"
 
 namespace {
 Cgame *g_game = nullptr;
@@ -9,6 +12,17 @@ Cgame *g_game = nullptr;
 constexpr f64 kStepSeconds = 1.0 / 60.0;
 constexpr i32 kCursorKeyStep = 5;
 constexpr i32 kHeld = 1;
+constexpr i32 kKeyMinus = 12, kKeyEquals = 13;
+constexpr i32 kVolumeStep = 10;
+
+C2dText *MakeFpsText(Cgraphics *graphics, const ScreenRect &rect, const char *text) {
+  C2dText *t = graphics->Create2dText(0, rect, 0.2f, text, C2dText::kDrawNow);
+  if (t) {
+    t->SetColor(255, 50, 50);
+    t->SetVisible(0);
+  }
+  return t;
+}
 }  // namespace
 
 Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
@@ -16,6 +30,9 @@ Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
       renderFrames(0),
       gameFps(60),
       renderFps(60),
+      gameFpsText(nullptr),
+      renderFpsText(nullptr),
+      facesText(nullptr),
       fpsShown(0),
       graphics(graphicsSystem),
       stateFunction(firstState),
@@ -27,6 +44,12 @@ Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
   renderTimer.Start(kStepSeconds, 1);
   oneSecondTimer.Start(1.0, 1);
   ResetFrameCount();
+  if (graphics) {
+    // Screen fractions: top, bottom, right, left.
+    gameFpsText = MakeFpsText(graphics, ScreenRect{0.0f, 0.025f, 0.2f, 0.0f}, "0 fps Game");
+    renderFpsText = MakeFpsText(graphics, ScreenRect{0.025f, 0.05f, 0.2f, 0.0f}, "0 fps Render");
+    facesText = MakeFpsText(graphics, ScreenRect{0.0f, 0.025f, 1.0f, 0.8f}, "0 faces");
+  }
 }
 
 int Cgame::Tick() {
@@ -38,8 +61,21 @@ int Cgame::Tick() {
     ++gameFrames;
     IncrementFrameCount();
     if (hookEnabled && networkHook) networkHook();
-    if (Cinput *input = GetInput()) input->Update();
+    Cinput *input = GetInput();
+    // The volume keys read the previous poll's states, like every key test
+    // made before the poll.
+    if (input && GetSound()) {
+      i32 step = 0;
+      if (input->CheckState(kKeyMinus) == Cinput::kStatePressed) step = -kVolumeStep;
+      if (input->CheckState(kKeyEquals) == Cinput::kStatePressed) step = kVolumeStep;
+      if (step) {
+        GetSound()->ChangeSfxVolume(step);
+        GetSound()->ChangeMusicVolume(step);
+      }
+    }
+    if (input) input->Update();
     if (stateFunction) stateFunction();
+    SendClientQueue();
   }
 
   // While the simulation is behind, no frame: catching up comes first. The
@@ -47,11 +83,14 @@ int Cgame::Tick() {
   if (!gameTimer.IsDue(0, 1) && renderTimer.IsDue(1, 0)) {
     ++renderFrames;
     if (graphics) graphics->RenderFrame();
+    if (graphics && facesText) facesText->SetText("%d faces", static_cast<int>(graphics->GetFacesDrawn()));
   }
 
   if (oneSecondTimer.IsDue(0, 0)) {
     gameFps = static_cast<i32>(TakeGameFrames());
     renderFps = static_cast<i32>(TakeRenderFrames());
+    if (gameFpsText) gameFpsText->SetText("%d fps - Game", static_cast<int>(gameFps));
+    if (renderFpsText) renderFpsText->SetText("%d fps - Render", static_cast<int>(renderFps));
   }
   return 1;
 }
@@ -77,7 +116,11 @@ u32 Cgame::TakeRenderFrames() {
   return n;
 }
 
-void Cgame::ToggleFpsDisplay() { fpsShown = fpsShown ? 0 : 1; }
+void Cgame::ToggleFpsDisplay() {
+  fpsShown = fpsShown ? 0 : 1;
+  for (C2dText *t : {gameFpsText, renderFpsText, facesText})
+    if (t) t->SetVisible(static_cast<u8>(fpsShown));
+}
 
 Cgame *GetGame() { return g_game; }
 void SetGame(Cgame *game) { g_game = game; }

@@ -20,6 +20,7 @@
 #include "Platform/types.h"
 
 class Cgraphics;
+class C2dText;
 
 // Both return 1; nobody reads the value.
 using StateFunction = int (*)();
@@ -39,7 +40,8 @@ class Cgame {
   u32 TakeGameFrames();
   u32 TakeRenderFrames();
 
-  // F11 during a race: shows or hides the fps texts.
+  // F11 during a race: shows or hides the fps texts (steps and frames a
+  // second, faces of the last frame), which are kept up to date either way.
   void ToggleFpsDisplay();
   u32 IsFpsShown() const { return fpsShown; }
   // Game steps and frames counted over the last whole second (60 at start).
@@ -67,6 +69,10 @@ class Cgame {
   Ctimer oneSecondTimer;
   i32 gameFps;
   i32 renderFps;
+  // In 2D layer 0, owned by it; null without a graphics system.
+  C2dText *gameFpsText;
+  C2dText *renderFpsText;
+  C2dText *facesText;
   u32 fpsShown;
   Cgraphics *graphics;
   StateFunction stateFunction;

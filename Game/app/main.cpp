@@ -9,9 +9,13 @@
 #include "Engine/sound/LoadSounds.h"
 #include "Engine/sound/Sound.h"
 #include "Game/app/Game.h"
+#include "Game/app/VehicleInput.h"
+#include "Game/app/LoadingScreen.h"
 #include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
+#include "Game/world/World.h"
 #include "Network/Network.h"
 #include "Platform/messagebox.h"
 #include "Platform/random.h"
@@ -50,11 +54,14 @@ int main() {
     return 1;
   }
 
-  // The catalogues, in the order they depend on each other: saved custom
-  // characters join the characters list, so it must already be there.
+  // The long-lived game data, in the order they depend on each other: saved
+  // custom characters join the characters list, so it must already be there.
+  Cworld &clientWorld = GetClientWorld();
   CpartsData partsData;
   CcharacterList characters;
   CsavedGames savedGames;
+  ClevelList levels;
+  Cworld &serverWorld = GetServerWorld();
 
   Cinput input;
   SetInput(&input);
@@ -70,20 +77,31 @@ int main() {
   Cgame game(graphics.get(), NoScreen);
   SetGame(&game);
 
+  // Both worlds draw into the graphics system's batches; only the client
+  // world puts anything in them.
+  clientWorld.SetBatches(&graphics->GetBatches());
+  serverWorld.SetBatches(&graphics->GetBatches());
+  CinputVehicleInput vehicleInput(&input);
+  SetVehicleInput(&vehicleInput);
+
   Csound sound(44100);
   SetSound(&sound);
 
-  // Loading; each step shows a loading frame.
-  graphics->RenderLoadingFrame();
+  // Loading, with a line of the loading screen for each step.
+  Cgraphics *g = graphics.get();
+  ShowLoadingScreen(g, 1, "Loading Interface Textures...");
   graphics->GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 1, "Loading Interface Textures...DONE!");
+  ShowLoadingScreen(g, 2, "Loading Menu Texture...");
   graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0);
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 2, "Loading Menu Textures...DONE!");
+  ShowLoadingScreen(g, 3, "Loading Sounds...");
   LoadSounds();
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 3, "Loading Sounds...DONE!");
   char networkError[kNetErrorTextSize] = {};
   InitializeNetwork(networkError);  // a game start tries again and reports a failure
-  graphics->RenderLoadingFrame();
+  ShowLoadingScreen(g, 4, "Loading Menus...");
+  graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
   game.ResyncTimers();
 
   MainWindowEvents events(game, input);
@@ -93,8 +111,13 @@ int main() {
     game.Tick();
   }
 
-  // The network's threads stop before anything they might touch goes away.
+  // The network's threads stop before anything they might touch goes away,
+  // and the worlds give back their trails and models while the graphics
+  // system is still there.
   ShutdownNetwork();
+  clientWorld.Empty();
+  serverWorld.Empty();
+  SetVehicleInput(nullptr);
   SetSound(nullptr);
   // Remaining order of destruction (locals, last built first): sound, game,
   // graphics, input, then the catalogues.

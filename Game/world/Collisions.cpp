@@ -84,8 +84,7 @@ void HitWallsAndEdges(Cworld &world, Cvehicle &v, const f32 *sphere, f32 &damage
           v.SetState(Cvehicle::kHit);
           v.killerId = static_cast<u8>(wall->owner);
         }
-        // The presentation world would burst the wall into shards here; the
-        // shards are not in the game yet.
+        if (world.IsClient()) wall->ShatterOnImpact(v.heading, ImpactSpeed(v));
         wall->alive = 0;
       }
 

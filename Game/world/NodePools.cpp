@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "Engine/graphics/PrimitiveBatches.h"
 #include "Engine/util/Timer.h"
-#include "Platform/random.h"
+#include "Game/world/Shards.h"
+#include "Game/world/Smog.h"
 
 void CtrailSegment::SetLife(u32 birth, i32 lifetimeSeconds, f32 damage) {
   birthTick = birth;
@@ -21,20 +23,6 @@ int CtrailSegment::Decay(u32 now, f32 *fade) {
   const f32 left = 1.0f - static_cast<f32>(age) / static_cast<f32>(span);
   currentDamage = baseDamage * left;
   if (fade) *fade = left;
-  return 1;
-}
-
-int CsmogParticle::Init(const Vec3 &at, const Vec3 &drift, f32 speed_, f32 lifetime_, f32 radius_) {
-  position = at;
-  direction = drift;
-  speed = speed_;
-  lifetime = lifetime_;
-  radius = radius_;
-  side = Vec3(-drift.z, 0.0f, drift.x);
-  up = Vec3Cross(drift, side);
-  weave = GameRandRange(-0.9f, 0.9f);
-  weaveStep = GameRandRange(-0.2f, 0.2f);
-  birthTick = GetFrameCount();
   return 1;
 }
 
@@ -158,6 +146,38 @@ u32 CnodePools::FreePiece(Cshard *shard) {
   shard->birthTick = kNodeFree;
   shard->next = freeShards;
   freeShards = shard;
+  return 1;
+}
+
+Cshard *CnodePools::FirstActiveShard() const { return static_cast<Cshard *>(activeShards); }
+
+u32 CnodePools::UpdateShards(CprimitiveBatches *batches) {
+  if (!batches) return 0;
+  // The group belongs to the batches it was made in; drawing into others
+  // starts a new one there.
+  if (shardBatches != batches) ReleaseResource();
+  if (shardQuadGroup == -1) {
+    if (!batches->CreateQuadGroup(&shardQuadGroup)) {
+      shardQuadGroup = -1;
+      return 0;
+    }
+    shardBatches = batches;
+  }
+  batches->ClearQuadGroup(shardQuadGroup);
+  const u32 now = GetFrameCount();
+  for (CpoolNode *node = activeShards; node;) {
+    Cshard *shard = static_cast<Cshard *>(node);
+    // Read before the shard may go back to the free list.
+    node = node->next;
+    if (!shard->Update(now, batches, shardQuadGroup)) FreePiece(shard);
+  }
+  return 1;
+}
+
+u32 CnodePools::ReleaseResource() {
+  if (shardQuadGroup != -1 && shardBatches) shardBatches->DeleteQuadGroup(shardQuadGroup);
+  shardQuadGroup = -1;
+  shardBatches = nullptr;
   return 1;
 }
 

@@ -16,6 +16,9 @@
 #include "Platform/types.h"
 
 class CnodePools;
+class CprimitiveBatches;
+class CsmogParticle;  // Game/world/Smog.h
+class Cshard;  // Game/world/Shards.h
 
 // What a node's in-use field holds while the node waits on a free list.
 constexpr u32 kNodeFree = 0xFFFFFFFFu;
@@ -54,6 +57,17 @@ class CtrailSegment : public CpoolNode {
   // or has expired and must leave the arena.
   int Decay(u32 now, f32 *fade = nullptr);
 
+  // Breaks the wall into nine shards thrown along `direction` (the vehicle's
+  // heading) at a speed that grows with `impactSpeed` (units per second). The
+  // wall itself stays; its pass or its trail gives it back. Returns 0 when
+  // pool C ran dry (the shards made so far fly on). Made with the shards, in
+  // Game/world/Shards.cpp.
+  int ShatterOnImpact(const Vec3 &direction, f32 impactSpeed);
+  // Breaks the wall into sixteen small shards that pop out along `direction`
+  // and fall: a chain going down with its owner, or walls burnt by the
+  // closing arena. Returns 0 when pool C ran dry.
+  int ShatterInBlast(const Vec3 &direction);
+
   // The wall's next node on the active wall list (towards older walls).
   CtrailSegment *NextActive() const { return static_cast<CtrailSegment *>(next); }
 
@@ -70,44 +84,6 @@ class CtrailSegment : public CpoolNode {
   u8 alive = 0;  // 1 while on the active list; collisions clear it to kill the wall
   f32 currentDamage = 0;
   const u32 id;  // handle stored in grid cells: wall-table index + 1
-};
-
-// A glowing particle drifting behind a trail head.
-class CsmogParticle : public CpoolNode {
- public:
-  using CpoolNode::CpoolNode;
-
-  // Starts a particle at `position` drifting along `direction`.
-  int Init(const Vec3 &position, const Vec3 &direction, f32 speed, f32 lifetime, f32 radius);
-
-  Vec3 position;  // centre of the particle's path
-  Vec3 side;  // (-dz, 0, dx)
-  Vec3 up;  // direction x side
-  Vec3 direction;
-  f32 weave = 0;  // in [-1, 1]
-  f32 weaveStep = 0;
-  f32 speed = 0;
-  f32 lifetime = 0;  // seconds
-  f32 radius = 0;  // distance of the drawn sprite from the path centre
-  u32 birthTick = kNodeFree;  // kNodeFree while free, 0 from taking until Init
-};
-
-// A flying piece of a shattered wall.
-class Cshard : public CpoolNode {
- public:
-  using CpoolNode::CpoolNode;
-
-  Vec3 corners[4];  // offsets from the centre
-  Vec3 centre;
-  Vec3 spinAxis;  // unit length
-  f32 colour[4] = {0, 0, 0, 0};
-  Vec3 velocity;  // units per second
-  Vec3 acceleration;  // units per second squared
-  f32 radius = 0;  // mean length of the corner offsets
-  f32 angle = 0;  // radians turned about the spin axis
-  f32 lifetime = 0;  // seconds
-  u32 birthTick = kNodeFree;  // kNodeFree while free, 0 from taking until set up
-  u32 lastUpdateTick = 0;
 };
 
 class CnodePools {
@@ -128,8 +104,21 @@ class CnodePools {
   u32 AllocPiece(Cshard **out);
   u32 FreePiece(Cshard *shard);
 
+  // Moves every shard one step and draws it into the pools' one shard quad
+  // group in `batches` (made on first use, emptied each call); a shard whose
+  // age reaches its lifetime goes back to pool C instead. Returns 0 when the
+  // group cannot be made.
+  u32 UpdateShards(CprimitiveBatches *batches);
+  // Deletes the shard quad group (end of a game); the next UpdateShards makes
+  // a new one. Returns 1.
+  u32 ReleaseResource();
+  i32 GetShardQuadGroup() const { return shardQuadGroup; }
+  // The newest flying shard; follow `next` for older ones.
+  Cshard *FirstActiveShard() const;
+
   // Deletes every node of every list (active walls, smog and shards, then the
   // free lists) and leaves the pools empty. Every wall handle becomes invalid.
+  // The shard quad group is kept: ReleaseResource deletes it.
   void Clear();
 
   // The wall node of a handle, free or in use; null for 0 or a handle this
@@ -157,6 +146,8 @@ class CnodePools {
   CpoolNode *freeShards = nullptr;
   i32 shardQuadGroup = -1;
   u32 liveWallCount = 0;
+  // Where the shard quad group lives, so that it can be deleted there.
+  CprimitiveBatches *shardBatches = nullptr;
 
   // Every wall node ever made, by handle - 1.
   CtrailSegment **wallTable = nullptr;

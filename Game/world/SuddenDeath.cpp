@@ -27,9 +27,9 @@ u32 WallHitsObjectsCallback(CgridCell *cell, void *argument) {
     const Vec3 &p0 = wall->corners[0], &p1 = wall->corners[1];
     const f32 ground[6] = {p0.x, p0.y, p0.z, p1.x, p1.y, p1.z};
     if (!SegmentsIntersect2D(ground, edge, nullptr, nullptr)) continue;
-    // The wall pass frees it and takes it out of the grid. (The client
-    // world's burst of shards along sweep->direction comes with the shard
-    // effects; until then the wall simply goes.)
+    // The wall pass frees it and takes it out of the grid; on screen it
+    // bursts along the edge's way in.
+    if (sweep->clientWorld) wall->ShatterInBlast(sweep->direction);
     wall->alive = 0;
   }
   return 1;

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "Engine/graphics/PrimitiveBatches.h"
 #include "Engine/util/Geometry.h"
 #include "Engine/util/Timer.h"
 #include "Game/world/NodePools.h"
+#include "Game/world/Smog.h"
 #include "Platform/random.h"
 
 namespace {
@@ -176,16 +178,20 @@ void Ctrail::SpawnSmog(CnodePools *pools) {
   }
 }
 
+void Ctrail::FillTemporaryWall(CtrailSegment *wall, u32 i) const {
+  FillWall(wall, i, i + 1);
+  // Born now and never near its end: its shards get the trail's full colour.
+  wall->birthTick = GetFrameCount();
+  wall->lifetime = 1;
+}
+
 bool Ctrail::HitTest(CnodePools *pools, const f32 sphere[4], const Vec3 &heading, f32 impactSpeed, u8 shatter) {
   bool hit = false;
   if (!points || pointCount == 0) return hit;
   // The struck link is stood up as a temporary wall for the shard burst; with
-  // no node to spare the test goes on without it. The burst itself (along
-  // `heading`, at `impactSpeed`) is not wired in yet: no shards fly so far.
+  // no node to spare the test goes on without it.
   CtrailSegment *temporary = nullptr;
   if (shatter && pools) pools->AllocSegment(&temporary, owner);
-  (void)heading;
-  (void)impactSpeed;
   for (u32 i = 0; i + 1 < pointCount; ++i) {
     const Vec3 &a = points[i].position;
     const Vec3 &b = points[i + 1].position;
@@ -193,13 +199,95 @@ bool Ctrail::HitTest(CnodePools *pools, const f32 sphere[4], const Vec3 &heading
     if (!SegmentHitsSphere(sphere, segment)) continue;
     hit = true;
     if (temporary) {
-      FillWall(temporary, i, i + 1);
-      temporary->birthTick = GetFrameCount();
-      temporary->lifetime = 1;
+      FillTemporaryWall(temporary, i);
+      temporary->ShatterOnImpact(heading, impactSpeed);
     }
   }
   if (temporary) pools->FreeSegment(temporary);
   return hit;
+}
+
+int Ctrail::ShatterChain(CnodePools *pools, const Vec3 &blastDirection) {
+  if (!points || pointCount == 0 || !IsActive()) return 1;
+  CtrailSegment *temporary = nullptr;
+  if (!pools || !pools->AllocSegment(&temporary, owner)) return 0;
+  int result = 1;
+  for (u32 i = 0; i + 1 < pointCount; ++i) {
+    FillTemporaryWall(temporary, i);
+    if (!temporary->ShatterInBlast(blastDirection)) {
+      result = 0;
+      break;
+    }
+  }
+  pools->FreeSegment(temporary);
+  return result;
+}
+
+int Ctrail::PrepareGroups(CprimitiveBatches *target) {
+  if (!target) return 0;
+  // Groups made in other batches are given up there first.
+  if (batches != target) DeleteGroups();
+  batches = target;
+  if (quadGroup == -1 && !batches->CreateQuadGroup(&quadGroup)) {
+    quadGroup = -1;
+    return 0;
+  }
+  if (lineGroup == -1 && !batches->CreateLineGroup(&lineGroup)) {
+    lineGroup = -1;
+    return 0;
+  }
+  if (spriteGroup == -1 && !batches->CreateSpriteGroup(textureName ? textureName : "", &spriteGroup)) {
+    spriteGroup = -1;
+    return 0;
+  }
+  ClearGroups();
+  return 1;
+}
+
+int Ctrail::Render(CprimitiveBatches *target) {
+  if (!points || pointCount == 0 || !IsActive()) return 1;
+  // Every group is ready before anything is added, so a failure draws nothing.
+  if (!PrepareGroups(target)) return 0;
+  const u32 argb = static_cast<u32>(colour[3]) << 24 | static_cast<u32>(colour[0]) << 16 |
+                   static_cast<u32>(colour[1]) << 8 | colour[2];
+  const Vec3 raise(0.0f, wallHeight, 0.0f);
+  for (u32 i = 0; i + 1 < pointCount; ++i) {
+    const Vec3 &a = points[i].position;
+    const Vec3 &b = points[i + 1].position;
+    batches->AddQuad(quadGroup, a, b, a + raise, b + raise, argb, 1);
+    batches->AddLine(lineGroup, a + raise, b + raise, argb);
+  }
+  UpdateSmog();
+  return 1;
+}
+
+void Ctrail::UpdateSmog() {
+  const u32 now = GetFrameCount();
+  const u32 rgb = static_cast<u32>(colour[0]) << 16 | static_cast<u32>(colour[1]) << 8 | colour[2];
+  for (CsmogParticle *&slot : particles) {
+    if (!slot) continue;
+    if (!slot->Update(now, rgb, batches, spriteGroup)) {
+      slot->ownerPool->FreeSmog(slot);
+      slot = nullptr;
+    }
+  }
+}
+
+void Ctrail::ClearGroups() {
+  if (!batches) return;
+  if (quadGroup != -1) batches->ClearQuadGroup(quadGroup);
+  if (lineGroup != -1) batches->ClearLineGroup(lineGroup);
+  if (spriteGroup != -1) batches->ClearSpriteGroup(spriteGroup);
+}
+
+void Ctrail::DeleteGroups() {
+  if (batches) {
+    if (quadGroup != -1) batches->DeleteQuadGroup(quadGroup);
+    if (lineGroup != -1) batches->DeleteLineGroup(lineGroup);
+    if (spriteGroup != -1) batches->DeleteSpriteGroup(spriteGroup);
+  }
+  quadGroup = lineGroup = spriteGroup = -1;
+  batches = nullptr;
 }
 
 bool Ctrail::PopSegment(CtrailSegment **segment) {
@@ -217,6 +305,10 @@ int Ctrail::GetChainEnds(Vec3 *last, Vec3 *middle) const {
 }
 
 int Ctrail::Deactivate() {
+  if (!IsActive()) return 1;
+  // The dead chain leaves the picture at once; its groups are kept for the
+  // next life.
+  ClearGroups();
   flags &= ~kActive;
   return 1;
 }
@@ -229,6 +321,7 @@ void Ctrail::Destroy() {
     if (particle) particle->ownerPool->FreeSmog(particle);
   }
   std::vector<CsmogParticle *>().swap(particles);
+  DeleteGroups();
   FreeBuffers();
   flags &= ~kActive;
 }

@@ -8,7 +8,11 @@
 // A vehicle that stands still keeps pushing points at one place, so it still
 // cuts walls (of zero length).
 //
-// The trail runs in both worlds; only the presentation world emits its smog.
+// The trail runs in both worlds; only the presentation world emits its smog,
+// draws the chain and breaks it into shards. The chain is drawn into three
+// groups of the primitive batches (glowing quads, their top lines, the smog
+// sprites), made in the batches given to the first Render; the trail deletes
+// them there when it is destroyed, so those batches must outlive it.
 #pragma once
 #include <vector>
 
@@ -18,6 +22,7 @@
 class CnodePools;
 class CtrailSegment;
 class CsmogParticle;
+class CprimitiveBatches;
 
 struct TrailPoint {
   Vec3 position;
@@ -72,16 +77,27 @@ class Ctrail {
   // was due and pool A could not give a node; that wall is cut at the next
   // emission instead.
   int Update(CnodePools *pools, const Vec3 &anchor, const Vec3 &heading, u8 emit);
-  // Whether the sphere {x, y, z, r} touches any link of the chain.
+  // Draws the live chain: one additive quad and its top line per link in the
+  // trail's colour, then ages, gives back and draws the smog particles. An
+  // inactive trail draws nothing and keeps its particles as they are.
+  // Returns 0, drawing nothing, when a group cannot be made.
+  int Render(CprimitiveBatches *batches);
+  // Whether the sphere {x, y, z, r} touches any link of the chain. With
+  // `shatter` set every link hit bursts into shards thrown along `heading`
+  // at `impactSpeed` (units per second).
   bool HitTest(CnodePools *pools, const f32 sphere[4], const Vec3 &heading, f32 impactSpeed, u8 shatter);
+  // Bursts every link of an active chain into falling shards along
+  // `direction` (its vehicle died). Returns 0 when no wall node could be lent
+  // for it or pool C ran dry.
+  int ShatterChain(CnodePools *pools, const Vec3 &direction);
   // Takes the oldest wall cut by Update and not yet taken; false when none.
   bool PopSegment(CtrailSegment **segment);
   // The last chain point and the middle one; 0 when there are no points.
   int GetChainEnds(Vec3 *last, Vec3 *middle) const;
-  // Stops updates until the next Reset.
+  // Stops updates until the next Reset and empties the drawn groups.
   int Deactivate();
-  // Gives back every wall not yet taken and every smog particle, and frees
-  // the chain. Safe to call again, and before Init.
+  // Gives back every wall not yet taken and every smog particle, deletes the
+  // drawn groups and frees the chain. Safe to call again, and before Init.
   void Destroy();
 
   void SetColour(u8 r, u8 g, u8 b, u8 a);
@@ -95,6 +111,9 @@ class Ctrail {
   const Vec3 &GetDirection() const { return direction; }
   u32 GetParticleSlotCount() const { return static_cast<u32>(particles.size()); }
   CsmogParticle *GetParticle(u32 slot) const { return particles[slot]; }
+  i32 GetQuadGroup() const { return quadGroup; }
+  i32 GetLineGroup() const { return lineGroup; }
+  i32 GetSpriteGroup() const { return spriteGroup; }
 
  private:
   static constexpr u32 kActive = 1;
@@ -109,6 +128,15 @@ class Ctrail {
   // raised by the wall height) in the trail's colour.
   void FillWall(CtrailSegment *wall, u32 firstIndex, u32 secondIndex) const;
   void SpawnSmog(CnodePools *pools);
+  // Ages the particles, gives back the expired ones and draws the rest into
+  // the sprite group.
+  void UpdateSmog();
+  // Makes (first time) and empties the three groups; 0 when one cannot be made.
+  int PrepareGroups(CprimitiveBatches *batches);
+  // Lends a wall node standing on link i for a shard burst.
+  void FillTemporaryWall(CtrailSegment *wall, u32 i) const;
+  void ClearGroups();
+  void DeleteGroups();
   void ReleaseNewWalls();
   void FreeBuffers();
 
@@ -123,6 +151,7 @@ class Ctrail {
   i32 quadGroup = -1;
   i32 spriteGroup = -1;
   i32 lineGroup = -1;
+  CprimitiveBatches *batches = nullptr;  // where the three groups live
   Vec3 direction;
   u32 lastEmissionTick = 0;
   u32 emissionInterval = 0;

@@ -96,6 +96,7 @@ void Cworld::Empty() {
   pools.Clear();
   std::vector<SpawnPoint>().swap(spawnPoints);
   if (batches) {
+    pools.ReleaseResource();
     if (quadGroup != -1) batches->DeleteQuadGroup(quadGroup);
     if (lineGroup != -1) batches->DeleteLineGroup(lineGroup);
   }
@@ -143,6 +144,7 @@ void Cworld::Update() {
     const Vec3 anchor(v->position.x, kTrailAnchorHeight, v->position.z);
     const Vec3 flat(v->heading.x, 0.0f, v->heading.z);
     v->trail.Update(&pools, anchor, flat, client ? 1 : 0);
+    if (client) v->trail.Render(batches);
 
     if (v->HasState(Cvehicle::kAlive)) CollideVehicle(*this, i, damage);
     // Walls the trail froze this step go into the arena even when the
@@ -150,7 +152,11 @@ void Cworld::Update() {
     // half made, with no life and in no cell.
     CtrailSegment *wall = nullptr;
     while (v->trail.PopSegment(&wall)) PlaceNewWall(*v, wall, birth);
-    if (!v->HasState(Cvehicle::kAlive)) v->trail.Deactivate();
+    if (!v->HasState(Cvehicle::kAlive)) {
+      // A dead driver's live chain goes down in pieces on screen.
+      if (client) v->trail.ShatterChain(&pools, v->heading);
+      v->trail.Deactivate();
+    }
   }
   if (client && GetSound()) GetSound()->Update();
 }
@@ -183,6 +189,7 @@ void Cworld::UpdateTrailSegments() {
     }
     wall = newer;
   }
+  if (IsClient() && batches) pools.UpdateShards(batches);
 }
 
 Cworld &GetClientWorld() {

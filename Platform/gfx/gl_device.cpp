@@ -451,10 +451,13 @@ void GlDevice::ApplyStates(GfxVertexFormat format) {
     f32 flip = Flipped() ? -1.0f : 1.0f;
     m.m[0][0] = 2.0f / vp.width;
     m.m[1][1] = -2.0f / vp.height * flip;
-    m.m[2][2] = 2.0f;
+    // Depth: the 2D layer's quads sit at z 2 and its text at z 1, outside the
+    // [0, 1] a depth buffer holds; a pre-transformed vertex is never clipped
+    // by depth, so z from -2 to 4 maps onto the clip volume (in order).
+    m.m[2][2] = 1.0f / 3.0f;
     m.m[3][0] = -2.0f * vp.x / vp.width - 1.0f;
     m.m[3][1] = (1.0f + 2.0f * vp.y / vp.height) * flip;
-    m.m[3][2] = -1.0f;
+    m.m[3][2] = -1.0f / 3.0f;
     m.m[3][3] = 1.0f;
     glLoadMatrixf(m.Data());
     glMatrixMode(GL_MODELVIEW);

@@ -29,7 +29,9 @@ pid=$!
 
 wid=""
 for _ in $(seq 1 100); do
-  wid=$(xdotool search --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
+  # Other display tests share this X server and may have windows of the
+  # same name open: only the game's own window counts.
+  wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
   [ -n "$wid" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "the game ended before its window opened:"; cat "$work/out.txt"; exit 1; }
   sleep 0.1

@@ -21,6 +21,27 @@ TEST(Math, RotationYTakesPlusZTowardsPlusX) {
   ExpectVec(Vec3TransformCoord({1, 0, 0}, MatrixRotationZ(kPi / 2)), 0, 1, 0);
 }
 
+// About a principal axis it is that axis's rotation; about a slanted axis
+// it turns a vector perpendicular to it by the angle (n onto d about n x d).
+TEST(Math, RotationAxisAgreesWithThePrincipalRotations) {
+  const Vec3 probes[] = {{1, 2, 3}, {-0.5f, 0.25f, 4}};
+  for (const Vec3 &v : probes) {
+    for (f32 angle : {0.3f, -1.2f, 2.5f}) {
+      const Vec3 x = Vec3TransformNormal(v, MatrixRotationX(angle));
+      const Vec3 y = Vec3TransformNormal(v, MatrixRotationY(angle));
+      const Vec3 z = Vec3TransformNormal(v, MatrixRotationZ(angle));
+      ExpectVec(Vec3TransformNormal(v, MatrixRotationAxis({2, 0, 0}, angle)), x.x, x.y, x.z);
+      ExpectVec(Vec3TransformNormal(v, MatrixRotationAxis({0, 0.5f, 0}, angle)), y.x, y.y, y.z);
+      ExpectVec(Vec3TransformNormal(v, MatrixRotationAxis({0, 0, 3}, angle)), z.x, z.y, z.z);
+    }
+  }
+  const Vec3 n = Vec3Normalize({1, 0, 1});
+  const Vec3 d = Vec3Normalize({1, 1, -1});
+  const f32 angle = std::acos(Vec3Dot(n, d));
+  ExpectVec(Vec3TransformNormal(n, MatrixRotationAxis(Vec3Cross(n, d), angle)), d.x, d.y, d.z);
+  ExpectVec(Vec3TransformNormal(Vec3(4, 5, 6), MatrixRotationAxis({0, 0, 0}, 1.0f)), 4, 5, 6);
+}
+
 TEST(Math, RowVectorsApplyLeftMatrixFirst) {
   Mat4 m = MatrixScaling(2, 2, 2) * MatrixTranslation(1, 0, 0);
   ExpectVec(Vec3TransformCoord({1, 1, 1}, m), 3, 2, 2);

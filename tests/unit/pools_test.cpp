@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Game/world/NodePools.h"
+#include "Game/world/Shards.h"
+#include "Game/world/Smog.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "Engine/util/Timer.h"
 #include "Game/world/Grid.h"
 #include "Game/world/NodePools.h"
+#include "Game/world/Smog.h"
 #include "Game/world/Trail.h"
 
 namespace {
