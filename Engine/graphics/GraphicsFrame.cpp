@@ -26,12 +26,32 @@ u32 Cgraphics::RenderFrame() {
     return 0;
   }
 
-  // The off-screen passes of cameras 0 and 3 and the main pass of camera 1
-  // (backdrop, culled world lists, primitive batches) join here with the cameras.
+  Mat4 viewProjection;
+  if (cameras[0].IsActive()) {
+    ApplyCamera(0, &viewProjection);
+    RenderOffscreen0();
+  }
+  if (cameras[3].IsActive()) {
+    ApplyCamera(3, &viewProjection);
+    RenderOffscreen2();
+  }
 
   if (!device->BeginScene()) return 0;
   // Whatever the passes leave uncovered shows black, never an old frame.
   device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, kOpaqueBlack, 1.0f, 0);
+  if (cameras[1].IsActive()) {
+    Begin3dStates();
+    DrawBackdrop(cameras[1].GetViewMatrix(), cameras[1].GetProjectionMatrix());
+    End3dStates();
+    ApplyCamera(1, &viewProjection);
+    ComputeFrustum(viewProjection, frustumPlanes);
+    Cull3dObjectList(0, frustumPlanes);
+    Cull3dObjectList(1, frustumPlanes);
+    Begin3dStates();
+    Draw3dLists();
+    End3dStates();
+    AddFaces(batches.DrawPrimitives());
+  }
   Begin2dStates();
   Draw2dLayer1();
   Draw2dLayer0();
@@ -91,6 +111,31 @@ void Cgraphics::SpecularOn() {
 
 void Cgraphics::SpecularOff() {
   if (device) device->SetRenderState(GfxRs::SpecularEnable, 0);
+}
+
+void Cgraphics::ApplyCamera(i32 index, Mat4 *out) {
+  Ccamera *camera = GetCamera(index);
+  if (!camera) return;
+  camera->Update();
+  const Mat4 view = camera->GetViewMatrix();
+  const Mat4 projection = camera->GetProjectionMatrix();
+  if (device) {
+    device->SetTransform(GfxTransform::View, view);
+    device->SetTransform(GfxTransform::Projection, projection);
+  }
+  if (out) *out = view * projection;
+}
+
+void Cgraphics::InitCameras() {
+  for (Ccamera &camera : cameras) {
+    camera.SetPosition(Vec3(0, 0, 0), 1);
+    camera.SetDirection(Vec3(0, 0, 1), 1);
+    camera.SetAspect(4.0f / 3.0f);
+    camera.SetFov(kPi / 2);
+    camera.SetFar(2000.0f);
+    camera.SetNear(0.1f);
+    camera.Enable(0);
+  }
 }
 
 void Cgraphics::ComputeFrustum(const Mat4 &viewProjection, Plane planes[6]) {

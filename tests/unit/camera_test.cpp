@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/graphics/Camera.h"
+#include "Engine/graphics/Graphics.h"
 #include "Engine/graphics/CameraScript.h"
 #include "Engine/graphics/CameraScriptList.h"
 #include "Engine/util/Timer.h"
@@ -600,4 +601,74 @@ TEST_F(CameraTest, ShippedScriptsLoadAndTheIntrosFinishInView) {
   camera.PlayScript(0);
   Steps(camera, 60 * 60);
   EXPECT_EQ(camera.IsScriptPlaying(), 1u);
+}
+
+TEST_F(CameraTest, TheFrameDrawsThroughTheActiveCamerasOnly) {
+  namespace fs = std::filesystem;
+  fixture::ScratchDir dir("brind_camera_frame");
+  fs::create_directories(dir.root / "GraphicsData");
+  for (const char *file : {"graphics.cfg", "DefaultLights.txt"})
+    fs::copy_file(fs::path(BRIND_SOURCE_DIR "/assets/GraphicsData") / file, dir.root / "GraphicsData" / file);
+  fs::copy(BRIND_SOURCE_DIR "/assets/scripts", dir.root / "scripts", fs::copy_options::recursive);
+  dir.Write("Models/box.x", fixture::BoxModel(2, 2, 2));
+  WorkingDir run(dir.root);
+  fixture::BoxRecorder boxes;
+  Cgraphics graphics(GfxBackend::Headless);
+  ASSERT_EQ(graphics.Init(0), 1u);
+  EXPECT_TRUE(boxes.boxes.empty());
+  ASSERT_NE(graphics.FindScript("circuitintro"), nullptr);
+  EXPECT_EQ(graphics.GetCamera(4), nullptr);
+  for (i32 i = 0; i < Cgraphics::kCameraCount; ++i) {
+    Ccamera *camera = graphics.GetCamera(i);
+    EXPECT_EQ(camera->IsActive(), 0u);
+    ExpectVec(camera->GetDirection(), 0, 0, 1);
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 4.0f / 3.0f);
+    EXPECT_FLOAT_EQ(camera->GetNear(), 0.1f);
+    EXPECT_FLOAT_EQ(camera->GetFar(), 2000.0f);
+    EXPECT_NEAR(camera->GetProjectionMatrix().m[1][1], 1.0f, 1e-6f);  // 90 degrees
+  }
+
+  GfxDevice *device = graphics.GetDevice();
+  ASSERT_EQ(graphics.GetModels().LoadModel("Models", "box.x"), 1u);
+  C3dObject *ahead = graphics.GetObjects().Create3dObject(0, "box.x", {0, 0, 0}, {0, 0, 1}, {1, 1, 1});
+  C3dObject *behind = graphics.GetObjects().Create3dObject(1, "box.x", {0, 0, -60}, {0, 0, 1}, {1, 1, 1});
+  ASSERT_TRUE(ahead && behind);
+  graphics.GetObjects().Update3dObjects();
+
+  // No camera on: one clear, no 3D drawn.
+  device->ResetStats();
+  ASSERT_EQ(graphics.RenderFrame(), 1u);
+  EXPECT_EQ(device->GetStats().clears, 1u);
+  EXPECT_EQ(graphics.GetFacesDrawn(), 0u);
+
+  Ccamera *main = graphics.GetCamera(1);
+  main->Enable(1);
+  main->SetPosition({0, 2, -20}, 1);
+  ASSERT_EQ(graphics.RenderFrame(), 1u);
+  const Mat4 view = main->GetViewMatrix();
+  EXPECT_EQ(std::memcmp(&device->GetTransform(GfxTransform::View), &view, sizeof view), 0);
+  EXPECT_EQ(ahead->IsInView(), 1u);
+  EXPECT_EQ(behind->IsInView(), 0u);
+  EXPECT_GT(graphics.GetFacesDrawn(), 0u);
+
+  // Cameras 0 and 3 each clear and fill their own target.
+  graphics.GetCamera(0)->Enable(1);
+  graphics.GetCamera(3)->Enable(1);
+  device->ResetStats();
+  ASSERT_EQ(graphics.RenderFrame(), 1u);
+  EXPECT_EQ(device->GetStats().clears, 3u);
+  graphics.GetCamera(2)->Enable(1);  // never drawn by the frame
+  device->ResetStats();
+  ASSERT_EQ(graphics.RenderFrame(), 1u);
+  EXPECT_EQ(device->GetStats().clears, 3u);
+
+  // The frame runs the main camera's script: the intro flies as steps pass.
+  ASSERT_EQ(main->SetScriptByName(graphics.GetScripts(), "instantintro"), 1u);
+  main->PlayScript(0);
+  for (int i = 0; i < 30; ++i) {
+    IncrementFrameCount();
+    graphics.RenderFrame();
+  }
+  EXPECT_GT(main->GetPosition().y, 30.0f);
+  EXPECT_EQ(main->IsScriptPlaying(), 1u);
 }
