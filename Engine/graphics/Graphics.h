@@ -103,6 +103,14 @@ class Cgraphics {
   // Runs the camera's per-frame update, sets its view and projection on the
   // device and returns view x projection in `out`.
   void ApplyCamera(i32 index, Mat4 *out);
+
+  // The main camera's pass, seen with this view and projection: the backdrop
+  // round the eye, then the world lists culled to the view, then the
+  // primitive batches. The device's view and projection are left set (the
+  // lights are placed through them), and neither buffer is cleared. Call it
+  // inside a scene.
+  void Render3dView(const Mat4 &view, const Mat4 &projection);
+
   static void ComputeFrustum(const Mat4 &viewProjection, Plane planes[6]);
   void Cull3dObjectList(i32 list, const Plane planes[6]);
   // The world lists seen by the main camera, with their pass flags.

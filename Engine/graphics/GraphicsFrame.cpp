@@ -40,17 +40,10 @@ u32 Cgraphics::RenderFrame() {
   // Whatever the passes leave uncovered shows black, never an old frame.
   device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, kOpaqueBlack, 1.0f, 0);
   if (cameras[1].IsActive()) {
-    Begin3dStates();
-    DrawBackdrop(cameras[1].GetViewMatrix(), cameras[1].GetProjectionMatrix());
-    End3dStates();
-    ApplyCamera(1, &viewProjection);
-    ComputeFrustum(viewProjection, frustumPlanes);
-    Cull3dObjectList(0, frustumPlanes);
-    Cull3dObjectList(1, frustumPlanes);
-    Begin3dStates();
-    Draw3dLists();
-    End3dStates();
-    AddFaces(batches.DrawPrimitives());
+    // The camera takes its step first, so the backdrop and the world are seen
+    // from the same pose even while the camera moves.
+    ApplyCamera(1, nullptr);
+    Render3dView(cameras[1].GetViewMatrix(), cameras[1].GetProjectionMatrix());
   }
   Begin2dStates();
   Draw2dLayer1();
@@ -136,6 +129,24 @@ void Cgraphics::InitCameras() {
     camera.SetNear(0.1f);
     camera.Enable(0);
   }
+}
+
+void Cgraphics::Render3dView(const Mat4 &view, const Mat4 &projection) {
+  if (!device) return;
+  Begin3dStates();
+  DrawBackdrop(view, projection);
+  End3dStates();
+
+  device->SetTransform(GfxTransform::View, view);
+  device->SetTransform(GfxTransform::Projection, projection);
+  ComputeFrustum(view * projection, frustumPlanes);
+  Cull3dObjectList(0, frustumPlanes);
+  Cull3dObjectList(1, frustumPlanes);
+
+  Begin3dStates();
+  Draw3dLists();
+  End3dStates();
+  AddFaces(batches.DrawPrimitives());
 }
 
 void Cgraphics::ComputeFrustum(const Mat4 &viewProjection, Plane planes[6]) {

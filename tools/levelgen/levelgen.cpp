@@ -290,16 +290,23 @@ Picture FloorTexture(const Style &s) {
   return pic;
 }
 
+// The whole sphere round the eye, zenith (v = 0) to nadir (v = 1): whatever
+// way a camera looks past the floor, the sky is there to fill the picture.
+// Below the horizon (v = 0.5) a short haze runs into the colour of the land
+// the horizon's skyline stands on, so the floor lies on a plain.
 Picture SkyTexture(const Style &s) {
   Picture pic(64, 256);
+  const double horizon = 0.5, haze = 0.04;
   for (int y = 0; y < 256; ++y) {
-    double t = y / 255.0;  // 0 at the zenith, 1 below the horizon
-    // The band reaches a little below the horizon, which lies at v = 0.5 / 0.62.
-    const double horizon = 0.5 / 0.62;
-    double k = std::pow(std::clamp(t / horizon, 0.0, 1.0), 1.6);
-    Rgb c = Mix(s.skyTop, s.skyHorizon, k);
-    if (t > horizon)
-      c = Mix(s.skyHorizon, {s.skyHorizon.r * 0.4, s.skyHorizon.g * 0.4, s.skyHorizon.b * 0.4}, (t - horizon) / (1 - horizon));
+    double t = (y + 0.5) / 256.0;
+    Rgb c;
+    if (t <= horizon) {
+      c = Mix(s.skyTop, s.skyHorizon, std::pow(t / horizon, 1.6));
+    } else if (t <= horizon + haze) {
+      c = Mix(s.skyHorizon, s.land, (t - horizon) / haze);
+    } else {
+      c = Mix(s.land, {s.land.r * 0.6, s.land.g * 0.6, s.land.b * 0.6}, (t - horizon - haze) / (1 - horizon - haze));
+    }
     for (int x = 0; x < 64; ++x) pic.Set(x, y, c, 1.0);
   }
   return pic;
@@ -374,6 +381,10 @@ Picture HorizonTexture(const Style &s) {
   }
   for (int y = 0; y < 128; ++y) {
     double height = 1.0 - y / 127.0;  // 1 at the top row
+    // The lowest rows fade out into the land below the sky's horizon. The
+    // texture wraps, so an opaque bottom row would bleed into the clear top
+    // row and draw a dotted line along the top of the ring.
+    double foot = std::clamp((127 - y) / 6.0, 0.0, 1.0);
     for (int x = 0; x < 1024; ++x) {
       double t = top[size_t(x)];
       if (height > t) {
@@ -383,7 +394,7 @@ Picture HorizonTexture(const Style &s) {
       Rgb c = s.land;
       double rim = (t - height) < 0.01 ? 0.6 : 0.0;  // a lit rim along the skyline
       if (s.horizonKind == 0 && Hash(x / 3, y / 4, 17) < 0.05 && height < t - 0.03) rim = 0.8;  // windows
-      pic.Set(x, y, Mix(c, s.landLight, rim), 1.0);
+      pic.Set(x, y, Mix(c, s.landLight, rim), foot);
     }
   }
   return pic;
@@ -438,7 +449,12 @@ bool MakeLevel(const Style &s, const fs::path &assets, const fs::path &run) {
   arena.materials.push_back({{w.r * 0.5, w.g * 0.5, w.b * 0.5}, 1.0, {w.r * 0.35, w.g * 0.35, w.b * 0.35}, 20, {0.6, 0.6, 0.6}, ""});
   arena.materials.push_back({w, 1.0, w, 0, {0, 0, 0}, ""});  // glowing rims and caps
   arena.materials.push_back({{0.12, 0.12, 0.14}, 1.0, {0.02, 0.02, 0.02}, 30, {0.8, 0.8, 0.8}, ""});  // posts
-  const double extent = 320, tile = 24;
+  // The floor runs out towards the horizon, so even from high up the arena
+  // lies on a plain rather than on a slab hanging in the sky. It must stay
+  // nearer than the backdrop (the horizon ring stands 1080 from the eye and
+  // writes its depth) from anywhere over the arena, or the far floor would
+  // vanish behind the sky.
+  const double extent = 600, tile = 24;
   auto uv = [&](double x, double z) { return std::pair<double, double>{(x - s.shear * z) / tile, z / tile}; };
   {
     V3 c[4] = {{-extent, 0, -extent}, {extent, 0, -extent}, {extent, 0, extent}, {-extent, 0, extent}};
@@ -503,7 +519,7 @@ bool MakeLevel(const Style &s, const fs::path &assets, const fs::path &run) {
 
   Mesh sky;
   sky.materials.push_back(Glow("base_sky_" + p + ".png"));
-  SphereBand(sky, 60, 0.0, kPi * 0.62, 24, 12, 0);
+  SphereBand(sky, 60, 0.0, kPi, 24, 20, 0);
   ok = sky.Write(models / ("sky_" + p + ".x"), "Sky") && ok;
   ok = WritePng(textures / ("base_sky_" + p + ".png"), SkyTexture(s)) && ok;
 
