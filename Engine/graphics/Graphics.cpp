@@ -246,7 +246,10 @@ u32 Cgraphics::Init(u32 reinit) {
   CreateFont("arial", 30);
 
   if (!reinit) {
+    InitCameras();
     lights.AllocateLights(static_cast<u32>(std::max(maxActiveLights, 0)));
+    // A missing script has been shown; the game runs on without it.
+    LoadScriptList("scripts", "gamescripts.txt");
     if (!lights.LoadLights("GraphicsData", "DefaultLights.txt")) {
       ShowMessageBox("Could not initialize default lights", "ERROR");
       return 0;

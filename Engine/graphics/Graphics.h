@@ -3,25 +3,29 @@
 // It owns the main window, the display adapter and the device, the display
 // modes read from "graphicsdata/graphics.cfg", and every container of
 // graphics resources: the texture lists, the models, the three 3D-object
-// lists, the lights and the primitive batches, plus the off-screen render
-// targets and the level backdrop. One instance, built by main; the game
-// object keeps a pointer to it.
+// lists, the lights and the primitive batches, the four cameras and the
+// camera scripts, plus the off-screen render targets and the level backdrop.
+// One instance, built by main; the game object keeps a pointer to it.
 //
 // Life: constructed (nothing touches a device) -> Init (config, window,
 // device, resources, default lights) -> a frame per main-loop pass ->
 // ResetDevice after a lost device, any number of times -> Shutdown (by the
-// destructor). A rebuild keeps every texture, model, 3D object and light;
-// only their device objects are made again. A rebuild that fails leaves the
+// destructor). A rebuild keeps every texture, model, 3D object, light,
+// camera and script; only their device objects are made again. A rebuild that fails leaves the
 // system without a device, and the next frame tries again.
 //
 // The back end (OpenGL or headless) is chosen by whoever builds the system.
 //
-// Still to be joined here as their parts arrive: the four cameras and the
-// camera scripts. Until then the frame draws no camera pass.
+// The cameras' roles in the frame: camera 0 draws list 2 into render target
+// 0, camera 3 draws list 2 into render target 2, camera 1 is the main view
+// (backdrop, lists 0 and 1, primitive batches); camera 2 is never drawn. A
+// camera takes part only while it is active.
 #pragma once
 #include <memory>
 
 #include "Engine/graphics/3dObjectLists.h"
+#include "Engine/graphics/Camera.h"
+#include "Engine/graphics/CameraScriptList.h"
 #include "Engine/graphics/GraphicsConfig.h"
 #include "Engine/graphics/Lights.h"
 #include "Engine/graphics/ModelManager.h"
@@ -96,6 +100,10 @@ class Cgraphics {
   void SpecularOn();
   void SpecularOff();
 
+  // Runs the camera's per-frame update, sets its view and projection on the
+  // device and returns view x projection in `out`.
+  void ApplyCamera(i32 index, Mat4 *out);
+
   // The main camera's pass, seen with this view and projection: the backdrop
   // round the eye, then the world lists culled to the view, then the
   // primitive batches. The device's view and projection are left set (the
@@ -138,6 +146,18 @@ class Cgraphics {
   // Pixels of the display mode.
   void SetCursorPosition(i32 x, i32 y);
   void ShowCursor(u8 flag);
+
+  // ---- Cameras and scripts ---------------------------------------------------
+  static constexpr i32 kCameraCount = 4;
+  // Null for an index outside 0..3.
+  Ccamera *GetCamera(i32 index) { return index >= 0 && index < kCameraCount ? &cameras[index] : nullptr; }
+  // Every camera at the origin looking along +z, 4:3, 90 degrees, planes 0.1
+  // and 2000, switched off.
+  void InitCameras();
+  u32 LoadScriptList(const char *folder, const char *file) { return scripts.LoadScriptList(folder, file); }
+  u32 LoadScript(const char *folder, const char *file) { return scripts.LoadScript(folder, file); }
+  CcameraScript *FindScript(const char *name) const { return scripts.FindScript(name); }
+  const CcameraScriptList &GetScripts() const { return scripts; }
 
   u32 SetBackdrop(const char *modelA, const char *modelB, f32 speedB, const char *modelC, f32 speedC,
                   const char *modelD);
@@ -185,6 +205,8 @@ class Cgraphics {
   C3dObjectLists objects;
   Clights lights;
   CprimitiveBatches batches;
+  CcameraScriptList scripts;
+  Ccamera cameras[kCameraCount];
   C2dLayers layers2d;
   C2dGraphic *cursorGraphic = nullptr;
 };

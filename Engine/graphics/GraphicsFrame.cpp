@@ -26,13 +26,25 @@ u32 Cgraphics::RenderFrame() {
     return 0;
   }
 
-  // The off-screen passes of cameras 0 and 3 join here with the cameras.
+  Mat4 viewProjection;
+  if (cameras[0].IsActive()) {
+    ApplyCamera(0, &viewProjection);
+    RenderOffscreen0();
+  }
+  if (cameras[3].IsActive()) {
+    ApplyCamera(3, &viewProjection);
+    RenderOffscreen2();
+  }
 
   if (!device->BeginScene()) return 0;
   // Whatever the passes leave uncovered shows black, never an old frame.
   device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, kOpaqueBlack, 1.0f, 0);
-  // The main pass of camera 1 (Render3dView with its view and projection)
-  // joins here with the cameras.
+  if (cameras[1].IsActive()) {
+    // The camera takes its step first, so the backdrop and the world are seen
+    // from the same pose even while the camera moves.
+    ApplyCamera(1, nullptr);
+    Render3dView(cameras[1].GetViewMatrix(), cameras[1].GetProjectionMatrix());
+  }
   Begin2dStates();
   Draw2dLayer1();
   Draw2dLayer0();
@@ -92,6 +104,31 @@ void Cgraphics::SpecularOn() {
 
 void Cgraphics::SpecularOff() {
   if (device) device->SetRenderState(GfxRs::SpecularEnable, 0);
+}
+
+void Cgraphics::ApplyCamera(i32 index, Mat4 *out) {
+  Ccamera *camera = GetCamera(index);
+  if (!camera) return;
+  camera->Update();
+  const Mat4 view = camera->GetViewMatrix();
+  const Mat4 projection = camera->GetProjectionMatrix();
+  if (device) {
+    device->SetTransform(GfxTransform::View, view);
+    device->SetTransform(GfxTransform::Projection, projection);
+  }
+  if (out) *out = view * projection;
+}
+
+void Cgraphics::InitCameras() {
+  for (Ccamera &camera : cameras) {
+    camera.SetPosition(Vec3(0, 0, 0), 1);
+    camera.SetDirection(Vec3(0, 0, 1), 1);
+    camera.SetAspect(4.0f / 3.0f);
+    camera.SetFov(kPi / 2);
+    camera.SetFar(2000.0f);
+    camera.SetNear(0.1f);
+    camera.Enable(0);
+  }
 }
 
 void Cgraphics::Render3dView(const Mat4 &view, const Mat4 &projection) {

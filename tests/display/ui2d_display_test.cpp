@@ -184,6 +184,7 @@ TEST(LoadingScreenDisplay, TitleAndLinesLightOnlyTheirRectangles) {
   fs::create_directories(dir / "GraphicsData");
   for (const char *file : {"graphics.cfg", "DefaultLights.txt"})
     fs::copy_file(fs::path(BRIND_SOURCE_DIR "/assets/GraphicsData") / file, dir / "GraphicsData" / file);
+  fs::copy(BRIND_SOURCE_DIR "/assets/scripts", dir / "scripts", fs::copy_options::recursive);
   fs::current_path(dir);
   {
     Cgraphics graphics(GfxBackend::OpenGL);

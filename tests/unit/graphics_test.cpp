@@ -195,6 +195,7 @@ class HeadlessGraphicsTest : public ::testing::Test {
     fs::copy_file(BRIND_SOURCE_DIR "/assets/GraphicsData/graphics.cfg", dir_ / "GraphicsData" / "graphics.cfg");
     fs::copy_file(BRIND_SOURCE_DIR "/assets/GraphicsData/DefaultLights.txt",
                   dir_ / "GraphicsData" / "DefaultLights.txt");
+    fs::copy(BRIND_SOURCE_DIR "/assets/scripts", dir_ / "scripts", fs::copy_options::recursive);
     fs::current_path(dir_);
   }
   void TearDown() override {

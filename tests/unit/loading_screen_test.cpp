@@ -28,6 +28,7 @@ class Graphics2dTest : public ::testing::Test {
       fs::create_directories(dir.root / "GraphicsData");
       fs::copy_file(fs::path(BRIND_SOURCE_DIR "/assets/GraphicsData") / file, dir.root / "GraphicsData" / file);
     }
+    fs::copy(BRIND_SOURCE_DIR "/assets/scripts", dir.root / "scripts", fs::copy_options::recursive);
     fs::current_path(dir.root);
     ASSERT_EQ(graphics.Init(0), 1u);
     ASSERT_NE(graphics.GetFont(), nullptr);
