@@ -72,22 +72,20 @@ void ApplyDefault(MasterServerClient &m) {
 
 MasterServerClient::MasterServerClient() { ApplyDefault(*this); }
 
-
+// Requests still queued are dropped, whether a worker ran or not. A name
+// lookup in progress is not interrupted: it ends by the resolver's own limit.
 void MasterServerClient::Stop() {
   std::lock_guard<std::mutex> hold(control);
-  if (!worker.joinable()) {
-    std::lock_guard<std::mutex> guard(lock);
-    queue.clear();
-    return;
+  if (worker.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stopping = true;
+      // Wakes a connect in progress as well as a receive.
+      if (inFlight != kNoSocket) NetShutdown(inFlight);
+    }
+    wake.notify_all();
+    worker.join();
   }
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    stopping = true;
-    // Wakes a connect in progress as well as a receive.
-    if (inFlight != kNoSocket) NetShutdown(inFlight);
-  }
-  wake.notify_all();
-  worker.join();
   std::lock_guard<std::mutex> guard(lock);
   queue.clear();
 }
