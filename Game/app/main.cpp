@@ -15,6 +15,7 @@
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
+#include "Game/world/Players.h"
 #include "Game/world/World.h"
 #include "Network/Network.h"
 #include "Platform/messagebox.h"
@@ -81,6 +82,8 @@ int main() {
   // world puts anything in them.
   clientWorld.SetBatches(&graphics->GetBatches());
   serverWorld.SetBatches(&graphics->GetBatches());
+  // Vehicle models live in the graphics system's first object list.
+  SetPlayerObjectLists(&graphics->GetObjects());
   CinputVehicleInput vehicleInput(&input);
   SetVehicleInput(&vehicleInput);
 
@@ -117,6 +120,7 @@ int main() {
   ShutdownNetwork();
   clientWorld.Empty();
   serverWorld.Empty();
+  SetPlayerObjectLists(nullptr);
   SetVehicleInput(nullptr);
   SetSound(nullptr);
   // Remaining order of destruction (locals, last built first): sound, game,

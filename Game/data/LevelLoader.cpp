@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Engine/graphics/Graphics.h"
+#include "Game/app/Game.h"
 #include "Game/data/TagReader.h"
 #include "Game/world/Grid.h"
+#include "Game/world/World.h"
 #include "Platform/files.h"
 #include "Platform/messagebox.h"
 
@@ -272,4 +275,43 @@ int ReadLevel(ClevelTarget &target, const char *name) {
     return 0;
   }
   return 1;
+}
+
+namespace {
+
+// A world and the graphics system, as level loading sees them.
+class CworldLevelTarget : public ClevelTarget {
+ public:
+  CworldLevelTarget(Cworld &world, Cgraphics *graphics) : world(world), graphics(graphics) {}
+
+  bool IsPresentation() const override { return world.HasFlags(Cworld::kClientWorld); }
+  Cgrid &Grid() override { return world.grid; }
+  void ClearSpawns() override { world.spawnPoints.clear(); }
+  void AddSpawn(const Vec3 &position, const Vec3 &heading) override {
+    world.spawnPoints.push_back(SpawnPoint{position, heading});
+  }
+  u32 LoadModelList(const char *path) override { return graphics ? graphics->GetModels().LoadModelList(path) : 0; }
+  u32 LoadLights(const char *folder, const char *file) override {
+    return graphics ? graphics->GetLights().LoadLights(folder, file) : 0;
+  }
+  void SetBackdrop(const char *sky1, const char *sky2, f32 skySpeed, const char *clouds, f32 cloudsSpeed,
+                   const char *horizon) override {
+    if (graphics) graphics->SetBackdrop(sky1, sky2, skySpeed, clouds, cloudsSpeed, horizon);
+  }
+  void Create3dObject(const char *model, const Vec3 &position, const Vec3 &rotation, const Vec3 &scale) override {
+    if (graphics) graphics->GetObjects().Create3dObject(0, model, position, rotation, scale);
+  }
+
+ private:
+  Cworld &world;
+  Cgraphics *graphics;
+};
+
+}  // namespace
+
+int LoadLevel(Cworld *world, const char *name) {
+  if (!world) return 0;
+  Cgame *game = GetGame();
+  CworldLevelTarget target(*world, game ? game->GetGraphics() : nullptr);
+  return ReadLevel(target, name);
 }

@@ -20,6 +20,7 @@
 #include "Platform/types.h"
 
 class Cgrid;
+class Cworld;
 
 // More arena points than this in one level is taken for a broken file.
 constexpr u32 kMaxLevelPoints = 4096;
@@ -49,3 +50,8 @@ class ClevelTarget {
 // do not load, or it holds fewer points than it declares. What was added
 // before a failure stays.
 int ReadLevel(ClevelTarget &target, const char *name);
+
+// Reads Data\<name> into a world (the client world is the presentation one),
+// with its models, lights and scenery going to the game's graphics system.
+// As ReadLevel; with no graphics system the lights cannot load and it fails.
+int LoadLevel(Cworld *world, const char *name);

@@ -1,8 +1,25 @@
 #include "Game/world/SuddenDeath.h"
 
+#include "Engine/graphics/PrimitiveBatches.h"
+#include "Engine/sound/Sound.h"
+#include "Engine/sound/SoundCues.h"
 #include "Engine/util/Geometry.h"
+#include "Engine/util/Timer.h"
+#include "Game/app/GameSetup.h"
 #include "Game/world/Grid.h"
 #include "Game/world/NodePools.h"
+#include "Game/world/World.h"
+
+namespace {
+
+// The level music stops for this long when the warning sounds.
+constexpr f64 kMusicPauseSeconds = 2.5;
+constexpr f32 kSuddenDeathMusicSpeed = 1.25f;
+// Edges with this flag are drawn while they close in, into this quad list.
+constexpr u32 kEdgeDrawnFlag = 1;
+constexpr u32 kEdgeQuadList = 1;
+
+}  // namespace
 
 u32 SuddenDeathStep(u32 tick, i32 roundSeconds) {
   if (roundSeconds <= 0) return 0;
@@ -80,4 +97,39 @@ u8 ColourChannelToByte(f32 v) {
 u32 ColourToArgb(const f32 rgba[4]) {
   return static_cast<u32>(ColourChannelToByte(rgba[3])) << 24 | static_cast<u32>(ColourChannelToByte(rgba[0])) << 16 |
          static_cast<u32>(ColourChannelToByte(rgba[1])) << 8 | ColourChannelToByte(rgba[2]);
+}
+
+void Cworld::UpdateWalls() {
+  const i32 roundSeconds = GetGameSetup()->roundTime;
+  const u32 now = tick;
+  const bool client = IsClient();
+  // Shared by both worlds; only the client world uses it.
+  static Ctimer musicPause;
+
+  if (client && roundSeconds > 0 && static_cast<u64>(now) == static_cast<u64>(roundSeconds) * 60u) {
+    PlayWarning();
+    Csound *sound = GetSound();
+    if (sound) sound->SetMusicSpeed(GetLevelMusic(), kSuddenDeathMusicSpeed);
+    musicPause.Start(kMusicPauseSeconds, 0);
+    if (sound) sound->Pause(GetLevelMusic());
+  }
+
+  f32 colour[4] = {0, 0, 0, 0};
+  const u32 k = SuddenDeathStep(now, roundSeconds);
+  if (k > 0) {
+    if (client && musicPause.IsDue(0, 0) && GetSound()) GetSound()->Resume(GetLevelMusic());
+    CloseArena(grid, pools, k, client);
+    for (u32 i = 0; i < 4; ++i) colour[i] = kSuddenDeathEdgeColour[i];
+  }
+
+  if (!client || !batches || quadGroup == -1) return;
+  batches->ClearQuadGroup(quadGroup);
+  if (colour[3] == 0.0f) return;
+  const u32 argb = ColourToArgb(colour);
+  LevelEdge *edge = nullptr;
+  for (u32 it = 0; grid.NextEdge(&edge, &it);) {
+    Vec3 quad[4];
+    if (!(edge->flags & kEdgeDrawnFlag) || !grid.GetEdgeQuad(quad, edge->a, edge->b)) continue;
+    batches->AddQuad(quadGroup, quad[0], quad[1], quad[2], quad[3], argb, kEdgeQuadList);
+  }
 }

@@ -116,7 +116,7 @@ TEST_F(ShippedLevels, EveryArenaLoadsWholeAndIsWorthRacing) {
     // lights took, and the arena and its backdrop stand.
     for (int i = 0; i <= 10; ++i) {
       ModelEntry *entry = nullptr;
-      EXPECT_EQ(target.models.FindModel(("chassis" + std::to_string(i) + ".x").c_str(), &entry), 1u) << i;
+      EXPECT_EQ(target.models.FindModel(("Models\\chassis" + std::to_string(i) + ".x").c_str(), &entry), 1u) << i;
     }
     EXPECT_EQ(target.models.GetModelCount(), 16u);
     EXPECT_EQ(target.lightTable.GetLightCount(), 2u);

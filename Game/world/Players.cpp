@@ -1,0 +1,503 @@
+#include "Game/world/Players.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Engine/graphics/3dObject.h"
+#include "Engine/graphics/3dObjectLists.h"
+#include "Game/app/GameSetup.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/PartsData.h"
+#include "Game/world/AiDriver.h"
+#include "Game/world/Vehicle.h"
+#include "Game/world/World.h"
+#include "Platform/messagebox.h"
+#include "Platform/random.h"
+
+namespace {
+
+C3dObjectLists *objectLists = nullptr;
+u32 spawnCounter = 0;
+u32 aiCounter = 0;
+
+// The shield ids that fit no shield: "no part", and the same as a roster byte.
+constexpr u32 kNoShield = 1337;
+constexpr u32 kNoShieldByte = 57;
+constexpr u8 kCustomCharacter = 255;
+constexpr u8 kNoPlayer = 255;
+// The built-in characters; a driver of a later one travels as a custom one.
+constexpr u32 kBuiltInCharacters = 8;
+// Random draws before the free character is simply looked up.
+constexpr u32 kCharacterDraws = 1000;
+
+enum class Part { Chassis, Shield, Engine, FluxDrive, Neon };
+
+const char *const kBadIdText[] = {"Chassis ID incorrect.", "Shield ID incorrect.", "Engine ID incorrect.",
+                                  "Flux Drive ID incorrect.", "Neon ID incorrect."};
+
+size_t CatalogueSize(Part part) {
+  const CpartsData *parts = GetPartsData();
+  if (!parts) return 0;
+  switch (part) {
+    case Part::Chassis: return parts->chassis.size();
+    case Part::Shield: return parts->shields.size();
+    case Part::Engine: return parts->engines.size();
+    case Part::FluxDrive: return parts->fluxDrives.size();
+    case Part::Neon: return parts->neons.size();
+  }
+  return 0;
+}
+
+bool IsNoShield(u32 id) { return id == kNoShield || id == kNoShieldByte; }
+
+bool ValidPart(Part part, u32 id) {
+  if (part == Part::Shield && IsNoShield(id)) return true;
+  return id < CatalogueSize(part);
+}
+
+int Refuse(Part part) {
+  ShowMessageBox(kBadIdText[static_cast<int>(part)], "ERROR");
+  return 0;
+}
+
+// Fitting without the range check: the id is known to be good.
+void FitChassis(Cvehicle &v, u32 id) {
+  const ChassisInfo &c = GetPartsData()->chassis[id];
+  v.armourMax = static_cast<u32>(c.armor);
+  v.armour = static_cast<f32>(c.armor);
+  v.SetTurnAngle(static_cast<f32>(c.turnAngle));
+}
+
+void FitShield(Cvehicle &v, u32 id) {
+  if (IsNoShield(id)) {
+    v.shieldMax = 0;
+    v.shield = 0;
+    v.shieldRate = 0;
+    return;
+  }
+  const ShieldInfo &s = GetPartsData()->shields[id];
+  v.shieldMax = static_cast<u32>(s.maxCharge);
+  v.shield = static_cast<f32>(s.maxCharge);
+  v.shieldRate = Cvehicle::PerTick(s.chargeRate);
+}
+
+void FitEngine(Cvehicle &v, u32 id) { v.SetEngineSpeed(static_cast<f32>(GetPartsData()->engines[id].speed)); }
+
+void FitFluxDrive(Cvehicle &v, u32 id) {
+  const FluxDriveInfo &f = GetPartsData()->fluxDrives[id];
+  v.SetBoostSpeed(static_cast<f32>(f.speedBoost));
+  v.fluxMax = static_cast<u32>(f.maxCharge);
+  v.flux = static_cast<f32>(f.maxCharge);
+  v.usageCost = static_cast<u32>(f.usageCost);
+  v.fluxRate = Cvehicle::PerTick(f.chargeRate);
+  v.fluxDrain = Cvehicle::PerTick(f.drainRate);
+}
+
+void FitNeon(Cvehicle &v, u32 id) {
+  const NeonInfo &n = GetPartsData()->neons[id];
+  v.neonDamage = static_cast<f32>(n.damage);
+  v.neonDuration = static_cast<f32>(n.duration);
+}
+
+const CharacterInfo *CharacterAt(u32 index) {
+  const CcharacterList *list = GetCharacters();
+  if (!list || index >= list->characters.size()) return nullptr;
+  return &list->characters[index];
+}
+
+u32 CharacterCount() {
+  const CcharacterList *list = GetCharacters();
+  return list ? static_cast<u32>(list->characters.size()) : 0;
+}
+
+// Through the list the object was made in: the world's list, or -1 for one
+// that stands alone.
+void DestroyObject(C3dObject *object) {
+  if (object && objectLists) objectLists->Destroy3dObject(object, object->GetListIndex());
+}
+
+void DeleteVehicle(Cvehicle *v, bool freeBoostImages) {
+  DestroyObject(v->model);
+  DestroyObject(v->model2);
+  v->model = v->model2 = nullptr;
+  if (freeBoostImages) v->FreeTrail(DestroyObject);
+  v->trail.Destroy();
+  delete v;
+}
+
+// A spawn heading of no length (or no number) would leave the vehicle
+// facing nowhere; it faces +z instead.
+Vec3 SpawnHeading(const Vec3 &heading) {
+  const Vec3 h = Vec3Normalize(heading);
+  if (!std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.z) || Vec3LengthSq(h) == 0.0f) {
+    return Vec3(0, 0, 1);
+  }
+  return h;
+}
+
+const SpawnPoint &NextRotationSpawn(const Cworld &world) {
+  const SpawnPoint &s = world.spawnPoints[spawnCounter % world.spawnPoints.size()];
+  ++spawnCounter;
+  return s;
+}
+
+// The spawn point with the largest summed ground distance to every vehicle
+// but `playerId`; the first wins a tie. The world has spawn points.
+const SpawnPoint &FarthestSpawn(const Cworld &world, u32 playerId) {
+  u32 best = 0;
+  f32 bestSum = 0.0f;
+  for (u32 i = 0; i < world.spawnPoints.size(); ++i) {
+    const Vec3 &s = world.spawnPoints[i].position;
+    f32 sum = 0.0f;
+    for (const Cvehicle *v : world.players) {
+      if (v->playerId == playerId) continue;
+      const f32 dx = s.x - v->position.x, dz = s.z - v->position.z;
+      sum += std::sqrt(dx * dx + dz * dz);
+    }
+    if (sum > bestSum) {
+      bestSum = sum;
+      best = i;
+    }
+  }
+  return world.spawnPoints[best];
+}
+
+// Refitted, at the spawn point, alive, with its trail starting there.
+void PutAtSpawn(Cvehicle &v, const SpawnPoint &spawn) {
+  RefitVehicle(v);
+  v.position = spawn.position;
+  v.heading = SpawnHeading(spawn.heading);
+  // PlaceModels rebuilds the world matrix and spheres at once, so the next
+  // collision pass sees the vehicle where it now stands.
+  v.PlaceModels();
+  v.ClearState(Cvehicle::kDead);
+  v.SetState(Cvehicle::kAlive);
+  v.trail.Deactivate();
+  v.trail.Reset(v.position, v.heading);
+}
+
+void SetUpTrail(Cvehicle &v) {
+  const TrailDescriptor d = {v.position, v.heading, 6, 20, 7, 0.7f, 0.6f, 0.75f, 0.85f, 0.45f, 0.005f, 0.15f,
+                             "Smog.png"};
+  v.trail.Init(d);
+  v.trail.SetColour(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
+  v.trail.SetOwner(static_cast<i32>(v.playerId));
+}
+
+// The chassis model where the vehicle stands, in the world's object list but
+// hidden: the server world is never drawn, but collisions read the model's
+// spheres.
+void CreateHiddenModel(Cvehicle &v) {
+  const CpartsData *parts = GetPartsData();
+  if (!objectLists || !parts || v.entry.chassisId >= parts->chassis.size()) return;
+  C3dObject *model =
+      objectLists->Create3dObject(0, parts->chassis[v.entry.chassisId].model, v.position, v.heading, Vec3(1, 1, 1));
+  if (!model) return;
+  model->SetVisible(0);
+  v.model = model;
+  v.PlaceModels();
+}
+
+bool CharacterTaken(const Cworld &world, u32 index) {
+  if (GetGameSetup()->localCharacter == static_cast<i32>(index)) return true;
+  for (const Cvehicle *v : world.players) {
+    if (v->characterIndex == index) return true;
+  }
+  return false;
+}
+
+bool IsFinite(f32 v) { return std::isfinite(v); }
+
+}  // namespace
+
+void SetPlayerObjectLists(C3dObjectLists *objects) { objectLists = objects; }
+
+u32 GetSpawnCounter() { return spawnCounter; }
+void SetSpawnCounter(u32 value) { spawnCounter = value; }
+u32 GetAiCounter() { return aiCounter; }
+void IncrementAiCounter() { ++aiCounter; }
+void DecrementAiCounter() {
+  if (aiCounter > 0) --aiCounter;
+}
+
+i32 FindPlayerIndex(const Cworld &world, u32 playerId) {
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
+    if (world.players[i]->playerId == playerId) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+i32 FindPlayerByCharacter(const Cworld &world, u32 characterIndex) {
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
+    if (world.players[i]->characterIndex == characterIndex) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+int SetVehicleChassis(Cvehicle &vehicle, u32 id) {
+  if (!ValidPart(Part::Chassis, id)) return Refuse(Part::Chassis);
+  FitChassis(vehicle, id);
+  return 1;
+}
+
+int SetVehicleShield(Cvehicle &vehicle, u32 id) {
+  if (!ValidPart(Part::Shield, id)) return Refuse(Part::Shield);
+  FitShield(vehicle, id);
+  return 1;
+}
+
+int SetVehicleEngine(Cvehicle &vehicle, u32 id) {
+  if (!ValidPart(Part::Engine, id)) return Refuse(Part::Engine);
+  FitEngine(vehicle, id);
+  return 1;
+}
+
+int SetVehicleFluxDrive(Cvehicle &vehicle, u32 id) {
+  if (!ValidPart(Part::FluxDrive, id)) return Refuse(Part::FluxDrive);
+  FitFluxDrive(vehicle, id);
+  return 1;
+}
+
+int SetVehicleNeon(Cvehicle &vehicle, u32 id) {
+  if (!ValidPart(Part::Neon, id)) return Refuse(Part::Neon);
+  FitNeon(vehicle, id);
+  return 1;
+}
+
+void ResetVehicleState(Cvehicle &vehicle) {
+  vehicle.events = 0;
+  vehicle.state = 0;
+  if (IsLocalGameMode(CurrentGameMode())) vehicle.SetState(Cvehicle::kAlive);
+  vehicle.SetEvent(Cvehicle::kBoostOff);
+}
+
+int RefitVehicle(Cvehicle &vehicle) {
+  SetVehicleChassis(vehicle, vehicle.entry.chassisId);
+  SetVehicleShield(vehicle, vehicle.entry.shieldId);
+  SetVehicleFluxDrive(vehicle, vehicle.entry.fluxDriveId);
+  vehicle.events = 0;
+  vehicle.SetEvent(Cvehicle::kBoostOff);
+  return 1;
+}
+
+int LoadCharacterIntoVehicle(Cvehicle &vehicle) {
+  const CharacterInfo *c = CharacterAt(vehicle.characterIndex);
+  if (!c) return 0;
+  // Ids outside u32's reach (negative ones) fail the range test as huge ones.
+  SetVehicleChassis(vehicle, static_cast<u32>(c->chassisId));
+  SetVehicleShield(vehicle, static_cast<u32>(c->shieldId));
+  SetVehicleEngine(vehicle, static_cast<u32>(c->engineId));
+  SetVehicleFluxDrive(vehicle, static_cast<u32>(c->fluxDriveId));
+  SetVehicleNeon(vehicle, static_cast<u32>(c->neonId));
+  PlayerEntry &e = vehicle.entry;
+  vehicle.colour[0] = e.red = c->red;
+  vehicle.colour[1] = e.green = c->green;
+  vehicle.colour[2] = e.blue = c->blue;
+  vehicle.colour[3] = e.alpha = 255;
+  e.chassisId = static_cast<u8>(c->chassisId);
+  e.shieldId = static_cast<u8>(c->shieldId);
+  e.engineId = static_cast<u8>(c->engineId);
+  e.fluxDriveId = static_cast<u8>(c->fluxDriveId);
+  e.neonId = static_cast<u8>(c->neonId);
+  e.playerId = static_cast<u8>(vehicle.playerId);
+  e.characterIndex = static_cast<u8>(vehicle.characterIndex);
+  // The roster's name field holds 23 characters and the terminator.
+  std::memset(e.name, 0, sizeof(e.name));
+  std::memcpy(e.name, c->name, strnlen(c->name, sizeof(e.name) - 1));
+  return 1;
+}
+
+int PlaceAtSpawn(Cworld &world, u32 playerId) {
+  if (world.spawnPoints.empty()) return 0;
+  const i32 slot = FindPlayerIndex(world, playerId);
+  if (slot < 0) return 0;
+  PutAtSpawn(*world.players[static_cast<u32>(slot)], FarthestSpawn(world, playerId));
+  return 1;
+}
+
+i32 AddAIPlayer() {
+  Cworld &world = GetServerWorld();
+  const u32 count = CharacterCount();
+  if (world.GetPlayerCount() >= Cworld::kMaxPlayers || count == 0) return -1;
+  // Draw until a character nobody drives comes up; with none free the draw
+  // would never end, so look first.
+  u32 freeCharacter = count;
+  for (u32 i = 0; i < count && freeCharacter == count; ++i) {
+    if (!CharacterTaken(world, i)) freeCharacter = i;
+  }
+  if (freeCharacter == count) return -1;
+  u32 r = count;
+  for (u32 draw = 0; draw < kCharacterDraws; ++draw) {
+    const u32 candidate = static_cast<u32>(GameRand()) % count;
+    if (!CharacterTaken(world, candidate)) {
+      r = candidate;
+      break;
+    }
+  }
+  if (r == count) r = freeCharacter;
+
+  CaiDriver *driver = new CaiDriver;
+  driver->characterIndex = r;
+  driver->playerId = kFirstAiPlayerId + aiCounter;
+  ++aiCounter;
+  driver->LoadPersonality();
+  LoadCharacterIntoVehicle(*driver);
+  if (r >= kBuiltInCharacters) driver->entry.characterIndex = kCustomCharacter;
+  ResetVehicleState(*driver);
+  driver->SetState(Cvehicle::kControlledHere | Cvehicle::kComputerDriver);
+  SetUpTrail(*driver);
+  CreateHiddenModel(*driver);
+  world.AddPlayer(driver);
+  return static_cast<i32>(driver->playerId);
+}
+
+int InitRandPlayers(Cworld &world, u32 count) {
+  if (count > Cworld::kMaxPlayers - 1 || world.spawnPoints.empty()) return 0;
+  RemoveAllPlayers(world);
+  const CircuitStandings *standings = GetCircuitStandings();
+  for (u32 k = 0; k < count; ++k) {
+    CaiDriver *driver = new CaiDriver;
+    driver->playerId = kFirstAiPlayerId + k;
+    driver->characterIndex = static_cast<u32>(standings->slots[k + 1].characterIndex);
+    if (!LoadCharacterIntoVehicle(*driver)) {
+      delete driver;
+      return 0;
+    }
+    driver->LoadPersonality();
+    ResetVehicleState(*driver);
+    driver->SetState(Cvehicle::kControlledHere | Cvehicle::kComputerDriver);
+    const SpawnPoint &spawn = NextRotationSpawn(world);
+    driver->position = spawn.position;
+    driver->heading = SpawnHeading(spawn.heading);
+    SetUpTrail(*driver);
+    CreateHiddenModel(*driver);
+    world.AddPlayer(driver);
+  }
+  return 1;
+}
+
+int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode) {
+  if (entry.playerId > kMaxNetworkPlayerId) return 0;
+  const i8 character = static_cast<i8>(entry.characterIndex);
+  const bool builtIn = character >= 0 && static_cast<u32>(character) < CharacterCount();
+  if (!builtIn) {
+    // A custom vehicle names its parts itself; what another machine sends is
+    // checked here, before anything is fitted.
+    if (!ValidPart(Part::Chassis, entry.chassisId) || !ValidPart(Part::Shield, entry.shieldId) ||
+        !ValidPart(Part::Engine, entry.engineId) || !ValidPart(Part::FluxDrive, entry.fluxDriveId) ||
+        !ValidPart(Part::Neon, entry.neonId)) {
+      return 0;
+    }
+  }
+  Cworld &server = GetServerWorld();
+  if (mode == kServerRoster) {
+    if (server.spawnPoints.empty()) return 0;
+    bool present = false;
+    for (const Cvehicle *v : server.players) present = present || v == &vehicle;
+    if (!present && server.GetPlayerCount() >= Cworld::kMaxPlayers) return 0;
+  }
+
+  ResetVehicleState(vehicle);
+  vehicle.playerId = entry.playerId;
+  if (builtIn) {
+    vehicle.characterIndex = static_cast<u32>(character);
+    LoadCharacterIntoVehicle(vehicle);
+  } else {
+    FitChassis(vehicle, entry.chassisId);
+    FitShield(vehicle, entry.shieldId);
+    FitEngine(vehicle, entry.engineId);
+    FitFluxDrive(vehicle, entry.fluxDriveId);
+    FitNeon(vehicle, entry.neonId);
+    vehicle.colour[0] = entry.red;
+    vehicle.colour[1] = entry.green;
+    vehicle.colour[2] = entry.blue;
+    vehicle.colour[3] = entry.alpha;
+    std::memcpy(&vehicle.entry, &entry, sizeof(PlayerEntry));
+    // The peer's name may fill its field to the last byte.
+    vehicle.entry.name[sizeof(vehicle.entry.name) - 1] = 0;
+  }
+
+  if (mode != kServerRoster) {
+    vehicle.heading = Vec3(0, 0, 1);
+    vehicle.position = Vec3(0, 1, 0);
+    vehicle.spawned = 0;
+    return 1;
+  }
+
+  const i32 gameMode = CurrentGameMode();
+  if (IsLocalGameMode(gameMode)) {
+    const SpawnPoint &spawn = NextRotationSpawn(server);
+    vehicle.position = spawn.position;
+    vehicle.heading = SpawnHeading(spawn.heading);
+    vehicle.SetState(Cvehicle::kAlive);
+    // Circuit points reach the local player's standings slot by character.
+    vehicle.characterIndex = static_cast<u32>(GetGameSetup()->localCharacter);
+  } else if (IsDeathMatchMode(gameMode)) {
+    PutAtSpawn(vehicle, FarthestSpawn(server, vehicle.playerId));
+    vehicle.ClearState(Cvehicle::kAlive);
+    vehicle.SetState(Cvehicle::kDead);
+  }
+  SetUpTrail(vehicle);
+  vehicle.spawned = 1;
+  return 1;
+}
+
+int HidePlayer(Cworld &world, u32 playerId) {
+  const i32 slot = FindPlayerIndex(world, playerId);
+  if (slot < 0) return -1;
+  Cvehicle *v = world.players[static_cast<u32>(slot)];
+  if (v->model) v->model->SetVisible(0);
+  if (v->model2) v->model2->SetVisible(0);
+  v->HideTrail();
+  return 1;
+}
+
+int RemovePlayer(Cworld &world, u32 playerId) {
+  const i32 found = FindPlayerIndex(world, playerId);
+  if (found < 0) return -1;
+  const u32 slot = static_cast<u32>(found);
+  DeleteVehicle(world.players[slot], world.IsClient());
+  world.players.erase(world.players.begin() + slot);
+  for (u32 i = slot; i < world.GetPlayerCount() && i + 1 < Cworld::kMaxPlayers; ++i) {
+    world.scores[i] = world.scores[i + 1];
+  }
+  return 1;
+}
+
+int RemoveAllPlayers(Cworld &world) {
+  for (Cvehicle *v : world.players) DeleteVehicle(v, true);
+  std::vector<Cvehicle *>().swap(world.players);
+  return 1;
+}
+
+void ApplyPlayerUpdate(Cworld &world, Cvehicle &vehicle, const PlayerState &state) {
+  if (!IsFinite(state.x) || !IsFinite(state.z)) return;
+  vehicle.position.x = state.x;
+  vehicle.position.z = state.z;
+  if (IsFinite(state.headingX) && IsFinite(state.headingZ) && (state.headingX != 0.0f || state.headingZ != 0.0f)) {
+    const Vec3 h = Vec3Normalize(Vec3(state.headingX, vehicle.heading.y, state.headingZ));
+    if (IsFinite(h.x) && IsFinite(h.y) && IsFinite(h.z) && Vec3LengthSq(h) > 0.0f) vehicle.heading = h;
+  }
+  vehicle.events = state.events;
+  if (world.IsServer()) return;
+  if (state.alive) {
+    vehicle.ClearState(Cvehicle::kDead);
+    vehicle.SetState(Cvehicle::kAlive);
+    if (world.IsClient() && vehicle.model) vehicle.model->SetVisible(1);
+  } else {
+    vehicle.ClearState(Cvehicle::kAlive);
+    vehicle.SetState(Cvehicle::kDead);
+  }
+}
+
+void WritePlayerState(const Cvehicle &vehicle, PlayerState *out) {
+  std::memset(out, 0, sizeof(*out));
+  out->playerId = static_cast<u8>(vehicle.playerId);
+  if (out->playerId == kNoPlayer) return;
+  out->events = static_cast<u8>(vehicle.events);
+  out->x = vehicle.position.x;
+  out->z = vehicle.position.z;
+  out->headingX = vehicle.heading.x;
+  out->headingZ = vehicle.heading.z;
+  out->alive = vehicle.HasState(Cvehicle::kAlive) ? 1 : 0;
+}

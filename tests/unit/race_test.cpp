@@ -1,0 +1,156 @@
+// Eight computer drivers race a whole round on every shipped arena, headless
+// in the server world: they move and steer, leave walls, die, and the round
+// ends once the time is up and sudden death has closed the arena. The same
+// seed gives the same race.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "unit/support/content_fixture.h"
+#include "unit/support/race_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr i32 kRoundSeconds = 20;
+// The time limit, then at most the 30 seconds sudden death takes to close
+// the arena, and a second for the last hits to land.
+constexpr u32 kStepBound = kRoundSeconds * 60 + 1800 + 60;
+
+struct Outcome {
+  u32 endTick = 0;
+  bool ended = false;
+  std::vector<u32> deathOrder;  // player ids
+  std::vector<u32> deathTicks;
+  u32 mostWalls = 0;
+  std::vector<f32> travelled;  // per slot
+  std::vector<u32> turnsSeen;  // per slot: turn event bits ever set
+  std::vector<f32> finalPlaces;  // x, z per slot
+  bool finite = true;
+};
+
+Outcome RunRace(fixture::Race &race, const char *data, u32 seed) {
+  Outcome o;
+  if (!race.Load(data) || !race.Start(seed, kRoundSeconds)) return o;
+  Cworld &world = race.World();
+  const u32 count = world.GetPlayerCount();
+  o.travelled.assign(count, 0.0f);
+  o.turnsSeen.assign(count, 0);
+  std::vector<u8> dead(count, 0);
+  while (!race.RoundOver() && world.tick < kStepBound) {
+    std::vector<Vec3> before;
+    for (Cvehicle *v : world.players) before.push_back(v->position);
+    race.Step();
+    for (u32 i = 0; i < count; ++i) {
+      Cvehicle *v = world.GetPlayer(i);
+      o.travelled[i] += Vec3Length(v->position - before[i]);
+      o.turnsSeen[i] |= v->events & (Cvehicle::kTurnLeft | Cvehicle::kTurnRight);
+      o.finite = o.finite && std::isfinite(v->position.x) && std::isfinite(v->position.z) &&
+                 std::isfinite(v->heading.x) && std::isfinite(v->heading.z) && std::isfinite(v->shield) &&
+                 std::isfinite(v->armour) && std::isfinite(v->flux);
+      if (!dead[i] && v->HasState(Cvehicle::kDead)) {
+        dead[i] = 1;
+        o.deathOrder.push_back(v->playerId);
+        o.deathTicks.push_back(world.tick);
+      }
+    }
+    if (world.pools.GetLiveWallCount() > o.mostWalls) o.mostWalls = world.pools.GetLiveWallCount();
+  }
+  o.ended = race.RoundOver();
+  o.endTick = world.tick;
+  for (Cvehicle *v : world.players) {
+    o.finalPlaces.push_back(v->position.x);
+    o.finalPlaces.push_back(v->position.z);
+  }
+  return o;
+}
+
+class HeadlessRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = fs::current_path();
+    fs::current_path(BRIND_RUN_DIR);
+    parts = std::make_unique<CpartsData>();
+    characters = std::make_unique<CcharacterList>();
+    levels = std::make_unique<ClevelList>();
+  }
+  void TearDown() override { fs::current_path(previous); }
+
+  fs::path previous;
+  fixture::BoxRecorder boxes;
+  std::unique_ptr<CpartsData> parts;
+  std::unique_ptr<CcharacterList> characters;
+  std::unique_ptr<ClevelList> levels;
+};
+
+TEST_F(HeadlessRace, EightDriversRaceAWholeRoundOnEveryShippedArenaTheSameWayTwice) {
+  ASSERT_EQ(levels->levels.size(), 4u);
+  for (const LevelInfo &level : levels->levels) {
+    SCOPED_TRACE(level.name);
+    fixture::Race race;
+    const Outcome a = RunRace(race, level.data, 1234);
+    ASSERT_EQ(a.travelled.size(), 8u);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+    EXPECT_TRUE(a.finite);
+    f32 longest = 0;
+    for (u32 i = 0; i < 8; ++i) {
+      // Everyone drove off and steered, at least until it died; the best
+      // lasted long enough to cross the arena a few times.
+      EXPECT_GT(a.travelled[i], 5.0f) << i;
+      EXPECT_NE(a.turnsSeen[i], 0u) << i;
+      longest = a.travelled[i] > longest ? a.travelled[i] : longest;
+    }
+    EXPECT_GT(longest, 300.0f);
+    EXPECT_GT(a.mostWalls, 40u);
+    EXPECT_TRUE(a.ended) << "still alive at tick " << a.endTick << ": " << race.Alive();
+    EXPECT_GE(a.deathOrder.size(), 7u);
+    EXPECT_LE(a.endTick, kStepBound);
+    EXPECT_GE(a.endTick, static_cast<u32>(kRoundSeconds * 60));
+
+    const Outcome b = RunRace(race, level.data, 1234);
+    EXPECT_EQ(a.endTick, b.endTick);
+    EXPECT_EQ(a.deathOrder, b.deathOrder);
+    EXPECT_EQ(a.deathTicks, b.deathTicks);
+    EXPECT_EQ(a.mostWalls, b.mostWalls);
+    EXPECT_EQ(a.finalPlaces, b.finalPlaces);
+
+    std::string deaths;
+    for (u32 k = 0; k < a.deathOrder.size(); ++k)
+      deaths += " " + std::to_string(a.deathOrder[k]) + "@" + std::to_string(a.deathTicks[k]);
+    for (f32 t : a.travelled) deaths += " t" + std::to_string(static_cast<int>(t));
+    std::printf("%s: round over at tick %u, %u walls at most, deaths%s\n", level.name, a.endTick, a.mostWalls,
+                deaths.c_str());
+  }
+}
+
+TEST_F(HeadlessRace, LevelsLoadIntoWorldsAndOnlyThePresentationWorldGetsScenery) {
+  fixture::Race race;
+  ASSERT_TRUE(race.ready);
+  C3dObjectLists &objects = race.graphics.GetObjects();
+  ASSERT_EQ(race.Load("world_space.txt"), 1);
+  EXPECT_EQ(race.World().spawnPoints.size(), 12u);
+  EXPECT_GT(race.World().grid.GetEdgeCount(), 8u);
+  EXPECT_EQ(objects.Get3dObjectCount(0), 0u);
+  ModelEntry *hull = nullptr;
+  EXPECT_EQ(race.graphics.GetModels().FindModel("Models\\chassis0.x", &hull), 1u);
+
+  Cworld &client = GetClientWorld();
+  client.SetFlags(Cworld::kClientWorld);
+  EXPECT_EQ(LoadLevel(&client, "world_space.txt"), 1);
+  EXPECT_EQ(client.spawnPoints.size(), 12u);
+  EXPECT_EQ(objects.Get3dObjectCount(0), 1u);  // the arena model
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  EXPECT_EQ(LoadLevel(&client, "no_such_level.txt"), 0);
+  EXPECT_TRUE(boxes.Saw("ERROR: Level data not found."));
+  EXPECT_EQ(LoadLevel(nullptr, "world_space.txt"), 0);
+  client.Empty();
+  client.flags = 0;
+}
+
+}  // namespace
