@@ -30,6 +30,8 @@ struct Placement {
 constexpr Placement kTimerPlate{0.44f, 0.01f, 0.12f, 0.08f};
 constexpr ScreenRect kClockRect{0.025f, 0.075f, 0.545f, 0.455f};
 constexpr f32 kClockWidthToHeight = 0.45f;
+// Behind the clock: drawn before it whatever order they were made in.
+constexpr f32 kPlateDepth = 2.0f;
 constexpr Placement kArmourGauge{0.02f, 0.87f, 0.3f, 0.05f};
 constexpr Placement kShieldGauge{0.02f, 0.93f, 0.3f, 0.05f};
 constexpr Placement kFluxGauge{0.68f, 0.93f, 0.3f, 0.05f};
@@ -159,7 +161,10 @@ void BuildHud() {
 
   if (!g_hud.timer) {
     g_hud.timer = graphics->Create2dGraphic(kLayer, kTimerPlate.w, kTimerPlate.h, kTimerPlate.x, kTimerPlate.y);
-    if (g_hud.timer) g_hud.timer->SetTexture("timer.png", 0, kInterfaceTextures);
+    if (g_hud.timer) {
+      g_hud.timer->SetTexture("timer.png", 0, kInterfaceTextures);
+      g_hud.timer->SetDepth(kPlateDepth);
+    }
   }
   Show(g_hud.timer, 1);
 
@@ -190,6 +195,7 @@ void BuildHud() {
     g_hud.roundClock->SetVisible(1);
   }
 
+  graphics->SortLayer(kLayer);
   g_hud.built = 1;
   GetScoreboard().Build();
 }

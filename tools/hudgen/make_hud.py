@@ -203,11 +203,15 @@ def make_lights(out):
 
 
 def make_board(out):
-    w = h = 256
+    # About the shape it is drawn in (0.85 x 0.52 of a 4:3 screen), so the
+    # rounded corners stay round.
+    w, h = 512, 256
     c = Canvas(w, h)
-    c.rounded_rect(0.5, 0.5, w - 0.5, h - 0.5, 18, (6, 10, 20, 0.78), (90, 200, 255, 0.95), 2.0)
+    # Clear of the edges: the quad shows the picture from 1 % inside them.
+    m = 8
+    c.rounded_rect(m, m, w - m, h - m, 18, (6, 10, 20, 0.78), (90, 200, 255, 0.95), 3.0)
     # The header band the column titles sit on.
-    c.rounded_rect(6, 6, w - 6, 34, 10, (30, 60, 100, 0.7))
+    c.rounded_rect(m + 6, m + 5, w - m - 6, 36, 10, (30, 60, 100, 0.7))
     write_png(os.path.join(out, "BK.png"), w, h, c.pixels())
 
 
