@@ -1,6 +1,7 @@
 #include "Game/hud/Hud.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -160,7 +160,8 @@ void Cscoreboard::Highlight(i32 row) {
   const u32 inUse = RowsInUse();
   for (u32 r = 0; r < kRows; ++r) {
     if (row >= 0 && static_cast<u32>(row) != r) continue;
-    if (!bar[r] || r >= inUse) continue;
+    // A player who left since the last fill has no bar to colour.
+    if (!bar[r] || r >= inUse || rowToPlayer[r] >= inUse) continue;
     const Cvehicle *v = world.GetPlayer(rowToPlayer[r]);
     if (v->playerId == world.localPlayerId) {
       bar[r]->SetColor(255, 255, 255);
@@ -191,6 +192,7 @@ void Cscoreboard::UpdateTexts() {
   const u32 inUse = RowsInUse();
   for (u32 row = 0; row < inUse; ++row) {
     const u32 slot = rowToPlayer[row];
+    if (slot >= inUse) continue;
     const Cvehicle *v = world.GetPlayer(slot);
     const ScoreTriple *s = world.GetSlotScore(slot);
     const u8 r = Lighten(v->colour[0]), g = Lighten(v->colour[1]), b = Lighten(v->colour[2]);

@@ -427,6 +427,21 @@ TEST_F(HudTest, ScoreboardBarsMarkTheLocalPlayerTheDeadAndTheArmourOfTheRest) {
   board.bar[2]->GetSize(w, h);
   EXPECT_FLOAT_EQ(w, 0.5f);
   EXPECT_EQ(board.bar[1]->GetColor(0), 0xC0404040u);
+
+  // A player leaves and the board is refreshed before it is filled again:
+  // the rows that pointed at it are left alone.
+  Cworld &world = GetClientWorld();
+  world.GetSlotScore(2)->kills = 5;
+  board.Fill();
+  ASSERT_EQ(board.GetRowPlayer(0), 2);
+  delete world.players.back();
+  world.players.pop_back();
+  board.Show(1);
+  board.Highlight(-1);
+  board.UpdateTexts();
+  board.UpdateTexts();
+  EXPECT_STREQ(board.nameText[1]->GetText(), "Vega");
+  EXPECT_STREQ(board.nameText[0]->GetText(), "");
 }
 
 TEST_F(HudTest, ScoreboardTextsWaitOneRefreshThenShowNamesAsTheyStand) {
