@@ -1,6 +1,6 @@
 // libFuzzer target for the tagged catalogue reader: any bytes, read as each
-// of the five parts catalogues and as the characters list, must give records
-// whose strings are terminated inside their fields, or a failure.
+// of the five parts catalogues, the characters list and the levels list, must
+// give records whose strings are terminated inside their fields, or a failure.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "Game/data/TagReader.h"
 #include "Platform/messagebox.h"
@@ -68,6 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const CharacterInfo &c : characters->characters) {
     CheckTerminated(c.name);
     CheckTerminated(c.description);
+  }
+
+  static ClevelList *levels = new ClevelList();
+  levels->levels.clear();
+  f = OpenInput(data, size);
+  levels->ReadLevels(f);
+  std::fclose(f);
+  for (const LevelInfo &l : levels->levels) {
+    CheckTerminated(l.name);
+    CheckTerminated(l.description);
+    CheckTerminated(l.obstacle);
+    CheckTerminated(l.data);
+    if (l.data[0] == '\0') std::abort();  // a level without its file is refused
   }
   return 0;
 }
