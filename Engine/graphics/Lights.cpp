@@ -1,6 +1,7 @@
 #include "Engine/graphics/Lights.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -19,9 +20,14 @@ void Error(const char *text) { ShowMessageBox(text, "ERROR"); }
 // they cannot spill into the neighbouring channel.
 u32 ChannelByte(f32 v) { return u32(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
 
+// "%f" also reads "nan" and "inf"; such a number would reach the device (and
+// a NaN channel the byte conversion), so it counts as unreadable.
+bool Finite(f32 v) { return std::isfinite(v); }
+
 bool ReadColor(const char *value, GfxColorValue *out) {
   f32 r, g, b, a;
   if (std::sscanf(value, "(%f,%f,%f,%f)", &r, &g, &b, &a) != 4) return false;
+  if (!Finite(r) || !Finite(g) || !Finite(b) || !Finite(a)) return false;
   *out = GfxColorValue{r, g, b, a};
   return true;
 }
@@ -29,6 +35,7 @@ bool ReadColor(const char *value, GfxColorValue *out) {
 bool ReadVector(const char *value, Vec3 *out) {
   f32 x, y, z;
   if (std::sscanf(value, "(%f,%f,%f)", &x, &y, &z) != 3) return false;
+  if (!Finite(x) || !Finite(y) || !Finite(z)) return false;
   *out = Vec3(x, y, z);
   return true;
 }
@@ -136,7 +143,7 @@ u32 Clights::LoadLights(const char *folder, const char *file) {
       if (!ReadColor(value, &light.specular)) Error("Could not read lights specular");
     } else if (strcasecmp(key, "ambient") == 0) {
       if (!ReadColor(value, &light.ambient)) Error("Could not read lights ambient");
-    } else if (std::sscanf(value, "%f", &number) == 1) {
+    } else if (std::sscanf(value, "%f", &number) == 1 && Finite(number)) {
       if (strcasecmp(key, "range") == 0) light.range = number;
       else if (strcasecmp(key, "falloff") == 0) light.falloff = number;
       else if (strcasecmp(key, "attenuation0") == 0) light.attenuation0 = number;

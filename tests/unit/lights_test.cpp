@@ -1,6 +1,9 @@
 // The light table and the lights file on the headless device.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
 #include "Engine/graphics/Lights.h"
 #include "Platform/gfx/headless_adapter.h"
 #include "unit/support/content_fixture.h"
@@ -81,6 +84,29 @@ TEST_F(LightsTest, BadValuesAreReportedAndReadingGoesOn) {
   ASSERT_EQ(lights.GetLightCount(), 3u);
   EXPECT_EQ(lights.GetLight(0)->light.type, GfxLightType::None);
   EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true, false, false, false, false, false}));
+}
+
+TEST_F(LightsTest, NumbersThatAreNotFiniteNeverReachTheDevice) {
+  dir.Write("nan.txt",
+            "<globalambient>\nambient = (1,nan,0.5,0.5)\n</globalambient>\n"
+            "<light>\ntype = point\nposition = (nan,1,2)\ndirection = (0,inf,0)\ndiffuse = (1,-nan,1,1)\n"
+            "specular = (inf,0,0,1)\nambient = (0,0,0,nan)\nrange = nan\nfalloff = inf\nattenuation0 = -inf\n"
+            "attenuation1 = nan\nattenuation2 = nan\ntheta = nan\nphi = inf\n</light>\n");
+  ASSERT_EQ(lights.LoadLights(dir.Path("").c_str(), "nan.txt"), 1u);
+  for (const char *box : {"Could not read Global ambient", "Could not read lights Position",
+                          "Could not read lights direction", "Could not read lights diffuse",
+                          "Could not read lights specular", "Could not read lights ambient"})
+    EXPECT_TRUE(boxes.Saw(std::string("ERROR: ") + box)) << box;
+  // The bad ambient left the device's ambient as it was.
+  EXPECT_EQ(device->GetRenderState(GfxRs::Ambient), 0u);
+  GfxLight on;
+  ASSERT_EQ(device->GetLight(0, &on), 1);
+  const f32 numbers[] = {on.position.x, on.position.y, on.position.z, on.direction.x, on.direction.y,
+                         on.direction.z, on.diffuse.r,  on.diffuse.g,  on.diffuse.b,  on.diffuse.a,
+                         on.specular.r, on.specular.g, on.specular.b, on.specular.a, on.ambient.r,
+                         on.ambient.g,  on.ambient.b,  on.ambient.a,  on.range,      on.falloff,
+                         on.attenuation0, on.attenuation1, on.attenuation2, on.theta, on.phi};
+  for (size_t i = 0; i < std::size(numbers); ++i) EXPECT_TRUE(std::isfinite(numbers[i])) << "number " << i;
 }
 
 TEST_F(LightsTest, BrokenFilesFail) {
