@@ -14,43 +14,13 @@
 #include "Game/data/PartsData.h"
 #include "Game/data/TagReader.h"
 #include "Platform/messagebox.h"
+#include "unit/support/content_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder that is the working folder for the test, so the readers
-// find Data\... exactly as the game does.
-class CatalogueFolder {
- public:
-  CatalogueFolder() : previous(fs::current_path()) {
-    root = fs::temp_directory_path() / ("brind_catalogue_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "Data");
-    fs::current_path(root);
-    SetMessageBoxHandler([this](const char *caption, const char *text, MessageBoxKind) {
-      boxes.push_back(std::string(caption) + "|" + text);
-      return MessageBoxAnswer::Ok;
-    });
-  }
-  ~CatalogueFolder() {
-    SetMessageBoxHandler(nullptr);
-    fs::current_path(previous);
-    fs::remove_all(root);
-  }
-  void Write(const std::string &name, const std::string &text) {
-    if (text.empty()) {
-      fs::remove(root / "Data" / name);
-      return;
-    }
-    std::ofstream(root / "Data" / name, std::ios::binary) << text;
-  }
-
-  std::vector<std::string> boxes;
-
- private:
-  fs::path previous, root;
-};
+using CatalogueFolder = fixture::DataFolder;
 
 // One good record per catalogue; each case replaces the files it is about.
 const std::map<std::string, std::string> kBaseline = {
@@ -187,7 +157,7 @@ TEST(Catalogues, ReadersTable) {
 
   for (const ReaderCase &c : cases) {
     SCOPED_TRACE(c.what);
-    CatalogueFolder folder;
+    CatalogueFolder folder("brind_catalogue");
     for (const auto &[name, text] : kBaseline) folder.Write(name, text);
     for (const auto &[name, text] : c.files) folder.Write(name, text);
     CpartsData parts;
@@ -195,9 +165,9 @@ TEST(Catalogues, ReadersTable) {
     EXPECT_EQ(GetPartsData(), &parts);
     EXPECT_EQ(GetCharacters(), &characters);
     if (c.box) {
-      EXPECT_EQ(folder.boxes, std::vector<std::string>{std::string("ERROR|") + c.box});
+      EXPECT_EQ(folder.Boxes(), std::vector<std::string>{std::string("ERROR: ") + c.box});
     } else {
-      EXPECT_TRUE(folder.boxes.empty()) << folder.boxes.front();
+      EXPECT_TRUE(folder.Boxes().empty()) << folder.Boxes().front();
     }
     if (c.check) c.check(parts, characters);
   }
@@ -224,7 +194,7 @@ CharacterInfo Named(const char *name) {
 }  // namespace
 
 TEST(Catalogues, AddCustomRefusesATakenNameCaseCounts) {
-  CatalogueFolder folder;
+  CatalogueFolder folder("brind_catalogue");
   for (const auto &[name, text] : kBaseline) folder.Write(name, text);
   CcharacterList list;
   ASSERT_EQ(list.characters.size(), 1u);
@@ -246,7 +216,7 @@ TEST(Catalogues, AddCustomRefusesATakenNameCaseCounts) {
 }
 
 TEST(Catalogues, EraseMovesLaterEntriesDownAndRenumbersThem) {
-  CatalogueFolder folder;
+  CatalogueFolder folder("brind_catalogue");
   for (const auto &[name, text] : kBaseline) folder.Write(name, text);
   CcharacterList list;
   for (const char *name : {"A", "B", "C", "D"}) {

@@ -11,38 +11,13 @@
 #include "Game/data/LevelLoader.h"
 #include "Game/world/Grid.h"
 #include "Platform/messagebox.h"
+#include "unit/support/content_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch working folder with a Data\ folder, and the boxes shown.
-class LevelFolder {
- public:
-  LevelFolder() : previous(fs::current_path()) {
-    root = fs::temp_directory_path() / ("brind_levels_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "Data");
-    fs::current_path(root);
-    SetMessageBoxHandler([this](const char *caption, const char *text, MessageBoxKind) {
-      boxes.push_back(std::string(caption) + "|" + text);
-      return MessageBoxAnswer::Ok;
-    });
-  }
-  ~LevelFolder() {
-    SetMessageBoxHandler(nullptr);
-    fs::current_path(previous);
-    fs::remove_all(root);
-  }
-  void Write(const std::string &name, const std::string &text) {
-    std::ofstream(root / "Data" / name, std::ios::binary) << text;
-  }
-
-  std::vector<std::string> boxes;
-
- private:
-  fs::path previous, root;
-};
+using LevelFolder = fixture::DataFolder;
 
 // Records what a level asks of the world and the graphics system.
 class RecordingTarget : public ClevelTarget {
@@ -114,31 +89,31 @@ TEST(LevelList, ReadsRecordsInFileOrderAndStopsAtTheFirstBadOne) {
       {"two records, comments between them", "// the arenas\n" + first + "note <LEVEL> NAME = Ring DATA = ring.txt </LEVEL>",
        {"World Space", "Ring"}, {}},
       {"second record without DATA keeps the first", first + "<LEVEL> NAME = Ring </LEVEL>\n" + first,
-       {"World Space"}, {"ERROR|Invalid level data."}},
+       {"World Space"}, {"ERROR: Invalid level data."}},
       {"record cut off by the end of the file", first + "<LEVEL> NAME = Last DATA = last.txt",
        {"World Space", "Last"}, {}},
       {"name one character too long", first + "<LEVEL> NAME = " + std::string(64, 'n') + " DATA = x.txt </LEVEL>",
-       {"World Space"}, {"ERROR|Level name too large."}},
+       {"World Space"}, {"ERROR: Level name too large."}},
       {"data name too long", "<LEVEL> NAME = A DATA = " + std::string(64, 'd') + " </LEVEL>", {},
-       {"ERROR|Level data too large."}},
-      {"no catalogue", "", {}, {"ERROR|Levels data not found."}},
+       {"ERROR: Level data too large."}},
+      {"no catalogue", "", {}, {"ERROR: Levels data not found."}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    LevelFolder folder;
+    LevelFolder folder("brind_levels");
     if (!c.file.empty()) folder.Write("levels.txt", c.file);
     ClevelList list;
     EXPECT_EQ(GetLevels(), &list);
     std::vector<std::string> names;
     for (const LevelInfo &level : list.levels) names.push_back(level.name);
     EXPECT_EQ(names, c.names);
-    EXPECT_EQ(folder.boxes, c.boxes);
+    EXPECT_EQ(folder.Boxes(), c.boxes);
   }
   EXPECT_EQ(GetLevels(), nullptr);
 }
 
 TEST(LevelList, KeepsEachFieldAsItsRuleSays) {
-  LevelFolder folder;
+  LevelFolder folder("brind_levels");
   folder.Write("levels.txt",
                "<level>\r\nname = Affine_Space\r\nDESCRIPTION = Lanes_that_never_meet\r\n"
                "OBSTACLE = slabs_and_pillars\r\nDATA = affine_space.txt\r\n</level>\r\n");
@@ -148,11 +123,11 @@ TEST(LevelList, KeepsEachFieldAsItsRuleSays) {
   EXPECT_STREQ(list.levels[0].description, "Lanes that never meet");
   EXPECT_STREQ(list.levels[0].obstacle, "slabs_and_pillars");
   EXPECT_STREQ(list.levels[0].data, "affine_space.txt");
-  EXPECT_TRUE(folder.boxes.empty());
+  EXPECT_TRUE(folder.Boxes().empty());
 }
 
 TEST(ReadLevel, FillsTheGridAndSpawnsAndOnlyThePresentationWorldGetsScenery) {
-  LevelFolder folder;
+  LevelFolder folder("brind_levels");
   folder.Write("level.txt", std::string(kHeader) + "EDGE_POINTS = 4\n" + kSpawn + kSpawn + kSquare + kSquareEdges +
                                 "<OBJECT_OFFSET> MODEL = pylons.x\n"
                                 "<OBJECT> MODEL = ramp.x POSITION = 30 0 40 ROTATION = 0 0 1 SCALE = 2 3 2\n"
@@ -161,7 +136,7 @@ TEST(ReadLevel, FillsTheGridAndSpawnsAndOnlyThePresentationWorldGetsScenery) {
     SCOPED_TRACE(presentation ? "client world" : "server world");
     RecordingTarget target(presentation);
     ASSERT_EQ(ReadLevel(target, "level.txt"), 1);
-    EXPECT_TRUE(folder.boxes.empty());
+    EXPECT_TRUE(folder.Boxes().empty());
     EXPECT_EQ(target.spawns.size(), 2u);
     EXPECT_EQ(target.spawns[0].position.z, -20.0f);
     EXPECT_EQ(target.spawns[0].heading.z, 1.0f);
@@ -211,35 +186,35 @@ TEST(ReadLevel, PointAndEdgeProblems) {
   };
   const Case cases[] = {
       {"five points where four are declared", "EDGE_POINTS = 4\n" + kSquare + Point(0, 0) + kSquareEdges, 1, 4, 4,
-       {"ERROR|Problem reading level data -Too Many Points- file."}},
+       {"ERROR: Problem reading level data -Too Many Points- file."}},
       {"three points where four are declared, read to the end", "EDGE_POINTS = 4\n" + Point(1, 1) + Point(2, 2) +
            Point(3, 3) + Edge(0, 1) + kSpawn, 0, 3, 1,
-       {"ERROR|Problem reading level data -Incorrect Number of Points- file."}},
+       {"ERROR: Problem reading level data -Incorrect Number of Points- file."}},
       {"an edge that names a point not yet read",
        "EDGE_POINTS = 4\n" + Point(-50, -50) + Point(50, -50) + Point(50, 50) + Edge(2, 3) + Point(-50, 50) + Edge(2, 3),
-       1, 4, 1, {"ERROR|Problem reading level data -Invalid Points On Edge- file."}},
+       1, 4, 1, {"ERROR: Problem reading level data -Invalid Points On Edge- file."}},
       {"short lines are dropped before their values are judged",
        "EDGE_POINTS = 2\n" + Point(-50, -50) + "<POINT> POINT = 1 2 3\n" + Point(50, -50) +
            "<EDGE> EDGE = 7 9\n" + Edge(0, 1) + "<EDGE> EDGE = -1 0 1\n",
-       1, 2, 1, {"ERROR|Problem reading level data -Invalid Points On Edge- file."}},
+       1, 2, 1, {"ERROR: Problem reading level data -Invalid Points On Edge- file."}},
       {"a count far beyond any arena", "EDGE_POINTS = 4000000000\n" + kSquare, 0, 0, 0,
-       {"ERROR|Problem reading level data -Edge Point Information- file."}},
-      {"no count at all", kSquare, 0, 0, 0, {"ERROR|Problem reading level data -Edge Point Information- file."}},
+       {"ERROR: Problem reading level data -Edge Point Information- file."}},
+      {"no count at all", kSquare, 0, 0, 0, {"ERROR: Problem reading level data -Edge Point Information- file."}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    LevelFolder folder;
+    LevelFolder folder("brind_levels");
     folder.Write("level.txt", kHeader + c.body);
     RecordingTarget target(false);
     EXPECT_EQ(ReadLevel(target, "level.txt"), c.result);
     EXPECT_EQ(target.grid.GetPointCount(), c.points);
     EXPECT_EQ(target.grid.GetEdgeCount(), c.edges);
-    EXPECT_EQ(folder.boxes, c.boxes);
+    EXPECT_EQ(folder.Boxes(), c.boxes);
   }
 }
 
 TEST(ReadLevel, SpawnNeedsBothEntriesWhole) {
-  LevelFolder folder;
+  LevelFolder folder("brind_levels");
   folder.Write("level.txt", std::string(kHeader) + "EDGE_POINTS = 0\n" +
                                 "<SPAWN> POSITION = 1 2 HEADING = 0 0 1\n"  // a number short
                                 "<SPAWN> POSITION = 1 2 3 HEADING = 1 0 0\n"
@@ -267,40 +242,40 @@ TEST(ReadLevel, HeaderMustComeWholeAndInOrder) {
     size_t calls;  // graphics calls made before the failure
   };
   const Case cases[] = {
-      {"", "ERROR|Level data not found.", 0},
-      {swap("MODEL_FILE", "LEVEL_LIGHTS_PATH"), "ERROR|Problem reading level data -model list incorrect- file.", 0},
-      {swap("LEVEL_LIGHTS_PATH", "LEVEL_LIGHTS_NAME"), "ERROR|Problem reading level data -light path incorrect- file.",
+      {"", "ERROR: Level data not found.", 0},
+      {swap("MODEL_FILE", "LEVEL_LIGHTS_PATH"), "ERROR: Problem reading level data -model list incorrect- file.", 0},
+      {swap("LEVEL_LIGHTS_PATH", "LEVEL_LIGHTS_NAME"), "ERROR: Problem reading level data -light path incorrect- file.",
        1},
       {header.substr(0, header.find("LEVEL_LIGHTS_NAME")) + "LEVEL_LIGHTS_NAME\n",
-       "ERROR|Problem reading level data -lights name incorrect- file.", 1},
-      {swap("SKY_MODEL1", "SKY_MODEL2"), "ERROR|Problem reading level data -arena model incorrect- file.", 2},
-      {header.substr(0, header.find("HORIZON_MODEL")), "ERROR|Problem reading level data -arena model incorrect- file.",
+       "ERROR: Problem reading level data -lights name incorrect- file.", 1},
+      {swap("SKY_MODEL1", "SKY_MODEL2"), "ERROR: Problem reading level data -arena model incorrect- file.", 2},
+      {header.substr(0, header.find("HORIZON_MODEL")), "ERROR: Problem reading level data -arena model incorrect- file.",
        2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.box);
-    LevelFolder folder;
+    LevelFolder folder("brind_levels");
     if (!c.header.empty()) folder.Write("level.txt", c.header + "EDGE_POINTS = 4\n" + kSquare);
     RecordingTarget target(true);
     EXPECT_EQ(ReadLevel(target, "level.txt"), 0);
-    EXPECT_EQ(folder.boxes, std::vector<std::string>{c.box});
+    EXPECT_EQ(folder.Boxes(), std::vector<std::string>{c.box});
     EXPECT_EQ(target.calls.size(), c.calls);
     EXPECT_EQ(target.grid.GetPointCount(), 0u);
   }
 }
 
 TEST(ReadLevel, LightsThatFailStopTheLoad) {
-  LevelFolder folder;
+  LevelFolder folder("brind_levels");
   folder.Write("level.txt", std::string(kHeader) + "EDGE_POINTS = 4\n" + kSquare);
   RecordingTarget target(true);
   target.lightsLoad = 0;
   EXPECT_EQ(ReadLevel(target, "level.txt"), 0);
-  EXPECT_EQ(folder.boxes, std::vector<std::string>{"ERROR|Problem loading lights file"});
+  EXPECT_EQ(folder.Boxes(), std::vector<std::string>{"ERROR: Problem loading lights file"});
   EXPECT_EQ(target.calls.size(), 2u);
 }
 
 TEST(ReadLevel, ReloadingStartsFromAnEmptySpawnListAndGrid) {
-  LevelFolder folder;
+  LevelFolder folder("brind_levels");
   folder.Write("a.txt", std::string(kHeader) + "EDGE_POINTS = 4\n" + kSpawn + kSpawn + kSpawn + kSquare + kSquareEdges);
   folder.Write("b.txt", std::string(kHeader) + "EDGE_POINTS = 4\n" + kSpawn + kSquare + kSquareEdges);
   RecordingTarget target(false);

@@ -89,4 +89,29 @@ class BoxRecorder {
   std::vector<std::string> boxes;
 };
 
+// A scratch folder with a Data folder that is the working folder while the
+// test runs, so readers find "Data\\..." exactly as the game does, and the
+// boxes shown meanwhile. Write with an empty text removes the file.
+class DataFolder {
+ public:
+  explicit DataFolder(const std::string &name) : previous(std::filesystem::current_path()), dir(name) {
+    std::filesystem::create_directories(dir.root / "Data");
+    std::filesystem::current_path(dir.root);
+  }
+  ~DataFolder() { std::filesystem::current_path(previous); }
+  void Write(const std::string &name, const std::string &text) const {
+    if (text.empty()) {
+      std::filesystem::remove(dir.root / "Data" / name);
+      return;
+    }
+    dir.Write("Data/" + name, text);
+  }
+  const std::vector<std::string> &Boxes() const { return recorder.boxes; }
+
+ private:
+  std::filesystem::path previous;
+  ScratchDir dir;
+  BoxRecorder recorder;
+};
+
 }  // namespace fixture
