@@ -17,7 +17,7 @@ endforeach()
 add_custom_command(
   OUTPUT ${BRIND_MODEL_OUTPUTS}
   COMMAND ${Python3_EXECUTABLE} ${BRIND_MODEL_SCRIPT} ${BRIND_RUN_DIR}
-  DEPENDS ${BRIND_MODEL_SCRIPT}
+  DEPENDS ${BRIND_MODEL_SCRIPT} ${CMAKE_SOURCE_DIR}/tools/common/pngwrite.py
   COMMENT "Generating the vehicles, menu models and their textures")
 add_custom_target(brind_models DEPENDS ${BRIND_MODEL_OUTPUTS})
 add_dependencies(stage_assets brind_models)
@@ -60,7 +60,7 @@ list(TRANSFORM BRIND_HUD_FILES PREPEND ${BRIND_RUN_DIR}/InterfaceTextures/ OUTPU
 add_custom_command(
   OUTPUT ${BRIND_HUD_OUTPUTS}
   COMMAND ${Python3_EXECUTABLE} ${BRIND_HUD_SCRIPT} ${BRIND_RUN_DIR}
-  DEPENDS ${BRIND_HUD_SCRIPT}
+  DEPENDS ${BRIND_HUD_SCRIPT} ${CMAKE_SOURCE_DIR}/tools/common/pngwrite.py
   COMMENT "Generating the race HUD's pictures")
 add_custom_target(brind_hud_pictures DEPENDS ${BRIND_HUD_OUTPUTS})
 add_dependencies(stage_assets brind_hud_pictures)
