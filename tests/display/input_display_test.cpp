@@ -34,7 +34,7 @@ bool HaveXdotool() { return std::system("command -v xdotool > /dev/null 2>&1") =
 // of the X server, and other tests' windows come and go meanwhile (an X error
 // ends that walk), so it is tried again a few times.
 std::string FindWindow(const std::string &title) {
-  const std::string cmd = "xdotool search --all --pid " + std::to_string(getpid()) + " --name '^" + title + "$' 2>/dev/null";
+  const std::string cmd = "xdotool search --all --onlyvisible --pid " + std::to_string(getpid()) + " --name '^" + title + "$' 2>/dev/null";
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (FILE *out = popen(cmd.c_str(), "r")) {
       char line[64] = {};
@@ -87,8 +87,16 @@ TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
     i32 code;
   } cases[] = {{"Escape", 1}, {"minus", 12}, {"equal", 13}, {"Left", 203}};
   for (const Case &c : cases) {
-    ASSERT_TRUE(Xdotool(id, "keydown", c.key)) << c.key;
-    EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] { return input.CheckState(c.code) == 2; })) << c.key;
+    // Other tests' windows open and close on this X server meanwhile; the
+    // focus changes they cause release every held key, by design, and can
+    // swallow a press. So a press is tried up to three times.
+    bool pressed = false;
+    for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+      ASSERT_TRUE(Xdotool(id, "keydown", c.key)) << c.key;
+      pressed = PumpUntil(*window, none, input, false, [&] { return input.CheckState(c.code) == 2; });
+      if (!pressed) Xdotool(id, "keyup", c.key);
+    }
+    EXPECT_TRUE(pressed) << c.key;
     ASSERT_TRUE(Xdotool(id, "keyup", c.key)) << c.key;
     EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] { return input.CheckState(c.code) == 0; })) << c.key;
   }
