@@ -16,17 +16,8 @@ Cbutton::~Cbutton() {
 int Cbutton::Init(const ButtonDescription &d) {
   if (!InitBase(d.name, d.textureName, d.x, d.w, d.y, d.h, d.focusable)) return 0;
   textWidthToHeight = d.textWidthToHeight;
-  f32 x, w, y, h;
-  GetScreenRect(&x, &w, &y, &h);
-  ScreenRect rect;
-  rect.left = x;
-  rect.right = x + w;
-  rect.top = y;
-  rect.bottom = y + h;
-  text = layers->Create2dText(0, rect, textWidthToHeight, "", C2dText::kDrawNow);
+  text = CreateItemText(textWidthToHeight, d.r, d.g, d.b, d.a);
   if (!text) return 0;
-  text->SetColor(d.r, d.g, d.b);
-  text->SetAlpha(d.a);
   SetVisible(MenuIsActive());
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dLayers.h"
+#include "Engine/ui/2dText.h"
 #include "Engine/ui/Menu.h"
 
 CmenuItem::CmenuItem(Cmenu *menu) : CmenuObject(menu ? menu->GetLayers() : nullptr), menu(menu) {}
@@ -70,6 +71,21 @@ void CmenuItem::GetScreenRect(f32 *x, f32 *w, f32 *y, f32 *h) const {
   *w = mw * W;
   *y = my + mh * Y;
   *h = mh * H;
+}
+
+C2dText *CmenuItem::CreateItemText(f32 widthToHeight, u8 r, u8 g, u8 b, u8 a) const {
+  f32 x, w, y, h;
+  GetScreenRect(&x, &w, &y, &h);
+  ScreenRect rect;
+  rect.left = x;
+  rect.right = x + w;
+  rect.top = y;
+  rect.bottom = y + h;
+  C2dText *text = layers->Create2dText(0, rect, widthToHeight, "", C2dText::kDrawNow);
+  if (!text) return nullptr;
+  text->SetColor(r, g, b);
+  text->SetAlpha(a);
+  return text;
 }
 
 u8 CmenuItem::MenuIsActive() const { return menu && menu->IsActive() ? 1 : 0; }

@@ -23,6 +23,7 @@
 #include "Engine/ui/MenuObject.h"
 #include "Platform/types.h"
 
+class C2dText;
 class Cmenu;
 class CmenuFile;
 
@@ -72,6 +73,9 @@ class CmenuItem : public CmenuObject {
   int InitBase(const char *itemName, const char *textureName, f32 x, f32 w, f32 y, f32 h, u8 focusable);
   // The rect on screen, from the menu's rect.
   void GetScreenRect(f32 *x, f32 *w, f32 *y, f32 *h) const;
+  // A text drawn at once over the item's rect on screen, empty, in the given
+  // colour; null when the 2D layer cannot make it.
+  C2dText *CreateItemText(f32 widthToHeight, u8 r, u8 g, u8 b, u8 a) const;
   // Whether the owning menu is active: widgets are only shown while it is.
   u8 MenuIsActive() const;
   // Clears the last point and the pressed and hover flags.

@@ -28,17 +28,8 @@ int Ctextbox::Init(const TextboxDescription &d) {
   if (!cursorGraphic || !cursorGraphic->SetTexture(d.cursorTextureName, 0, 0)) return 0;
   selectionGraphic = layers->Create2dGraphic(0, 0, 0, 0, 0);
   if (!selectionGraphic || !selectionGraphic->SetTexture(d.selectionTextureName, 0, 0)) return 0;
-  f32 x, w, y, h;
-  GetScreenRect(&x, &w, &y, &h);
-  ScreenRect rect;
-  rect.left = x;
-  rect.right = x + w;
-  rect.top = y;
-  rect.bottom = y + h;
-  text = layers->Create2dText(0, rect, textWidthToHeight, "", C2dText::kDrawNow);
+  text = CreateItemText(textWidthToHeight, d.r, d.g, d.b, d.a);
   if (!text) return 0;
-  text->SetColor(d.r, d.g, d.b);
-  text->SetAlpha(d.a);
   SetVisible(MenuIsActive());
   return 1;
 }
