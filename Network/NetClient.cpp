@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Network/FrameReceiver.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Network/Network.h"
@@ -97,35 +98,18 @@ void CnetClient::ReceiveLoop() {
     std::lock_guard<std::mutex> guard(lock_);
     s = tcp_;
   }
-  CframeAssembler assembler;
-  u8 buffer[kMaxFrameSize];
   bool firstFrame = true;
-  bool lost = false;
-  while (!lost) {
-    i32 n = NetRecv(s, buffer, sizeof buffer);
-    if (n <= 0 || stop_.load()) break;
-    u32 offset = 0;
-    while (offset < static_cast<u32>(n)) {
-      NetMessage m;
-      u32 used = 0;
-      CframeAssembler::Status status = assembler.Push(buffer + offset, static_cast<u32>(n) - offset, &used, &m);
-      offset += used;
-      if (status == CframeAssembler::Status::Frame) {
-        // The slot frame belongs to the handshake; one arriving later would
-        // hand this client somebody else's player id.
-        bool handshake = m.type == kMsgSlotAssigned && firstFrame;
-        firstFrame = false;
-        if (IsLocalEventType(m.type) || (m.type == kMsgSlotAssigned && !handshake)) {
-          NetFree(m.data);
-        } else {
-          ClientIncoming().Push(m.type, m.length, m.data);
-        }
-      } else if (status != CframeAssembler::Status::NeedMore) {
-        lost = true;
-        break;
-      }
+  ReceiveFrames(s, stop_, [&firstFrame](NetMessage &m) {
+    // The slot frame belongs to the handshake; one arriving later would
+    // hand this client somebody else's player id.
+    const bool handshake = m.type == kMsgSlotAssigned && firstFrame;
+    firstFrame = false;
+    if (IsLocalEventType(m.type) || (m.type == kMsgSlotAssigned && !handshake)) {
+      NetFree(m.data);
+    } else {
+      ClientIncoming().Push(m.type, m.length, m.data);
     }
-  }
+  });
 
   std::lock_guard<std::mutex> guard(lock_);
   NetClose(tcp_);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Network/FrameReceiver.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Network/Network.h"
@@ -168,31 +169,14 @@ void CnetServer::Refuse(NetSocket s) {
 }
 
 void CnetServer::ReceiveLoop(int index, NetSocket s) {
-  CframeAssembler assembler;
-  u8 buffer[kMaxFrameSize];
-  bool lost = false;
-  while (!lost) {
-    i32 n = NetRecv(s, buffer, sizeof buffer);
-    if (n <= 0 || stop_.load()) break;
-    u32 offset = 0;
-    while (offset < static_cast<u32>(n)) {
-      NetMessage m;
-      u32 used = 0;
-      CframeAssembler::Status status = assembler.Push(buffer + offset, static_cast<u32>(n) - offset, &used, &m);
-      offset += used;
-      if (status == CframeAssembler::Status::Frame) {
-        // Connection events and the handshake frame only ever come from this machine.
-        if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
-          NetFree(m.data);
-        } else {
-          ServerIncoming().Push(m.type, m.length, m.data);
-        }
-      } else if (status != CframeAssembler::Status::NeedMore) {
-        lost = true;  // an oversized or unallocatable frame: the stream is lost
-        break;
-      }
+  ReceiveFrames(s, stop_, [](NetMessage &m) {
+    // Connection events and the handshake frame only ever come from this machine.
+    if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
+      NetFree(m.data);
+    } else {
+      ServerIncoming().Push(m.type, m.length, m.data);
     }
-  }
+  });
 
   Slot &slot = slots_[index];
   std::lock_guard<std::mutex> guard(slot.lock);
