@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/support/frame2d.h"
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dLayers.h"
 #include "Engine/ui/Menu.h"
@@ -79,24 +80,7 @@ class MenuDisplayTest : public ::testing::Test {
     window.reset();
   }
 
-  void DrawFrame() {
-    GfxDevice &d = *device;
-    d.SetRenderState(GfxRs::AlphaBlendEnable, 1);
-    d.SetRenderState(GfxRs::SrcBlend, static_cast<u32>(GfxBlend::SrcAlpha));
-    d.SetRenderState(GfxRs::DestBlend, static_cast<u32>(GfxBlend::InvSrcAlpha));
-    d.SetRenderState(GfxRs::ZEnable, 0);
-    d.SetRenderState(GfxRs::Lighting, 0);
-    d.SetTextureStageState(0, GfxTss::ColorOp, static_cast<u32>(GfxTop::SelectArg1));
-    d.SetTextureStageState(0, GfxTss::ColorArg1, static_cast<u32>(GfxTa::Texture));
-    d.SetTextureStageState(0, GfxTss::AlphaOp, static_cast<u32>(GfxTop::SelectArg1));
-    ASSERT_EQ(d.BeginScene(), 1);
-    ASSERT_EQ(d.Clear(kGfxClearTarget | kGfxClearZBuffer, 0xFF000000u, 1.0f, 0), 1);
-    layers.Draw(1);
-    layers.Draw(0);
-    ASSERT_EQ(d.EndScene(), 1);
-    pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
-    ASSERT_EQ(d.ReadPixels(0, 0, kWidth, kHeight, pixels.data()), 1);
-  }
+  void DrawFrame() { fixture::Draw2dFrame(*device, layers, kWidth, kHeight, &pixels); }
   u32 At(f32 fx, f32 fy) const {
     const u32 x = static_cast<u32>(fx * kWidth), y = static_cast<u32>(fy * kHeight);
     return pixels[static_cast<size_t>(y) * kWidth + x] & 0x00FFFFFFu;
