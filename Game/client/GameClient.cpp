@@ -329,10 +329,10 @@ int HandleServerMessage(NetMessage *message) {
   const NetMessage &m = *message;
   const u32 size = static_cast<u32>(m.length);
   Cworld &world = World();
-  if (m.type != kMsgAssignSlot && world.localPlayerId == Cworld::kNoLocalPlayer) return 0;
+  if (m.type != kMsgSlotAssigned && world.localPlayerId == Cworld::kNoLocalPlayer) return 0;
   const i32 mode = CurrentGameMode();
   switch (m.type) {
-    case kMsgAssignSlot: {
+    case kMsgSlotAssigned: {
       u32 slot;
       if (!DecodeU32Payload(m.data, size, &slot) || slot >= kMaxHumanPlayers) return 0;
       world.localPlayerId = static_cast<u8>(slot);
@@ -430,7 +430,7 @@ int HandleServerMessage(NetMessage *message) {
       break;
     }
     case kMsgEndGame:
-    case kMsgConnectionLost:
+    case kMsgDisconnected:
       EndClientGame();
       break;
     default:

@@ -15,12 +15,13 @@
 // as a killer).
 #pragma once
 #include "Game/world/PlayerState.h"
+#include "Network/Framing.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
 #include "Platform/types.h"
 
-// Message types.
-constexpr i32 kMsgPlayerState = 111;   // C->S and S->all, UDP: one PlayerState slot
+// Message types of the game (the transport's own, 111, 1004, 3000, 3001 and
+// 4001 to 4004, are in Network/Framing.h).
 constexpr i32 kMsgJoin = 200;          // C->S: the joining player's PlayerEntry
 constexpr i32 kMsgRoster = 201;        // S->all: level, players and scores
 constexpr i32 kMsgSnapshot = 202;      // S->all: every player's state, tick, round length
@@ -33,13 +34,6 @@ constexpr i32 kMsgLeave = 210;         // S->all: a player leaves
 constexpr i32 kMsgRoundState = 211;    // S->all: 0 round over, 1 next round set up
 constexpr i32 kMsgChatLine = 212;      // C->S and S->all: sender and a 24-byte line
 constexpr i32 kMsgEndGame = 1001;      // no sender; a client ends its game on it
-constexpr i32 kMsgAssignSlot = 1004;   // transport, S->one client: the client's slot
-constexpr i32 kMsgAccepted = 3000;     // local, server side
-constexpr i32 kMsgConnectionLost = 3001;  // local, both sides
-constexpr i32 kMsgPingRequest = 4001;  // C->S, UDP, no payload
-constexpr i32 kMsgPing = 4002;         // S->all, UDP: the server's clock
-constexpr i32 kMsgPingResult = 4003;   // S->all, UDP: player id, round trip in ms
-constexpr i32 kMsgPingEcho = 4004;     // C->S, UDP: the echoed clock, sender id
 
 // Payload sizes.
 constexpr u32 kPlayerEntrySize = 35;

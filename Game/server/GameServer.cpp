@@ -219,7 +219,7 @@ void ServerDispatch(const NetMessage &m) {
     case kMsgChatLine:
       OnChat(m);
       break;
-    case kMsgConnectionLost:
+    case kMsgDisconnected:
       OnConnectionLost(m);
       break;
     case kMsgPingRequest:
@@ -379,4 +379,33 @@ void ServerRelayPlayerState(const u8 *data, u32 size) {
   if (!v) return;
   v->SetState(Cvehicle::kFreshNetworkState);
   ApplyPlayerUpdate(World(), *v, state);
+}
+
+void ServerSendRoster() {
+  const Cworld &world = World();
+  RosterMessage roster;
+  std::memset(&roster, 0, sizeof(roster));
+  std::memcpy(roster.levelName, GetGameSetup()->levelName, sizeof(roster.levelName));
+  roster.levelName[sizeof(roster.levelName) - 1] = 0;
+  roster.count = static_cast<u8>(world.GetPlayerCount());
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
+    roster.entries[i] = world.GetPlayer(i)->entry;
+    roster.scores[i] = world.scores[i];
+  }
+  u8 payload[kRosterSize];
+  EncodeRoster(roster, payload);
+  ServerSend(payload, kMsgRoster, kRosterSize);
+}
+
+void ServerSendStates() {
+  const Cworld &world = World();
+  SnapshotMessage snapshot;
+  std::memset(&snapshot, 0, sizeof(snapshot));
+  snapshot.count = static_cast<u8>(world.GetPlayerCount());
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) WritePlayerState(*world.GetPlayer(i), &snapshot.states[i]);
+  snapshot.serverTick = world.tick;
+  snapshot.roundLength = static_cast<u32>(GetGameSetup()->roundTime);
+  u8 payload[kSnapshotSize];
+  EncodeSnapshot(snapshot, payload);
+  ServerSend(payload, kMsgSnapshot, kSnapshotSize);
 }
