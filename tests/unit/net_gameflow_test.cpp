@@ -28,7 +28,7 @@
 #include "Network/Network.h"
 #include "Platform/clock.h"
 #include "Platform/net.h"
-#include "unit/support/content_fixture.h"
+#include "unit/support/game_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -51,101 +51,13 @@ i32 FreePort() {
   return 0;
 }
 
-i32 gameMode = 0;
-i32 ReadMode() { return gameMode; }
-int menusShown = 0;
-int Menus() {
-  ++menusShown;
-  return 1;
-}
-int Idle() { return 1; }
-
-// Space and nothing else: it skips the introduction; the local vehicle
-// drives straight on.
-class SpaceOnly : public CvehicleInput {
- public:
-  u32 CheckState(i32 code) override { return code == 57 ? 2 : 0; }
-  u32 CheckLeft() override { return 0; }
-  u32 CheckRight() override { return 0; }
-  u8 GetTextEntry() override { return 0; }
-  void SetTextEntry(u8) override {}
-  void PopCharEvent(char text[32]) override { std::strcpy(text, "EMPTY"); }
-};
-
-class GameFlow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    fs::current_path(BRIND_RUN_DIR);
-    parts = std::make_unique<CpartsData>();
-    characters = std::make_unique<CcharacterList>();
-    levels = std::make_unique<ClevelList>();
-    ready = graphics.Init(0) == 1;
-    game = std::make_unique<Cgame>(&graphics, Idle);
-    SetGame(game.get());
-    SetPlayerObjectLists(&graphics.GetObjects());
-    GetClientWorld().SetBatches(&graphics.GetBatches());
-    GetServerWorld().SetBatches(&graphics.GetBatches());
-    SetVehicleInput(&input);
-    SetGameModeReader(ReadMode);
-    SetReturnToMenus(Menus);
-    menusShown = 0;
-    *GetGameSetup() = GameSetup{};
-    clock = 1000;
-    SetManualClock(clock);
-  }
-  void TearDown() override {
-    ShutdownNetwork();
-    RemoveAllPlayers(GetClientWorld());
-    RemoveAllPlayers(GetServerWorld());
-    GetClientWorld().Empty();
-    GetServerWorld().Empty();
-    GetClientWorld().flags = GetServerWorld().flags = 0;
-    ResetClientState();
-    SetReturnToMenus(nullptr);
-    SetGameModeReader(nullptr);
-    SetVehicleInput(nullptr);
-    SetPlayerObjectLists(nullptr);
-    SetGame(nullptr);
-    SetLocalGamePort(kLocalGamePort);
-    SetDeathMatchScope(ServerScope::AllInterfaces);
-    ReleaseManualClock();
-    fs::current_path(previous);
-  }
-
-  // One pass of the main loop with the clock a step on, and a moment for
-  // loopback traffic to land.
-  void Step() {
-    clock += 17;
-    SetManualClock(clock);
-    game->Tick();
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-  }
-
-  template <typename Done>
-  bool StepUntil(Done done, u32 bound) {
-    for (u32 k = 0; k < bound; ++k) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
-
-  fs::path previous;
-  fixture::BoxRecorder boxes;
-  std::unique_ptr<CpartsData> parts;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<ClevelList> levels;
-  Cgraphics graphics{GfxBackend::Headless};
-  std::unique_ptr<Cgame> game;
-  SpaceOnly input;
-  bool ready = false;
-  u32 clock = 0;
-};
+using GameFlow = fixture::GameFixture;
+using fixture::TestMenus;
 
 TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   ASSERT_TRUE(ready);
-  gameMode = kModeInstantAction;
+  fixture::TestGameMode() = kModeInstantAction;
+  keys.pressed[0] = 57;  // Space skips the introduction
   const i32 port = FreePort();
   ASSERT_GT(port, 0);
   SetLocalGamePort(port);
@@ -174,7 +86,7 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   const Vec3 start = client.GetPlayer(1)->position;
   bool moved = false, driverDeathSeen = false;
   const u32 bound = 5 * 60 + 1800 + 600;
-  for (u32 k = 0; k < bound && menusShown == 0 && game->GetStateFunction() != Menus; ++k) {
+  for (u32 k = 0; k < bound && fixture::MenusShown() == 0; ++k) {
     Step();
     if (client.GetPlayerCount() == 8) {
       moved = moved || Vec3Length(client.GetPlayer(1)->position - start) > 5.0f;
@@ -190,7 +102,7 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_TRUE(driverDeathSeen);
 
   // EndRound took it all down and handed over to the menus.
-  EXPECT_EQ(game->GetStateFunction(), Menus);
+  EXPECT_EQ(game->GetStateFunction(), TestMenus);
   EXPECT_EQ(game->IsHookEnabled(), 0u);
   EXPECT_EQ(game->GetNetworkHook(), nullptr);
   EXPECT_EQ(client.GetPlayerCount(), 0u);
@@ -242,7 +154,7 @@ class RawClient {
 
 TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   ASSERT_TRUE(ready);
-  gameMode = kModeDeathMatch;
+  fixture::TestGameMode() = kModeDeathMatch;
   GameSetup *setup = GetGameSetup();
   setup->port = FreePort();
   ASSERT_GT(setup->port, 0);
