@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Engine/graphics/Graphics.h"
+#include "Engine/input/Input.h"
+#include "Engine/ui/2dText.h"
+#include "Engine/sound/Sound.h"
 #include "Engine/sound/SoundCues.h"
 #include "Engine/util/Timer.h"
 #include "Game/app/Game.h"
@@ -38,6 +41,9 @@ u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
 u32 endCameraStep = 0;
 Ctimer stopwatch;
+// The line that tells the player what to do next; in 2D layer 1, which owns
+// it and which EndRound clears.
+C2dText *statusText = nullptr;
 
 Cworld &World() { return GetClientWorld(); }
 Cgraphics *Graphics() { return GetGame() ? GetGame()->GetGraphics() : nullptr; }
@@ -63,6 +69,26 @@ Cvehicle *FindVehicle(u32 playerId) {
 Cvehicle *LocalVehicle() {
   const i32 i = World().localPlayerIndex;
   return i >= 0 && static_cast<u32>(i) < World().GetPlayerCount() ? World().GetPlayer(static_cast<u32>(i)) : nullptr;
+}
+
+void ShowStatus(const char *text) {
+  if (!statusText) return;
+  statusText->SetText(text);
+  statusText->SetColor(255, 255, 128);
+  statusText->SetVisible(1);
+}
+
+void HideStatus() {
+  if (statusText) statusText->SetVisible(0);
+}
+
+// Keys typed while the level loaded must not end up in the chat line.
+void DiscardTypedCharacters() {
+  Cinput *input = GetInput();
+  if (!input) return;
+  for (int k = 0; k < 4096; ++k) {
+    if (std::strcmp(input->PopCharEvent().text, "EMPTY") == 0) break;
+  }
 }
 
 void RecomputeLocalIndex() { World().localPlayerIndex = FindPlayerIndex(World(), World().localPlayerId); }
@@ -275,7 +301,10 @@ void ResetClientState() {
   pendingRemovals.clear();
   respawnPending = 0;
   localDied = 0;
+  statusText = nullptr;
 }
+
+C2dText *GetClientStatusText() { return statusText; }
 
 void ClientSend(const void *data, i32 type, u32 size) {
   u8 *payload = nullptr;
@@ -299,8 +328,13 @@ int ClientConnect() {
     // The connection error screen belongs to the menus, which are not here yet.
     if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return 0;
   }
+  if (statusText && Graphics()) Graphics()->Get2dLayers().Remove(statusText, 1);
   ResetClientState();
   SetState(ClientWait);
+  if (Graphics()) {
+    statusText = Graphics()->Create2dText(1, ScreenRect{0.45f, 0.5f, 0.8f, 0.2f}, 0.4f, "", C2dText::kDrawNow);
+    HideStatus();
+  }
   for (i32 k = 0; k < 3; ++k) {
     if (Ccamera *c = Camera(k)) c->Enable(0);
   }
@@ -352,6 +386,7 @@ int HandleServerMessage(NetMessage *message) {
         } else {
           SetState(ClientIntro);
         }
+        DiscardTypedCharacters();
       }
       break;
     }
@@ -405,6 +440,7 @@ int HandleServerMessage(NetMessage *message) {
       if (value == 1) {
         if (world.clientFlag) EndRound(&world, nullptr, 1);
       } else if (IsDeathMatchMode(mode) && world.GetPlayerCount() > 0) {
+        ShowStatus("Loading next level...");
         SetState(ClientBetweenRounds);
       }
       break;
@@ -471,7 +507,9 @@ int ClientIntro() {
     c->SetScript(graphics->FindScript(name));
     c->PlayScript(0);
   }
+  ShowStatus("Press SPACE to skip");
   StopAllSounds();
+  if (Csound *sound = GetSound()) sound->Play("sounds\\groove.it");
   SetState(ClientIntroEnd);
   return 1;
 }
@@ -483,6 +521,7 @@ int ClientIntroEnd() {
   if (c) c->StopScript();
   stopwatch.SetDuration(kCountdownSeconds);
   stopwatch.Reset();
+  HideStatus();
   if (Cvehicle *v = LocalVehicle()) {
     v->held = 0;
     StartChaseMove(*v);
@@ -534,13 +573,17 @@ void ClientRespawnCheck() {
   Cworld &world = World();
   const i64 ticks = static_cast<i64>(GetGameSetup()->roundTime) * 60 - static_cast<i64>(world.tick);
   const i64 left = ticks >= 0 ? (ticks + 59) / 60 : -((-ticks) / 60);
-  if (left < 1) return;
+  if (left < 1) {
+    ShowStatus("Round has completed!");
+    return;
+  }
   Cvehicle *v = LocalVehicle();
   if (v && (KeyPressed(kKeyBoost) || KeyPressed(kClickCode))) {
     const u8 id = world.localPlayerId;
     ClientSend(&id, kMsgRespawn, 1);
     SetState(ClientGameFrame);
     RefitVehicle(*v);
+    HideStatus();
     StartEngineSounds();
     respawnPending = 1;
     localDied = 0;
@@ -554,6 +597,7 @@ int ClientSpawnWait() {
     c->SetDirection(Vec3(-1, -0.25f, -1), 1);
   }
   SetState(ClientDeathMatchFrame);
+  ShowStatus("Press BOOST to spawn");
   return 1;
 }
 

@@ -18,6 +18,8 @@
 #include "Network/MessageQueue.h"
 #include "Platform/types.h"
 
+class C2dText;
+
 // State functions: 1, or 0 when a connection attempt failed and will be
 // retried at the next step.
 int ClientConnect();
@@ -45,6 +47,10 @@ void EndClientGame();
 // Copies `size` bytes into a new payload and sends it to the server (no
 // payload when size is 0).
 void ClientSend(const void *data, i32 type, u32 size);
+
+// The status line ("Press SPACE to skip", "Press BOOST to spawn" ...), or
+// null before the client connected.
+C2dText *GetClientStatusText();
 
 // Forgets the client's id, round and waiting lists; EndRound calls it.
 void ResetClientState();

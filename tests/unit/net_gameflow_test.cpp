@@ -19,6 +19,7 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
+#include "Engine/ui/2dText.h"
 #include "Game/net/Protocol.h"
 #include "Game/server/GameServer.h"
 #include "Game/world/Players.h"
@@ -110,6 +111,7 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_FALSE(IsServerRunning());
   EXPECT_EQ(client.localPlayerId, Cworld::kNoLocalPlayer);
   EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 0u);
+  EXPECT_EQ(GetClientStatusText(), nullptr);  // went with 2D layer 1
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
@@ -172,6 +174,9 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   EXPECT_EQ(client.localPlayerId, 0);
   EXPECT_EQ(client.clientFlag, 1u);
   EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+  ASSERT_NE(GetClientStatusText(), nullptr);
+  EXPECT_STREQ(GetClientStatusText()->GetText(), "Press BOOST to spawn");
+  EXPECT_EQ(GetClientStatusText()->IsVisible(), 1);
 
   RawClient other;
   ASSERT_TRUE(other.Join(setup->port, "Visitor"));
