@@ -624,7 +624,16 @@ int ClientWorldStep() {
     }
     ++dead;
     if (static_cast<i32>(i) == world.localPlayerIndex) localSurvived = false;
-    if (!v->model2 || !v->model2->IsVisible()) continue;
+    if (!v->model2 || !v->model2->IsVisible()) {
+      // A kill from a full shield never showed the bubble, so there is no
+      // fade to wait for: the player goes back to the spawn wait at once
+      // instead of riding a dead vehicle with no way to respawn.
+      if (IsDeathMatchMode(mode) && v->HasState(Cvehicle::kControlledHere) && !respawnPending &&
+          StateIs(ClientGameFrame)) {
+        ClientSpawnWait();
+      }
+      continue;
+    }
     const f32 alpha = v->model2->GetWireframeAlpha() - kBubbleFade;
     if (alpha > 0.0f) {
       v->model2->SetWireframeAlpha(alpha);

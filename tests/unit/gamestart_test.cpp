@@ -144,6 +144,25 @@ TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   GetClientWorld().tick = 10 * 60 - 61;  // a second and a step left
   Step();
   EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
+  keys.pressed[0] = -1;
+
+  // Placed by the server, then killed outright: back to the spawn wait.
+  SnapshotMessage snap;
+  std::memset(&snap, 0, sizeof(snap));
+  snap.count = 1;
+  snap.states[0] = PlayerState{10, 10, 0, 1, 0, 2, 1};
+  snap.serverTick = 100;
+  snap.roundLength = 10;
+  std::vector<u8> b(kSnapshotSize);
+  EncodeSnapshot(snap, b.data());
+  ASSERT_EQ(Deliver(kMsgSnapshot, b), 1);
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
+  EXPECT_FALSE(GetClientWorld().GetPlayer(0)->HasState(Cvehicle::kDead));
+  ASSERT_EQ(Deliver(kMsgDeath, {2, Cworld::kArenaKiller}), 1);
+  Step();
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
 }
 
 TEST_F(GameStart, StartLocalGameFallsBackToTheFirstLevelAndFillsTheServerWorld) {
