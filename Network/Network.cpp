@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Network/Framing.h"
+#include "Network/MasterServer.h"
 #include "Network/NetClient.h"
 #include "Platform/messagebox.h"
 
@@ -54,13 +55,18 @@ bool InitializeNetwork(char *errorText) {
                "Limit on the number of tasks supported by the Windows Sockets implementation has been reached.");
       return false;
   }
+  StartMasterServerWorker();
   g_initialized = true;
   return true;
 }
 
 void ShutdownNetwork() {
+  std::lock_guard<std::mutex> guard(g_initLock);
+  StopMasterServerWorker();
   ShutdownClient();
   ShutdownServer();
+  // Everything is stopped: a later InitializeNetwork must start it again.
+  g_initialized = false;
 }
 
 void SetNetworkMagic(u32 magic) { g_magic.store(magic); }

@@ -37,10 +37,12 @@ constexpr u32 kNetSendTimeoutMs = 1000;
 constexpr u32 kNetConnectTimeoutMs = 3000;
 constexpr u32 kNetHandshakeTimeoutMs = 3000;
 
-// Once per process; later calls return true at once. False, with the reason
-// in `errorText`, when the machine cannot make IPv4 sockets.
+// Once per process (until ShutdownNetwork); later calls return true at once.
+// Starts the master-server worker (MasterServer.h). False, with the reason in
+// `errorText`, when the machine cannot make IPv4 sockets.
 bool InitializeNetwork(char *errorText);
-// Stops the client and the server and joins all their threads.
+// Stops the master-server worker, the client and the server and joins all
+// their threads.
 void ShutdownNetwork();
 
 void SetNetworkMagic(u32 magic);

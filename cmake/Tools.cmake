@@ -45,3 +45,22 @@ add_dependencies(stage_assets brind_sounds)
 
 # The arenas (see cmake/Levels.cmake).
 include(cmake/Levels.cmake)
+
+# The race HUD: round-clock plate, gauges, countdown lamps and the scoreboard
+# panel (see tools/hudgen/make_hud.py).
+set(BRIND_HUD_SCRIPT ${CMAKE_SOURCE_DIR}/tools/hudgen/make_hud.py)
+set(BRIND_HUD_FILES timer.png BK.png light0.png light1.png light2.png light3.png)
+foreach(i RANGE 1 13)
+  list(APPEND BRIND_HUD_FILES h${i}.png s${i}.png)
+endforeach()
+foreach(i 01 02 03 04 05 06 07 08 09 10 11)
+  list(APPEND BRIND_HUD_FILES ${i}.png)
+endforeach()
+list(TRANSFORM BRIND_HUD_FILES PREPEND ${BRIND_RUN_DIR}/InterfaceTextures/ OUTPUT_VARIABLE BRIND_HUD_OUTPUTS)
+add_custom_command(
+  OUTPUT ${BRIND_HUD_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${BRIND_HUD_SCRIPT} ${BRIND_RUN_DIR}
+  DEPENDS ${BRIND_HUD_SCRIPT}
+  COMMENT "Generating the race HUD's pictures")
+add_custom_target(brind_hud_pictures DEPENDS ${BRIND_HUD_OUTPUTS})
+add_dependencies(stage_assets brind_hud_pictures)

@@ -38,6 +38,8 @@ Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
       stateFunction(firstState),
       networkHook(nullptr),
       hookEnabled(0),
+      menuChain1(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
+      menuChain2(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
       quit(0) {
   UpdateSystemTime();
   gameTimer.Start(kStepSeconds, 1);

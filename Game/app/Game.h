@@ -16,6 +16,7 @@
 // it while the hook is enabled. Installing is a plain store and takes effect
 // at the next step.
 #pragma once
+#include "Engine/ui/MenuChain.h"
 #include "Engine/util/Timer.h"
 #include "Platform/types.h"
 
@@ -57,6 +58,11 @@ class Cgame {
   u32 IsHookEnabled() const { return hookEnabled; }
   void SetHookEnabled(u32 enabled) { hookEnabled = enabled; }
 
+  // The menus of "menu.txt" (chain 1) and "menu2.txt" (chain 2); empty until
+  // the front end loads them. Without a graphics system they stay empty.
+  CmenuChain &GetMenuChain1() { return menuChain1; }
+  CmenuChain &GetMenuChain2() { return menuChain2; }
+
   // Non-zero once the window is closed or Exit is chosen; main stops then.
   u32 GetQuit() const { return quit; }
   void SetQuit(u32 value) { quit = value; }
@@ -78,6 +84,9 @@ class Cgame {
   StateFunction stateFunction;
   NetworkHook networkHook;
   u32 hookEnabled;
+  // Destroyed in reverse order: chain 2 before chain 1.
+  CmenuChain menuChain1;
+  CmenuChain menuChain2;
   u32 quit;
 };
 

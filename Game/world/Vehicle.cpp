@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine/graphics/3dObject.h"
+#include "Engine/graphics/3dObjectLists.h"
 #include "Game/app/Game.h"
 #include "Game/world/World.h"
 #include "Platform/clock.h"
@@ -339,6 +340,21 @@ void Cvehicle::ChatEntry(u32 mode, CvehicleInput &input) {
     ShowChatLine(cursorOn != 0);
     nextBlink = now + kCursorBlinkMs;
   }
+}
+
+int Cvehicle::BuildTrail(C3dObjectLists *objects, const char *modelName) {
+  if (!objects || !modelName) return 0;
+  for (u32 k = kBoostImageCount; k >= 1; --k) {
+    C3dObject *image = objects->Create3dObject(0, modelName, position, heading, Vec3(1, 1, 1));
+    if (!image) return 0;
+    image->SetTranslucent(1);
+    image->SetVisible(0);
+    image->SetTranslucentColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, colour[3]);
+    // The first image, nearest the vehicle, is the most opaque.
+    image->SetTranslucentAlpha(static_cast<f32>(k) / 21.0f);
+    boostImages.push_back(BoostImage{0.0f, image});
+  }
+  return 1;
 }
 
 void Cvehicle::ShowTrail() {

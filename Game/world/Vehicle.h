@@ -20,6 +20,7 @@
 #include "Platform/types.h"
 
 class C3dObject;
+class C3dObjectLists;
 
 // The roster image of a player, sent byte for byte in join and roster
 // messages.
@@ -142,7 +143,10 @@ class Cvehicle {
   u8 IsChatShown() const { return chatShown; }
 
   // Boost images: seven translucent copies of the model that trail it while
-  // it boosts.
+  // it boosts. BuildTrail makes them in `objects`' first list, hidden, in the
+  // vehicle's colour and fading from the first to the last; 0 when the model
+  // cannot be placed (the images made so far stay and are freed as usual).
+  int BuildTrail(C3dObjectLists *objects, const char *modelName);
   void ShowTrail();
   void HideTrail();
   // Deletes the images (each with `destroy`, which owns them) and empties

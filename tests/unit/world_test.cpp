@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/graphics/3dObjectLists.h"
 #include "unit/support/arena_fixture.h"
 
 namespace {
@@ -322,13 +323,30 @@ TEST(BoostImages, FollowTheVehicleOneStepApartAndHideWithTheBoost) {
   v.ShowTrail();
   EXPECT_TRUE(v.model->IsVisible());
 
+  C3dObjectLists lists(&arena.models);
+  lists.SetDevice(arena.device.get());
+  v.colour[0] = 255;
+  v.colour[1] = 51;
+  v.colour[2] = 0;
+  v.colour[3] = 200;
+  EXPECT_EQ(v.BuildTrail(&lists, "no such model"), 0);
+  EXPECT_TRUE(v.boostImages.empty());
+  ASSERT_EQ(v.BuildTrail(&lists, fixture::Arena::kModel), 1);
+  ASSERT_EQ(v.boostImages.size(), Cvehicle::kBoostImageCount);
+  EXPECT_EQ(lists.Get3dObjectCount(0), Cvehicle::kBoostImageCount);
   for (u32 k = 0; k < Cvehicle::kBoostImageCount; ++k) {
-    arena.objects.emplace_back();
-    C3dObject &image = arena.objects.back();
-    image.Init(&arena.models, arena.device.get(), -1, fixture::Arena::kModel, v.position, v.heading, Vec3(1, 1, 1));
-    image.SetVisible(0);
-    v.boostImages.push_back({0.0f, &image});
+    const C3dObject &image = *v.boostImages[k].image;
+    EXPECT_FALSE(image.IsVisible()) << k;
+    // The first image is the most opaque: 7/21 down to 1/21.
+    EXPECT_FLOAT_EQ(image.GetTranslucentAlpha(), static_cast<f32>(Cvehicle::kBoostImageCount - k) / 21.0f) << k;
+    f32 colour[4];
+    image.GetTranslucentColor(colour);
+    EXPECT_FLOAT_EQ(colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(colour[1], 0.2f);
+    EXPECT_FLOAT_EQ(colour[2], 0.0f);
+    EXPECT_FLOAT_EQ(colour[3], 200.0f);
   }
+
   v.SetEvent(Cvehicle::kBoostOn);
   for (int step = 1; step <= 3; ++step) {
     v.position = Vec3(0, 0.5f, static_cast<f32>(step));

@@ -1,0 +1,464 @@
+#include "Network/MasterServer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Platform/net.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Everything the worker shares with the game thread, behind one lock. Built
+// on first use so that no other static needs it before it exists; at exit
+// its destructor stops the worker before the thread object goes.
+struct MasterServerClient {
+  std::mutex lock;  // guards every field below but `state`
+  std::condition_variable wake;
+  std::deque<MasterServerRequest> queue;
+  std::string host;
+  i32 port = kMasterServerPort;
+  bool stopping = false;
+  // The worker's socket while it talks to the master server, so that a stop
+  // can wake it from a connect or a receive.
+  NetSocket inFlight = kNoSocket;
+  std::thread worker;
+  std::vector<ServerRecord> list;
+  std::atomic<int> state{static_cast<int>(MasterServerState::NotContacted)};
+
+  // Start and stop come from the game thread, but they must not overlap.
+  std::mutex control;
+
+  MasterServerClient();
+  ~MasterServerClient() { Stop(); }
+  void Stop();
+};
+
+MasterServerClient &Master() {
+  static MasterServerClient client;
+  return client;
+}
+
+// `text` is "host" or "host:port"; a port that is not 1..65535 keeps the default.
+void ApplyAddress(MasterServerClient &m, const char *text) {
+  std::string host(text);
+  i32 port = kMasterServerPort;
+  size_t colon = host.rfind(':');
+  if (colon != std::string::npos) {
+    char *end = nullptr;
+    long value = std::strtol(host.c_str() + colon + 1, &end, 10);
+    if (end && *end == '\0' && end != host.c_str() + colon + 1 && value >= 1 && value <= 65535) {
+      port = static_cast<i32>(value);
+      host.resize(colon);
+    }
+  }
+  m.host = host;
+  m.port = port;
+}
+
+void ApplyDefault(MasterServerClient &m) {
+  const char *env = std::getenv(kMasterServerEnvironment);
+  ApplyAddress(m, env && *env ? env : kMasterServerHost);
+}
+
+MasterServerClient::MasterServerClient() { ApplyDefault(*this); }
+
+// Requests still queued are dropped, whether a worker ran or not. A name
+// lookup in progress is not interrupted: it ends by the resolver's own limit.
+void MasterServerClient::Stop() {
+  std::lock_guard<std::mutex> hold(control);
+  if (worker.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stopping = true;
+      // Wakes a connect in progress as well as a receive.
+      if (inFlight != kNoSocket) NetShutdown(inFlight);
+    }
+    wake.notify_all();
+    worker.join();
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  queue.clear();
+}
+
+void SetState(MasterServerState s) { Master().state.store(static_cast<int>(s)); }
+
+bool IsStopping() {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  return m.stopping;
+}
+
+// Makes `s` the worker's socket in flight; false when a stop has begun.
+bool RegisterInFlight(NetSocket s) {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  if (m.stopping) return false;
+  m.inFlight = s;
+  return true;
+}
+
+void UnregisterInFlight() {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  m.inFlight = kNoSocket;
+}
+
+// The exchange over a socket already made. The reply so far is kept when the
+// peer closes, the receive fails or the time or size limit is reached.
+bool Exchange(NetSocket s, u32 ip, const char *host, const char *path, i32 port, const char *formBody,
+              std::vector<char> *replyBody) {
+  if (!NetConnect(s, NetAddress{ip, static_cast<u16>(port)}, kMasterConnectTimeoutMs)) return false;
+
+  std::string body = std::string(formBody) + "\r\n";
+  char header[1024];
+  int headerLength = std::snprintf(header, sizeof header,
+                                   "POST %s HTTP/1.0\r\nHost: %s\r\nContent-type: application/x-www-form-urlencoded\r\n"
+                                   "Content-length: %d\r\n\r\n",
+                                   path, host, static_cast<int>(body.size()));
+  if (headerLength <= 0 || static_cast<size_t>(headerLength) >= sizeof header) return false;
+  if (!NetSendAll(s, header, static_cast<u32>(headerLength), kMasterSendTimeoutMs)) return false;
+  if (!NetSendAll(s, body.data(), static_cast<u32>(body.size()), kMasterSendTimeoutMs)) return false;
+
+  std::vector<char> reply;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kMasterReplyTimeoutMs);
+  char piece[4096];
+  while (reply.size() < kMaxMasterReplySize) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !NetSetReceiveTimeout(s, static_cast<u32>(left))) break;
+    u32 want = static_cast<u32>(std::min<size_t>(sizeof piece, kMaxMasterReplySize - reply.size()));
+    i32 n = NetRecv(s, piece, want);
+    if (n <= 0) break;
+    reply.insert(reply.end(), piece, piece + n);
+  }
+
+  if (reply.size() <= 5) return false;
+  static const char kBlankLine[] = "\r\n\r\n";
+  for (size_t i = 0; i + 4 <= reply.size(); ++i) {
+    if (std::memcmp(reply.data() + i, kBlankLine, 4) == 0) {
+      replyBody->assign(reply.begin() + static_cast<std::ptrdiff_t>(i + 4), reply.end());
+      return true;
+    }
+  }
+  return false;
+}
+
+// The worker's posts can be interrupted by StopMasterServerWorker; the game
+// thread's cannot (it is the one that would stop them).
+bool Post(const char *host, const char *path, i32 port, const char *formBody, std::vector<char> *replyBody,
+          bool interruptible) {
+  replyBody->clear();
+  if (!host || !*host || !path || !formBody || port < 1 || port > 65535) return false;
+  u32 ip = 0;
+  if (!NetResolveIPv4(host, &ip)) return false;
+  NetSocket s = NetOpenTcp();
+  if (s == kNoSocket) return false;
+  if (interruptible && !RegisterInFlight(s)) {
+    NetClose(s);
+    return false;
+  }
+  bool ok = Exchange(s, ip, host, path, port, formBody, replyBody);
+  if (interruptible) UnregisterInFlight();
+  NetClose(s);
+  return ok;
+}
+
+void WorkerLoop() {
+  MasterServerClient &m = Master();
+  for (;;) {
+    MasterServerRequest request;
+    std::string host;
+    i32 port;
+    {
+      std::unique_lock<std::mutex> guard(m.lock);
+      m.wake.wait(guard, [&m] { return m.stopping || !m.queue.empty(); });
+      if (m.stopping) return;
+      request = m.queue.front();
+      host = m.host;
+      port = m.port;
+    }
+    std::vector<char> reply;
+    bool ok = Post(host.c_str(), kMasterServerScript, port, request.body, &reply, true);
+    if (!ok && !IsStopping()) ok = Post(host.c_str(), kMasterServerScript, port, request.body, &reply, true);
+    if (IsStopping()) return;
+    SetState(ok ? MasterServerState::Reachable : MasterServerState::Unreachable);
+    std::lock_guard<std::mutex> guard(m.lock);
+    if (!m.queue.empty()) m.queue.pop_front();
+  }
+}
+
+void Queue(const char *body, int length) {
+  // A body that did not fit would be a request with its last fields cut off.
+  if (length <= 0 || length >= static_cast<int>(sizeof(MasterServerRequest::body))) return;
+  MasterServerRequest request;
+  std::memset(&request, 0, sizeof request);
+  std::memcpy(request.body, body, static_cast<size_t>(length));
+  MasterServerClient &m = Master();
+  {
+    std::lock_guard<std::mutex> guard(m.lock);
+    if (static_cast<int>(m.queue.size()) >= kMaxQueuedMasterRequests) return;
+    m.queue.push_back(request);
+  }
+  m.wake.notify_one();
+}
+
+// ---- the list reply ----
+
+struct Key {
+  const char *name;
+  bool numeric;
+};
+
+// In the order the fields stand in a record and in ServerRecord.
+constexpr Key kKeys[10] = {{"ID", true},        {"ServerName", false}, {"IPAddress", false}, {"IPName", false},
+                           {"Players", true},   {"Map", false},        {"Port", true},       {"Comment", false},
+                           {"Lastlogin", false}, {"MaxPlayers", true}};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number at `at`: an optional sign and at least one digit. Returns
+// the characters it takes (0 when there is none); `fits` tells whether it
+// fits an i32.
+u32 ReadNumber(const char *text, u32 length, u32 at, i32 *value, bool *fits) {
+  u32 p = at;
+  bool negative = false;
+  if (p < length && (text[p] == '-' || text[p] == '+')) {
+    negative = text[p] == '-';
+    ++p;
+  }
+  if (p >= length || !IsDigit(text[p])) return 0;
+  const i64 limit = negative ? 0x80000000LL : 0x7FFFFFFFLL;
+  i64 v = 0;
+  *fits = true;
+  for (; p < length && IsDigit(text[p]); ++p) {
+    if (!*fits) continue;
+    v = v * 10 + (text[p] - '0');
+    if (v > limit) *fits = false;
+  }
+  *value = *fits ? static_cast<i32>(negative ? -v : v) : 0;
+  return p - at;
+}
+
+// "key=" at `at`, and for a numeric key a number after it.
+bool KeyAt(const char *text, u32 length, u32 at, const Key &key, u32 *valueAt) {
+  u32 n = static_cast<u32>(std::strlen(key.name));
+  if (length - at < n + 1) return false;
+  if (std::memcmp(text + at, key.name, n) != 0 || text[at + n] != '=') return false;
+  if (key.numeric) {
+    i32 unused;
+    bool fits;
+    if (ReadNumber(text, length, at + n + 1, &unused, &fits) == 0) return false;
+  }
+  *valueAt = at + n + 1;
+  return true;
+}
+
+// A line that begins with an ID is the start of a record.
+bool RecordStartsAt(const char *text, u32 length, u32 at) {
+  if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') return false;
+  u32 valueAt;
+  return KeyAt(text, length, at, kKeys[0], &valueAt);
+}
+
+// The value ends at the line's end: '\n', or '\r' of a CRLF line end.
+u32 StoreText(const char *text, u32 length, u32 at, char *field, u32 size) {
+  u32 end = at;
+  while (end < length && text[end] != '\n' && text[end] != '\r') ++end;
+  u32 n = std::min<u32>(end - at, size - 1);
+  std::memcpy(field, text + at, n);
+  field[n] = '\0';
+  return end;
+}
+
+bool IsDottedIPv4(const char *s) {
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && *s++ != '.') return false;
+    int digits = 0;
+    int value = 0;
+    while (IsDigit(*s) && digits < 4) {
+      value = value * 10 + (*s++ - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255) return false;
+  }
+  return *s == '\0';
+}
+
+bool IsJoinable(const ServerRecord &r) {
+  return std::strcmp(r.comment, kMasterServerVersion) == 0 && IsDottedIPv4(r.ipAddress) && r.port >= 1 &&
+         r.port <= 65535 && r.players >= 0 && r.maxPlayers >= 0;
+}
+
+char *TextField(ServerRecord &r, int key) {
+  switch (key) {
+    case 1: return r.serverName;
+    case 2: return r.ipAddress;
+    case 3: return r.ipName;
+    case 5: return r.map;
+    case 7: return r.comment;
+    default: return r.lastLogin;
+  }
+}
+
+i32 *NumberField(ServerRecord &r, int key) {
+  switch (key) {
+    case 0: return &r.id;
+    case 4: return &r.players;
+    case 6: return &r.port;
+    default: return &r.maxPlayers;
+  }
+}
+
+}  // namespace
+
+void SetMasterServer(const char *host, i32 port) {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  if (!host || !*host) {
+    ApplyDefault(m);
+    return;
+  }
+  m.host = host;
+  m.port = port;
+}
+
+void StartMasterServerWorker() {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> control(m.control);
+  if (m.worker.joinable()) return;
+  {
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.stopping = false;
+  }
+  m.worker = std::thread(WorkerLoop);
+}
+
+void StopMasterServerWorker() { Master().Stop(); }
+
+bool HttpPost(const char *host, const char *path, i32 port, const char *formBody, std::vector<char> *replyBody) {
+  if (!replyBody) return false;
+  return Post(host, path, port, formBody, replyBody, false);
+}
+
+int EncodeFormValue(const char *value, char *out, int outSize) {
+  if (!out || outSize <= 0) return 0;
+  static const char kHex[] = "0123456789ABCDEF";
+  const int limit = std::min(kMaxFormValueLength, outSize - 1);
+  int n = 0;
+  for (const char *p = value ? value : ""; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(static_cast<char>(c)) || c == '-' ||
+                 c == '.' || c == '_' || c == '~';
+    int width = plain || c == ' ' ? 1 : 3;
+    if (n + width > limit) break;
+    if (plain) {
+      out[n++] = static_cast<char>(c);
+    } else if (c == ' ') {
+      out[n++] = '+';
+    } else {
+      out[n++] = '%';
+      out[n++] = kHex[c >> 4];
+      out[n++] = kHex[c & 15];
+    }
+  }
+  out[n] = '\0';
+  return n;
+}
+
+void AddServer(const char *serverName, const char *map, i32 port, i32 maxPlayers) {
+  char name[kMaxFormValueLength + 1], level[kMaxFormValueLength + 1], comment[kMaxFormValueLength + 1];
+  EncodeFormValue(serverName, name, sizeof name);
+  EncodeFormValue(map, level, sizeof level);
+  EncodeFormValue(kMasterServerVersion, comment, sizeof comment);
+  char body[sizeof(MasterServerRequest::body) + 1];
+  int n = std::snprintf(body, sizeof body,
+                        "action=add&map=%s&players=1&servername=%s&port=%d&comment=%s&maxplayers=%d", level, name,
+                        port, comment, maxPlayers);
+  Queue(body, n);
+}
+
+void UpdateServer(i32 players) {
+  char body[64];
+  Queue(body, std::snprintf(body, sizeof body, "action=upd&players=%d", players));
+}
+
+void RemoveServer() { Queue("action=del", static_cast<int>(std::strlen("action=del"))); }
+
+void SendPlayerUpdate(const char *name, i32 kills, i32 deaths, i32 wins) {
+  char player[kMaxFormValueLength + 1];
+  EncodeFormValue(name, player, sizeof player);
+  char body[sizeof(MasterServerRequest::body) + 1];
+  int n = std::snprintf(body, sizeof body, "action=playerupd&playername=%s&kills=%d&deaths=%d&wins=%d", player,
+                        kills, deaths, wins);
+  Queue(body, n);
+}
+
+bool FetchServerList() {
+  MasterServerClient &m = Master();
+  std::string host;
+  i32 port;
+  {
+    std::lock_guard<std::mutex> guard(m.lock);
+    host = m.host;
+    port = m.port;
+  }
+  std::vector<char> reply;
+  bool ok = Post(host.c_str(), kMasterServerScript, port, "action=list", &reply, false);
+  std::vector<ServerRecord> list;
+  if (ok) ParseServerList(reply.data(), static_cast<u32>(reply.size()), &list);
+  {
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.list.swap(list);
+  }
+  SetState(ok ? MasterServerState::Reachable : MasterServerState::Unreachable);
+  return ok;
+}
+
+std::vector<ServerRecord> GetServerList() {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  return m.list;
+}
+
+MasterServerState GetMasterServerState() { return static_cast<MasterServerState>(Master().state.load()); }
+
+void ParseServerList(const char *text, u32 length, std::vector<ServerRecord> *list) {
+  if (!text || !list) return;
+  u32 pos = 0;
+  while (pos < length && static_cast<int>(list->size()) < kMaxServerRecords) {
+    ServerRecord record;
+    std::memset(&record, 0, sizeof record);
+    bool numbersFit = true;
+    bool complete = true;
+    for (int k = 0; k < 10 && complete; ++k) {
+      u32 valueAt = 0;
+      u32 at = pos;
+      while (at < length && !KeyAt(text, length, at, kKeys[k], &valueAt)) {
+        // A key missing from this record must not be taken from the next.
+        if (k > 0 && RecordStartsAt(text, length, at)) break;
+        ++at;
+      }
+      if (at >= length) return;  // the text ended inside this record
+      if (valueAt == 0) {
+        complete = false;  // the next record begins at `at`
+        pos = at;
+      } else if (kKeys[k].numeric) {
+        bool fits = true;
+        pos = valueAt + ReadNumber(text, length, valueAt, NumberField(record, k), &fits);
+        numbersFit = numbersFit && fits;
+      } else {
+        pos = StoreText(text, length, valueAt, TextField(record, k), sizeof record.serverName);
+      }
+    }
+    if (complete && numbersFit && IsJoinable(record)) list->push_back(record);
+  }
+}

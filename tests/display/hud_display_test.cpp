@@ -1,0 +1,176 @@
+// The race HUD drawn by OpenGL over a black frame and read back: the gauges
+// show as many lit blocks as the vehicle has charge, the clock, the message
+// lines and the scoreboard put their text where their rectangles are. The
+// frame is saved as "hud.png" under the build tree's screenshots folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/ui/2dText.h"
+#include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
+#include "Game/hud/Hud.h"
+#include "Game/hud/MessageList.h"
+#include "Game/hud/Scoreboard.h"
+#include "Game/world/Vehicle.h"
+#include "Game/world/World.h"
+#include "support/scene_fixture.h"
+
+namespace {
+
+int StayPut() { return 1; }
+i32 InstantAction() { return 2; }
+
+u8 Red(u32 c) { return static_cast<u8>(c >> 16); }
+u8 Green(u32 c) { return static_cast<u8>(c >> 8); }
+u8 Blue(u32 c) { return static_cast<u8>(c); }
+
+class HudDisplayTest : public fixture::GlScene {
+ protected:
+  void SetUp() override {
+    fixture::GlScene::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(graphics->GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1), 1u);
+    game = std::make_unique<Cgame>(graphics.get(), StayPut);
+    SetGame(game.get());
+    SetGameModeReader(InstantAction);
+    GetGameSetup()->roundTime = 125;
+    ResetHudBlock();
+  }
+  void TearDown() override {
+    ClearMessageLines();
+    if (graphics) graphics->Clear2dLayer(1);
+    ResetHudBlock();
+    GetClientWorld().Empty();
+    GetClientWorld().localPlayerIndex = -1;
+    GetClientWorld().localPlayerId = Cworld::kNoLocalPlayer;
+    SetGameModeReader(nullptr);
+    SetGame(nullptr);
+    game.reset();
+    fixture::GlScene::TearDown();
+  }
+
+  Cvehicle *AddDriver(u8 id, const char *name, u8 r, u8 g, u8 b) {
+    Cvehicle *v = new Cvehicle;
+    v->playerId = id;
+    v->entry.playerId = id;
+    std::snprintf(v->entry.name, sizeof v->entry.name, "%s", name);
+    v->colour[0] = r;
+    v->colour[1] = g;
+    v->colour[2] = b;
+    v->state = Cvehicle::kAlive;
+    v->armourMax = 100;
+    v->armour = 100;
+    v->shieldMax = 50;
+    v->shield = 50;
+    v->fluxMax = 100;
+    v->flux = 100;
+    EXPECT_GE(GetClientWorld().AddPlayer(v), 0);
+    return v;
+  }
+
+  // The 2D layers as the game's frame draws them, on black.
+  fixture::Frame Draw2d() {
+    fixture::Frame f;
+    GfxDevice *device = graphics->GetDevice();
+    EXPECT_EQ(device->BeginScene(), 1);
+    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
+    graphics->Begin2dStates();
+    graphics->Draw2dLayer1();
+    graphics->Draw2dLayer0();
+    graphics->Get2dLayers().DrawQueuedText();
+    graphics->End2dStates();
+    f.width = Width();
+    f.height = Height();
+    f.pixels.resize(size_t(f.width) * f.height);
+    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
+    EXPECT_EQ(device->EndScene(), 1);
+    device->Present();
+    return f;
+  }
+
+  static u32 At(const fixture::Frame &f, f32 x, f32 y) {
+    return f.At(static_cast<u32>(x * static_cast<f32>(f.width)), static_cast<u32>(y * static_cast<f32>(f.height)));
+  }
+
+  // Pixels in the rectangle brighter than `level` (grey scale 0..2550).
+  static u32 BrightPixels(const fixture::Frame &f, const ScreenRect &r, u32 level) {
+    u32 n = 0;
+    for (u32 y = static_cast<u32>(r.top * f.height); y < static_cast<u32>(r.bottom * f.height); ++y)
+      for (u32 x = static_cast<u32>(r.left * f.width); x < static_cast<u32>(r.right * f.width); ++x)
+        if (fixture::Luminance(f.At(x, y)) > level) ++n;
+    return n;
+  }
+
+  std::unique_ptr<Cgame> game;
+};
+
+TEST_F(HudDisplayTest, GaugesClockLinesAndScoreboardAreDrawnWhereTheyBelong) {
+  Cworld &world = GetClientWorld();
+  Cvehicle *local = AddDriver(0, "Vega", 230, 60, 40);
+  world.localPlayerId = 0;
+  world.localPlayerIndex = 0;
+  AddDriver(1, "Rook", 40, 200, 90);
+  AddDriver(9, "Mag%sda", 60, 120, 255);
+  world.GetSlotScore(1)->kills = 2;
+  world.GetSlotScore(0)->deaths = 1;
+  local->armour = 50;
+  local->shield = 25;
+  local->flux = 100;
+  world.tick = 65 * 60;  // a minute left
+
+  BuildHud();
+  UpdateHud();
+  AddDeathLine(world, 0, 1);
+  AddMessageLine("Mag%sda connected", 60, 120, 255);
+  fixture::Frame race = Draw2d();
+  Save(race, "hud.png");
+  ASSERT_TRUE(boxes.empty()) << boxes.front();
+
+  // Gauge blocks: the first block of a gauge lights when anything is left,
+  // the last only when it is full. Armour and shield are half full.
+  const f32 firstBlock = 0.128f, lastBlock = 0.305f;
+  const u32 armourLow = At(race, firstBlock, 0.895f), armourHigh = At(race, lastBlock, 0.895f);
+  EXPECT_GT(Red(armourLow), 150) << std::hex << armourLow;
+  EXPECT_LT(fixture::Luminance(armourHigh), 700u) << std::hex << armourHigh;
+  const u32 shieldLow = At(race, firstBlock, 0.955f), shieldHigh = At(race, lastBlock, 0.955f);
+  EXPECT_GT(Blue(shieldLow), 150) << std::hex << shieldLow;
+  EXPECT_LT(fixture::Luminance(shieldHigh), 700u) << std::hex << shieldHigh;
+  const u32 fluxHigh = At(race, 0.965f, 0.955f);  // full: the last block burns yellow
+  EXPECT_GT(Red(fluxHigh), 200) << std::hex << fluxHigh;
+  EXPECT_GT(Green(fluxHigh), 180) << std::hex << fluxHigh;
+
+  // "01:00" on its plate, and the two lines at the right.
+  EXPECT_STREQ(GetHudBlock()->roundClock->GetText(), "01:00");
+  EXPECT_GT(BrightPixels(race, ScreenRect{0.025f, 0.075f, 0.545f, 0.455f}, 1500), 40u);
+  EXPECT_GT(BrightPixels(race, ScreenRect{0.2f, 0.23f, 1.0f, 0.75f}, 1200), 20u);
+  EXPECT_GT(BrightPixels(race, ScreenRect{0.23f, 0.26f, 1.0f, 0.75f}, 1200), 20u);
+  // Between the plate and the gauges the arena would show: nothing drawn.
+  EXPECT_EQ(BrightPixels(race, ScreenRect{0.3f, 0.8f, 0.7f, 0.05f}, 0), 0u);
+
+  // Tab: the board over the middle, names in their rows.
+  GetScoreboard().Show(1);
+  UpdateHud();
+  UpdateHud();
+  fixture::Frame board = Draw2d();
+  Save(board, "hud_scoreboard.png");
+  EXPECT_STREQ(GetScoreboard().nameText[0]->GetText(), "Rook");
+  // No kills between them: fewer deaths first.
+  EXPECT_STREQ(GetScoreboard().nameText[1]->GetText(), "Mag%sda");
+  EXPECT_STREQ(GetScoreboard().nameText[2]->GetText(), "Vega");
+  for (u32 row = 0; row < 3; ++row) {
+    const f32 top = 0.30f + 0.05f * static_cast<f32>(row);
+    EXPECT_GT(BrightPixels(board, ScreenRect{top, top + 0.05f, 0.3f, 0.12f}, 1400), 30u) << "row " << row;
+  }
+  // Rows without a player stay empty panel.
+  EXPECT_EQ(BrightPixels(board, ScreenRect{0.5f, 0.7f, 0.9f, 0.12f}, 1400), 0u);
+  // The panel darkens but does not blank what lies under it.
+  const u32 panel = At(board, 0.5f, 0.65f);
+  EXPECT_GT(fixture::Luminance(panel), 0u);
+  EXPECT_LT(fixture::Luminance(panel), 400u);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Keys typed at the game's real window (here by xdotool, as a person or a
+// test driver types them) reach Cinput through the window's event pump as the
+// scan codes the game reads, and typed text only while text entry is on.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Engine/input/Input.h"
+#include "Platform/clock.h"
+#include "Platform/window.h"
+
+namespace {
+
+struct NoSink : WindowEventSink {
+  void OnClose() override {}
+  void OnChar(u32) override {}
+};
+
+struct TextSink : WindowEventSink {
+  explicit TextSink(Cinput &input) : input(input) {}
+  void OnClose() override {}
+  void OnChar(u32 c) override { input.OnChar(c); }
+  Cinput &input;
+};
+
+bool HaveXdotool() { return std::system("command -v xdotool > /dev/null 2>&1") == 0; }
+
+// This process's window with the given name. The search walks every window
+// of the X server, and other tests' windows come and go meanwhile (an X error
+// ends that walk), so it is tried again a few times.
+std::string FindWindow(const std::string &title) {
+  const std::string cmd = "xdotool search --all --pid " + std::to_string(getpid()) + " --name '^" + title + "$' 2>/dev/null";
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (FILE *out = popen(cmd.c_str(), "r")) {
+      char line[64] = {};
+      const bool got = std::fgets(line, sizeof line, out) != nullptr;
+      pclose(out);
+      if (got && line[0] >= '0' && line[0] <= '9') return std::string(line, std::strcspn(line, "\n"));
+    }
+    usleep(50000);
+  }
+  return std::string();
+}
+
+// Sends keys straight to the window, so other tests' windows on the same X
+// server cannot take them by taking the focus.
+bool Xdotool(const std::string &window, const std::string &action, const std::string &keys) {
+  const std::string cmd = "xdotool " + action + " --window " + window + " " + keys + " > /dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// Pumps and polls until `done` says so or a second has passed.
+template <typename Done>
+bool PumpUntil(GameWindow &window, WindowEventSink &sink, Cinput &input, bool text, Done done) {
+  const u32 start = GetMilliseconds();
+  while (GetMilliseconds() - start < 1000) {
+    window.PumpEvents(sink, text);
+    input.Update();
+    if (done()) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
+  if (!std::getenv("DISPLAY") || !HaveXdotool()) GTEST_SKIP() << "needs an X display and xdotool";
+  const char *title = "Brindlemoor input check";
+  std::unique_ptr<GameWindow> window = GameWindow::Create(title, 320, 240, false);
+  ASSERT_NE(window, nullptr);
+  Cinput input;
+  input.Init(window.get());  // 0 only says no controller is plugged in
+  NoSink none;
+  window->PumpEvents(none, false);
+  const std::string id = FindWindow(title);
+  ASSERT_FALSE(id.empty());
+
+  // Escape, the volume keys and an arrow, as the game's scan codes.
+  struct Case {
+    const char *key;
+    i32 code;
+  } cases[] = {{"Escape", 1}, {"minus", 12}, {"equal", 13}, {"Left", 203}};
+  for (const Case &c : cases) {
+    ASSERT_TRUE(Xdotool(id, "keydown", c.key)) << c.key;
+    EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] { return input.CheckState(c.code) == 2; })) << c.key;
+    ASSERT_TRUE(Xdotool(id, "keyup", c.key)) << c.key;
+    EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] { return input.CheckState(c.code) == 0; })) << c.key;
+  }
+
+  // Typed text arrives only while text entry is on; the main loop asks the
+  // pump to translate text exactly then.
+  TextSink sink(input);
+  ASSERT_TRUE(Xdotool(id, "type", "a"));
+  PumpUntil(*window, sink, input, input.GetTextEntry() != 0, [] { return false; });
+  EXPECT_STREQ(input.PopCharEvent().text, "EMPTY");
+  input.SetTextEntry(1);
+  ASSERT_TRUE(Xdotool(id, "type", "b"));
+  CharEvent typed{};
+  EXPECT_TRUE(PumpUntil(*window, sink, input, input.GetTextEntry() != 0, [&] {
+    typed = input.PopCharEvent();
+    return std::strcmp(typed.text, "EMPTY") != 0;
+  }));
+  EXPECT_STREQ(typed.text, "b");
+}
