@@ -9,6 +9,8 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/LevelLoader.h"
+#include "Game/hud/Hud.h"
+#include "Game/hud/MessageList.h"
 #include "Game/server/GameServer.h"
 #include "Game/world/Collisions.h"
 #include "Game/world/Players.h"
@@ -211,6 +213,7 @@ void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
     graphics->GetCamera(2)->Enable(0);
   }
   if (IsDeathMatchMode(mode)) ReportMatchResults();
+  ClearMessageLines();
   if (mode == kModeCircuit) PayRaceEnd();
 
   // The vehicles go before the object lists are cleared: their models live
@@ -223,6 +226,9 @@ void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
     graphics->GetObjects().Clear3dObjectList(0);
     graphics->GetObjects().Clear3dObjectList(1);
   }
+  // Every HUD element was in layer 1: the block and the scoreboard must not
+  // point at them any longer.
+  ResetHudBlock();
   if (clientWorld) ReleaseWorldDrawing(*clientWorld);
   ResetClientState();
 

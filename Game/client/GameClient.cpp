@@ -17,6 +17,10 @@
 #include "Game/data/LevelList.h"
 #include "Game/data/LevelLoader.h"
 #include "Game/data/PartsData.h"
+#include "Game/hud/ChaseCamera.h"
+#include "Game/hud/Hud.h"
+#include "Game/hud/MessageList.h"
+#include "Game/hud/Scoreboard.h"
 #include "Game/net/Protocol.h"
 #include "Game/server/GameServer.h"
 #include "Game/world/Players.h"
@@ -41,9 +45,6 @@ u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
 u32 endCameraStep = 0;
 Ctimer stopwatch;
-// The line that tells the player what to do next; in 2D layer 1, which owns
-// it and which EndRound clears.
-C2dText *statusText = nullptr;
 
 Cworld &World() { return GetClientWorld(); }
 Cgraphics *Graphics() { return GetGame() ? GetGame()->GetGraphics() : nullptr; }
@@ -71,15 +72,23 @@ Cvehicle *LocalVehicle() {
   return i >= 0 && static_cast<u32>(i) < World().GetPlayerCount() ? World().GetPlayer(static_cast<u32>(i)) : nullptr;
 }
 
+// The line that tells the player what to do next; the HUD block holds it.
 void ShowStatus(const char *text) {
-  if (!statusText) return;
-  statusText->SetText(text);
-  statusText->SetColor(255, 255, 128);
-  statusText->SetVisible(1);
+  C2dText *status = GetHudBlock()->statusText;
+  if (!status) return;
+  status->SetText(text);
+  status->SetColor(255, 255, 128);
+  status->SetVisible(1);
 }
 
 void HideStatus() {
-  if (statusText) statusText->SetVisible(0);
+  if (C2dText *status = GetHudBlock()->statusText) status->SetVisible(0);
+}
+
+void RefillScoreboard() {
+  Cscoreboard &board = GetScoreboard();
+  board.Fill();
+  board.Highlight(-1);
 }
 
 // Keys typed while the level loaded must not end up in the chat line.
@@ -177,6 +186,7 @@ void OnRoster(const RosterMessage &roster) {
     }
     CreateVehicleModels(*v);
     *world.GetSlotScore(static_cast<u32>(slot)) = roster.scores[i];
+    if (NetworkGame()) AddConnectLine(*v);
     if (entry.playerId == world.localPlayerId) {
       v->SetState(Cvehicle::kControlledHere | Cvehicle::kView32);
       v->held = 0;
@@ -244,6 +254,7 @@ void OnPlayerHit(const HitMessage &hit) {
 
 void OnPlayerDeath(const DeathMessage &death) {
   Cworld &world = World();
+  AddDeathLine(world, death.victimId, death.killerId);
   const i32 victimSlot = FindPlayerIndex(world, death.victimId);
   if (victimSlot < 0) return;
   Cvehicle *v = world.GetPlayer(static_cast<u32>(victimSlot));
@@ -264,6 +275,7 @@ void OnPlayerDeath(const DeathMessage &death) {
   v->trail.Deactivate();
   HidePlayer(world, death.victimId);
   if (death.victimId == world.localPlayerId) localDied = 1;
+  RefillScoreboard();
 }
 
 void OnLeave(u8 id) {
@@ -272,10 +284,13 @@ void OnLeave(u8 id) {
     pendingRemovals.push_back(id);
     return;
   }
-  if (id == world.localPlayerId || !FindVehicle(id)) return;
+  Cvehicle *v = FindVehicle(id);
+  if (id == world.localPlayerId || !v) return;
+  AddDisconnectLine(*v);
   HidePlayer(world, id);
   RemovePlayer(world, id);
   RecomputeLocalIndex();
+  RefillScoreboard();
 }
 
 bool Gated() {
@@ -301,10 +316,9 @@ void ResetClientState() {
   pendingRemovals.clear();
   respawnPending = 0;
   localDied = 0;
-  statusText = nullptr;
 }
 
-C2dText *GetClientStatusText() { return statusText; }
+C2dText *GetClientStatusText() { return GetHudBlock()->statusText; }
 
 void ClientSend(const void *data, i32 type, u32 size) {
   u8 *payload = nullptr;
@@ -328,11 +342,23 @@ int ClientConnect() {
     // The connection error screen belongs to the menus, which are not here yet.
     if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return 0;
   }
-  if (statusText && Graphics()) Graphics()->Get2dLayers().Remove(statusText, 1);
   ResetClientState();
   SetState(ClientWait);
+  // A connection without an EndRound before it (a retried join) still has
+  // its texts in layer 1: they go, and the block starts from zero.
+  HudBlock *hud = GetHudBlock();
   if (Graphics()) {
-    statusText = Graphics()->Create2dText(1, ScreenRect{0.45f, 0.5f, 0.8f, 0.2f}, 0.4f, "", C2dText::kDrawNow);
+    if (hud->statusText) Graphics()->Get2dLayers().Remove(hud->statusText, 1);
+    if (hud->secondText) Graphics()->Get2dLayers().Remove(hud->secondText, 1);
+  }
+  ResetHudBlock();
+  if (Graphics()) {
+    hud->secondText = Graphics()->Create2dText(1, ScreenRect{0.9f, 0.95f, 0.8f, 0.2f}, 0.4f, "", C2dText::kDrawNow);
+    if (hud->secondText) {
+      hud->secondText->SetColor(255, 255, 255);
+      hud->secondText->SetVisible(0);
+    }
+    hud->statusText = Graphics()->Create2dText(1, ScreenRect{0.45f, 0.5f, 0.8f, 0.2f}, 0.4f, "", C2dText::kDrawNow);
     HideStatus();
   }
   for (i32 k = 0; k < 3; ++k) {
@@ -386,6 +412,7 @@ int HandleServerMessage(NetMessage *message) {
         } else {
           SetState(ClientIntro);
         }
+        RefillScoreboard();
         DiscardTypedCharacters();
       }
       break;
@@ -438,17 +465,18 @@ int HandleServerMessage(NetMessage *message) {
       u8 value;
       if (!DecodeByte(m.data, size, &value) || value > 1) return 0;
       if (value == 1) {
-        if (world.clientFlag) EndRound(&world, nullptr, 1);
+        if (world.clientFlag) EndRound(&world, GetHudBlock(), 1);
       } else if (IsDeathMatchMode(mode) && world.GetPlayerCount() > 0) {
         ShowStatus("Loading next level...");
+        GetScoreboard().Show(1);
         SetState(ClientBetweenRounds);
       }
       break;
     }
     case kMsgChatLine: {
-      // The line goes to the HUD's message list, which is not here yet.
       ChatMessage chat;
       if (!world.clientFlag || !DecodeChat(m.data, size, &chat)) return 0;
+      if (const Cvehicle *sender = FindVehicle(chat.senderId)) AddChatLine(*sender, chat.text);
       break;
     }
     case kMsgPing: {
@@ -519,6 +547,7 @@ int ClientIntroEnd() {
   const bool scriptDone = !c || !c->GetScript() || c->IsScriptFinished();
   if (!scriptDone && !KeyPressed(kKeySpace) && !KeyPressed(kClickCode)) return 1;
   if (c) c->StopScript();
+  BuildHud();
   stopwatch.SetDuration(kCountdownSeconds);
   stopwatch.Reset();
   HideStatus();
@@ -531,6 +560,7 @@ int ClientIntroEnd() {
 }
 
 int ClientCountdown() {
+  UpdateCountdownLights(stopwatch);
   if (stopwatch.GetProgress() < 1.0) return 1;
   const u8 id = World().localPlayerId;
   ClientSend(&id, kMsgReady, 1);
@@ -549,6 +579,8 @@ int ClientGameFrame() {
   if (ClientWorldStep() == 4) return 1;
   world.UpdateWalls();
   world.UpdateTrailSegments();
+  UpdateChaseCamera();
+  UpdateHud();
   SendLocalPlayerState();
   SendClientQueue();
   return 1;
@@ -564,16 +596,21 @@ int ClientDeathMatchFrame() {
   if (ClientWorldStep() == 4) return 1;
   world.UpdateWalls();
   world.UpdateTrailSegments();
+  UpdateChaseCamera();
   SendLocalPlayerState();
+  UpdateHud();
+  Cscoreboard &board = GetScoreboard();
+  if (!board.IsShown() && localDied) {
+    board.Show(1);
+    if (Cvehicle *v = LocalVehicle()) v->ChatEntry(2);
+  }
   SendClientQueue();
   return 1;
 }
 
 void ClientRespawnCheck() {
   Cworld &world = World();
-  const i64 ticks = static_cast<i64>(GetGameSetup()->roundTime) * 60 - static_cast<i64>(world.tick);
-  const i64 left = ticks >= 0 ? (ticks + 59) / 60 : -((-ticks) / 60);
-  if (left < 1) {
+  if (RoundSecondsLeft(GetGameSetup()->roundTime, world.tick) < 1) {
     ShowStatus("Round has completed!");
     return;
   }
@@ -585,6 +622,8 @@ void ClientRespawnCheck() {
     RefitVehicle(*v);
     HideStatus();
     StartEngineSounds();
+    BuildHud();
+    GetScoreboard().Show(0);
     respawnPending = 1;
     localDied = 0;
   }
@@ -602,6 +641,8 @@ int ClientSpawnWait() {
 }
 
 int ClientBetweenRounds() {
+  GetScoreboard().Show(1);
+  UpdateHud();
   PumpClientMessages();
   return 1;
 }
@@ -623,7 +664,10 @@ int ClientWorldStep() {
       continue;
     }
     ++dead;
-    if (static_cast<i32>(i) == world.localPlayerIndex) localSurvived = false;
+    if (static_cast<i32>(i) == world.localPlayerIndex) {
+      localSurvived = false;
+      if (!respawnPending) HideHud();
+    }
     if (!v->model2 || !v->model2->IsVisible()) {
       // A kill from a full shield never showed the bubble, so there is no
       // fade to wait for: the player goes back to the spawn wait at once
@@ -672,6 +716,7 @@ void SendLocalPlayerState() {
 }
 
 int EnterEndCamera() {
+  HideHud();
   stopwatch.SetDuration(0.25);
   stopwatch.Reset();
   endCameraStep = 0;
@@ -702,4 +747,4 @@ int ClientEndCamera() {
   return 1;
 }
 
-void EndClientGame() { EndRound(&World(), nullptr, 0); }
+void EndClientGame() { EndRound(&World(), GetHudBlock(), 0); }

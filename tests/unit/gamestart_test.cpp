@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Game/data/LevelLoader.h"
+#include "Engine/ui/2dText.h"
+#include "Game/hud/Hud.h"
+#include "Game/hud/MessageList.h"
 #include "Game/net/Protocol.h"
 #include "Platform/random.h"
 #include "unit/support/game_fixture.h"
@@ -96,8 +99,11 @@ TEST_F(GameStart, ClientIgnoresEverythingBeforeItsSlotThenMirrorsTheRoster) {
   EXPECT_EQ(client.GetPlayer(1)->position.x, 30.0f);
   EXPECT_EQ(client.GetPlayer(1)->position.z, -20.0f);
 
-  // A kill by the arena counts a death and no kill.
+  // A kill by the arena counts a death and no kill, and the feed names the wall.
+  const u32 linesBefore = GetMessageList().GetCount();
   ASSERT_EQ(Deliver(kMsgDeath, {8, Cworld::kArenaKiller}), 1);
+  ASSERT_EQ(GetMessageList().GetCount(), linesBefore + 1);
+  EXPECT_EQ(std::string(GetMessageList().GetLine(linesBefore)->GetText()).rfind("WALL > ", 0), 0u);
   EXPECT_TRUE(client.GetPlayer(1)->HasState(Cvehicle::kDead));
   EXPECT_EQ(client.scores[1].deaths, 1u);
   EXPECT_EQ(client.scores[0].kills, 0u);
@@ -117,6 +123,7 @@ TEST_F(GameStart, SpaceSkipsTheIntroductionAndTheCountdownSendsReady) {
   keys.pressed[0] = 57;
   Step();
   EXPECT_EQ(game->GetStateFunction(), ClientCountdown);
+  EXPECT_EQ(GetHudBlock()->built, 1u);
   keys.pressed[0] = -1;
   // Three seconds of game steps, then the client waits for the server's 203.
   EXPECT_TRUE(StepUntil([&] { return game->GetStateFunction() == ClientWait; }, 200));

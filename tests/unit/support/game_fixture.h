@@ -1,5 +1,5 @@
 // The game as main builds it, on the headless graphics back end: the
-// catalogues and levels read from the run folder, the game object, both
+// catalogues, levels and interface pictures read from the run folder, the game object, both
 // worlds drawing into the graphics system's batches, a vehicle input that
 // the test controls, and the game mode as the test sets it. The clock is
 // the settable one; Step runs one pass of the main loop.
@@ -20,6 +20,8 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
+#include "Game/hud/Hud.h"
+#include "Game/hud/MessageList.h"
 #include "Game/server/GameServer.h"
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
@@ -71,6 +73,8 @@ class GameFixture : public ::testing::Test {
     characters = std::make_unique<CcharacterList>();
     levels = std::make_unique<ClevelList>();
     ready = graphics.Init(0) == 1;
+    // The HUD's pictures, loaded as main loads them.
+    ready = ready && graphics.GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
     game = std::make_unique<Cgame>(&graphics, TestIdle);
     SetGame(game.get());
     SetPlayerObjectLists(&graphics.GetObjects());
@@ -94,6 +98,9 @@ class GameFixture : public ::testing::Test {
     GetClientWorld().flags = GetServerWorld().flags = 0;
     GetClientWorld().tick = GetServerWorld().tick = 0;
     ResetClientState();
+    // The feed lines and HUD elements live in this graphics system's layer 1.
+    ClearMessageLines();
+    ResetHudBlock();
     while (GetAiCounter() > 0) DecrementAiCounter();
     SetReturnToMenus(nullptr);
     SetGameModeReader(nullptr);
