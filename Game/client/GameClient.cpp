@@ -7,6 +7,7 @@
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/input/Input.h"
+#include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
 #include "Engine/sound/Sound.h"
 #include "Engine/sound/SoundCues.h"
@@ -83,6 +84,10 @@ void ShowStatus(const char *text) {
 
 void HideStatus() {
   if (C2dText *status = GetHudBlock()->statusText) status->SetVisible(0);
+}
+
+void HideSplash() {
+  if (C2dGraphic *splash = GetHudBlock()->splash) splash->SetVisible(0);
 }
 
 void RefillScoreboard() {
@@ -350,6 +355,7 @@ int ClientConnect() {
   if (Graphics()) {
     if (hud->statusText) Graphics()->Get2dLayers().Remove(hud->statusText, 1);
     if (hud->secondText) Graphics()->Get2dLayers().Remove(hud->secondText, 1);
+    if (hud->splash) Graphics()->Get2dLayers().Remove(hud->splash, 1);
   }
   ResetHudBlock();
   if (Graphics()) {
@@ -360,6 +366,11 @@ int ClientConnect() {
     }
     hud->statusText = Graphics()->Create2dText(1, ScreenRect{0.45f, 0.5f, 0.8f, 0.2f}, 0.4f, "", C2dText::kDrawNow);
     HideStatus();
+    hud->splash = Graphics()->Create2dGraphic(1, 1.0f, 1.0f, 0.0f, 0.0f);
+    if (hud->splash) {
+      hud->splash->SetTexture("splash.png", 0, 1);
+      hud->splash->SetVisible(1);
+    }
   }
   for (i32 k = 0; k < 3; ++k) {
     if (Ccamera *c = Camera(k)) c->Enable(0);
@@ -433,6 +444,7 @@ int HandleServerMessage(NetMessage *message) {
       EnterRoundMessage enter;
       if (!DecodeEnterRound(m.data, size, &enter) || enter.playerId != world.localPlayerId) return 0;
       SetState(ClientGameFrame);
+      HideSplash();
       world.clientFlag = 1;
       world.tick = enter.serverTick;
       break;
@@ -535,6 +547,7 @@ int ClientIntro() {
     c->SetScript(graphics->FindScript(name));
     c->PlayScript(0);
   }
+  HideSplash();
   ShowStatus("Press SPACE to skip");
   StopAllSounds();
   if (Csound *sound = GetSound()) sound->Play("sounds\\groove.it");
@@ -631,6 +644,7 @@ void ClientRespawnCheck() {
 }
 
 int ClientSpawnWait() {
+  HideSplash();
   if (Ccamera *c = Camera(1)) {
     c->SetPosition(Vec3(50, 10, 50), 1);
     c->SetDirection(Vec3(-1, -0.25f, -1), 1);

@@ -19,7 +19,9 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
+#include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
+#include "Game/hud/Hud.h"
 #include "Game/net/Protocol.h"
 #include "Game/server/GameServer.h"
 #include "Game/world/Players.h"
@@ -177,6 +179,13 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   ASSERT_NE(GetClientStatusText(), nullptr);
   EXPECT_STREQ(GetClientStatusText()->GetText(), "Press BOOST to spawn");
   EXPECT_EQ(GetClientStatusText()->IsVisible(), 1);
+  // The connecting picture came up and went once the player could spawn.
+  C2dGraphic *splash = GetHudBlock()->splash;
+  ASSERT_NE(splash, nullptr);
+  char texture[64] = {};
+  EXPECT_EQ(splash->GetTextureName(0, texture, sizeof(texture)), 1);
+  EXPECT_STREQ(texture, "splash.png");
+  EXPECT_EQ(splash->IsVisible(), 0);
 
   RawClient other;
   ASSERT_TRUE(other.Join(setup->port, "Visitor"));
