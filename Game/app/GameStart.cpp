@@ -16,6 +16,7 @@
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
+#include "Network/MasterServer.h"
 #include "Network/Network.h"
 #include "Platform/messagebox.h"
 #include "Platform/random.h"
@@ -198,10 +199,16 @@ i32 ReportMatchResults() {
       tie = true;
     }
   }
-  // The master server's player records (SendPlayerUpdate) go through the
-  // master server client, which this build does not have yet.
-  if (tie || server.scores[best].kills < 1) return -1;
-  return static_cast<i32>(best);
+  const i32 winner = (tie || server.scores[best].kills < 1) ? -1 : static_cast<i32>(best);
+  // Only custom characters driven by other machines have records of their
+  // own on the master server.
+  for (u32 i = 0; i < server.GetPlayerCount(); ++i) {
+    const Cvehicle *v = server.GetPlayer(i);
+    if (!v->HasState(Cvehicle::kNetworkDriven) || v->entry.characterIndex != 255) continue;
+    SendPlayerUpdate(v->entry.name, static_cast<i32>(server.scores[i].kills), static_cast<i32>(server.scores[i].deaths),
+                     winner == static_cast<i32>(i) ? 1 : 0);
+  }
+  return winner;
 }
 
 void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
@@ -233,6 +240,8 @@ void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
   ResetClientState();
 
   ShutdownClient();
+  // Only a host ever announced a server; a joiner has nothing to withdraw.
+  if (IsDeathMatchMode(mode) && game && game->IsHookEnabled()) RemoveServer();
   ShutdownServer();
   SetVehicleMessageSender(nullptr);
   SetRoundDeathCounter(nullptr, nullptr);

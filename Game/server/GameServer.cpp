@@ -15,6 +15,7 @@
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
+#include "Network/MasterServer.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
 
@@ -102,6 +103,7 @@ void OnJoinMessage(const NetMessage &m) {
   }
   ServerJoin(entry);
   ServerSendStates();
+  UpdateServer(CountClients());
   if (betweenRounds) SendByte(kMsgRoundState, 0);
 }
 
@@ -137,6 +139,7 @@ void OnConnectionLost(const NetMessage &m) {
   if (!DecodeU32Payload(m.data, static_cast<u32>(m.length), &slot) || slot >= kMaxHumanPlayers) return;
   SendByte(kMsgLeave, static_cast<u8>(slot));
   RemovePlayer(World(), slot);
+  UpdateServer(CountClients());
 }
 
 void OnPingEcho(const NetMessage &m) {
@@ -174,8 +177,7 @@ int StartServer() {
   while (!InitializeServer(port, limit, text, scope)) {
     if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return 0;
   }
-  // The master server's announcement (AddServer) belongs to the master
-  // server client, which this build does not have yet.
+  if (!local) AddServer(setup->serverName, setup->levelName, setup->port, setup->playerLimit);
   SetHook(local ? ServerMessagesOnly : ServerTick);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "Engine/graphics/Graphics.h"
@@ -28,6 +29,7 @@
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
 #include "Network/Framing.h"
+#include "Network/MasterServer.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
 #include "Platform/net.h"
@@ -156,14 +158,52 @@ class RawClient {
   u32 slot = 99;
 };
 
+// A master server on 127.0.0.1 that takes one request and keeps its text.
+class FakeMasterServer {
+ public:
+  FakeMasterServer() {
+    NetAddress at{};
+    if (NetBind(listen, NetAddress{kNetLoopback, 0}) && NetListen(listen, 4) && NetLocalAddress(listen, &at)) {
+      port = at.port;
+    }
+    NetSetReceiveTimeout(listen, 2000);
+  }
+  ~FakeMasterServer() { NetClose(listen); }
+  std::string TakeRequest() {
+    NetAddress peer{};
+    NetSocket s = NetAccept(listen, &peer);
+    if (s == kNoSocket) return "";
+    NetSetReceiveTimeout(s, 2000);
+    std::string text;
+    char buffer[512];
+    // The request ends with the body's "\r\n"; its sender then waits for us.
+    while (text.find("action=") == std::string::npos || text.substr(text.size() - 2) != "\r\n") {
+      const i32 n = NetRecv(s, buffer, sizeof(buffer));
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    const char reply[] = "HTTP/1.0 200 OK\r\n\r\n";
+    NetSendAll(s, reply, sizeof(reply) - 1, 1000);
+    NetShutdown(s);
+    NetClose(s);
+    return text;
+  }
+  NetSocket listen = NetOpenTcp();
+  i32 port = 0;
+};
+
 TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   ASSERT_TRUE(ready);
+  FakeMasterServer master;
+  ASSERT_GT(master.port, 0);
+  SetMasterServer("127.0.0.1", master.port);
   fixture::TestGameMode() = kModeDeathMatch;
   GameSetup *setup = GetGameSetup();
   setup->port = FreePort();
   ASSERT_GT(setup->port, 0);
   std::strcpy(setup->host, "127.0.0.1");
   std::strcpy(setup->levelName, "Affine Space");
+  std::strcpy(setup->serverName, "Night Drive");
   setup->playerLimit = 4;
   setup->driverCount = 0;
   setup->roundTime = 60;
@@ -186,6 +226,11 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   EXPECT_EQ(splash->GetTextureName(0, texture, sizeof(texture)), 1);
   EXPECT_STREQ(texture, "splash.png");
   EXPECT_EQ(splash->IsVisible(), 0);
+  // The host announced itself.
+  const std::string announcement = master.TakeRequest();
+  EXPECT_NE(announcement.find("action=add"), std::string::npos) << announcement;
+  EXPECT_NE(announcement.find("servername=Night"), std::string::npos) << announcement;
+  EXPECT_NE(announcement.find("maxplayers=4"), std::string::npos) << announcement;
 
   RawClient other;
   ASSERT_TRUE(other.Join(setup->port, "Visitor"));
@@ -225,6 +270,8 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   EXPECT_FALSE(IsServerRunning());
   EXPECT_EQ(game->IsHookEnabled(), 0u);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+  StopMasterServerWorker();
+  SetMasterServer(nullptr, 0);
 }
 
 }  // namespace
