@@ -64,3 +64,13 @@ add_custom_command(
   COMMENT "Generating the race HUD's pictures")
 add_custom_target(brind_hud_pictures DEPENDS ${BRIND_HUD_OUTPUTS})
 add_dependencies(stage_assets brind_hud_pictures)
+
+# The picture shown while a game connects and loads (see tools/splashgen/make_splash.py).
+set(BRIND_SPLASH_SCRIPT ${CMAKE_SOURCE_DIR}/tools/splashgen/make_splash.py)
+add_custom_command(
+  OUTPUT ${BRIND_RUN_DIR}/InterfaceTextures/splash.png
+  COMMAND ${Python3_EXECUTABLE} ${BRIND_SPLASH_SCRIPT} ${BRIND_RUN_DIR}
+  DEPENDS ${BRIND_SPLASH_SCRIPT}
+  COMMENT "Generating the connecting screen's picture")
+add_custom_target(brind_splash DEPENDS ${BRIND_RUN_DIR}/InterfaceTextures/splash.png)
+add_dependencies(stage_assets brind_splash)

@@ -1,0 +1,413 @@
+#include "Game/server/GameServer.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/util/Timer.h"
+#include "Game/data/PartsData.h"
+#include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
+#include "Game/data/LevelList.h"
+#include "Game/net/Protocol.h"
+#include "Game/world/Players.h"
+#include "Game/world/Vehicle.h"
+#include "Game/world/World.h"
+#include "Network/MasterServer.h"
+#include "Network/Network.h"
+#include "Platform/clock.h"
+
+namespace {
+
+constexpr u32 kStartAttemptMs = 3000;
+constexpr u32 kNoServerTick = 0xFFFFFFFFu;
+constexpr i32 kPingPeriod = 121;  // one 4002 every 122 ticks
+constexpr f64 kRespawnDelaySeconds = 5.0;
+constexpr f64 kBetweenRoundsSeconds = 3.0;
+constexpr f64 kNextRoundNeverSeconds = 60000.0;
+constexpr u32 kCircuitKillPoints = 500;
+
+i32 localGamePort = kLocalGamePort;
+ServerScope deathMatchScope = ServerScope::AllInterfaces;
+// Held across dispatch and the flush. Recursive: a handler that sends
+// flushes under the same thread's lock again.
+std::recursive_mutex serverLock;
+Ctimer betweenRoundsTimer;
+u32 betweenRounds = 0;
+i32 pingCounter = 0;
+
+Cworld &World() { return GetServerWorld(); }
+
+void SetHook(NetworkHook hook) {
+  if (GetGame()) GetGame()->SetNetworkHook(hook);
+}
+
+// Whole seconds the round has left; negative once it is over.
+i64 RoundSecondsLeft() {
+  const i64 ticks = static_cast<i64>(GetGameSetup()->roundTime) * 60 - static_cast<i64>(static_cast<i32>(World().tick));
+  // ceil of a division by 60 for either sign.
+  return ticks >= 0 ? (ticks + 59) / 60 : -((-ticks) / 60);
+}
+
+Cvehicle *FindVehicle(u32 playerId) {
+  const i32 slot = FindPlayerIndex(World(), playerId);
+  return slot < 0 ? nullptr : World().GetPlayer(static_cast<u32>(slot));
+}
+
+// A human player another machine drives: only those may speak for
+// themselves in a request.
+Cvehicle *FindRemotePlayer(u32 playerId) {
+  if (playerId >= kMaxHumanPlayers) return nullptr;
+  Cvehicle *v = FindVehicle(playerId);
+  return v && v->HasState(Cvehicle::kNetworkDriven) ? v : nullptr;
+}
+
+void SendByte(i32 type, u8 value) { ServerSend(&value, type, 1); }
+
+void SendClock() {
+  u8 payload[kPingSize];
+  EncodeU32Payload(GetMilliseconds(), payload);
+  ServerSend(payload, kMsgPing, kPingSize);
+}
+
+void CreateServerModel(Cvehicle &v) {
+  Cgame *game = GetGame();
+  const CpartsData *parts = GetPartsData();
+  if (!game || !game->GetGraphics() || !parts || v.entry.chassisId >= parts->chassis.size()) return;
+  C3dObject *model = game->GetGraphics()->GetObjects().Create3dObject(0, parts->chassis[v.entry.chassisId].model,
+                                                                     v.position, v.heading, Vec3(1, 1, 1));
+  if (!model) return;
+  model->SetVisible(0);
+  v.model = model;
+  v.PlaceModels();
+}
+
+void OnJoinMessage(const NetMessage &m) {
+  PlayerEntry entry;
+  if (!DecodeJoin(m.data, static_cast<u32>(m.length), &entry)) return;
+  // A slot joins once; a second join for it would put two vehicles under one id.
+  if (FindVehicle(entry.playerId)) return;
+  const GameSetup *setup = GetGameSetup();
+  // The player limit belongs to hosted games; a local race is always full
+  // of computer drivers and must keep them.
+  if (IsDeathMatchMode(CurrentGameMode()) && static_cast<i32>(World().GetPlayerCount()) >= setup->playerLimit &&
+      GetAiCounter() > 0) {
+    DecrementAiCounter();
+    const u32 driverId = GetAiCounter() + kFirstAiPlayerId;
+    if (FindVehicle(driverId)) {
+      SendByte(kMsgLeave, static_cast<u8>(driverId));
+      RemovePlayer(World(), driverId);
+    }
+  }
+  ServerJoin(entry);
+  ServerSendStates();
+  UpdateServer(CountClients());
+  if (betweenRounds) SendByte(kMsgRoundState, 0);
+}
+
+void OnReady(const NetMessage &m) {
+  u8 id;
+  if (!DecodeByte(m.data, static_cast<u32>(m.length), &id) || !FindRemotePlayer(id)) return;
+  if (World().tick == kNoServerTick) World().tick = 0;
+  u8 payload[kEnterRoundSize];
+  EncodeEnterRound(EnterRoundMessage{id, World().tick}, payload);
+  ServerSend(payload, kMsgEnterRound, kEnterRoundSize);
+  ServerSendStates();
+  SetHook(ServerTick);
+}
+
+void OnRespawn(const NetMessage &m) {
+  u8 id;
+  if (!DecodeByte(m.data, static_cast<u32>(m.length), &id)) return;
+  Cvehicle *v = FindRemotePlayer(id);
+  // Only a player waiting to be placed may ask; a living one would jump.
+  if (!v || !v->HasState(Cvehicle::kDead)) return;
+  PlaceAtSpawn(World(), id);
+  ServerSendStates();
+}
+
+void OnChat(const NetMessage &m) {
+  ChatMessage chat;
+  if (!DecodeChat(m.data, static_cast<u32>(m.length), &chat) || !FindRemotePlayer(chat.senderId)) return;
+  ServerSend(m.data, kMsgChatLine, kChatSize);
+}
+
+void OnConnectionLost(const NetMessage &m) {
+  u32 slot;
+  if (!DecodeU32Payload(m.data, static_cast<u32>(m.length), &slot) || slot >= kMaxHumanPlayers) return;
+  SendByte(kMsgLeave, static_cast<u8>(slot));
+  RemovePlayer(World(), slot);
+  UpdateServer(CountClients());
+}
+
+void OnPingEcho(const NetMessage &m) {
+  PingEchoMessage echo;
+  if (!DecodePingEcho(m.data, static_cast<u32>(m.length), &echo)) return;
+  const u32 elapsed = GetMilliseconds() - echo.clock;
+  u8 payload[kPingResultSize];
+  EncodePingResult(PingResultMessage{echo.playerId, static_cast<f32>(static_cast<u64>(elapsed))}, payload);
+  ServerSend(payload, kMsgPingResult, kPingResultSize);
+}
+
+}  // namespace
+
+void SetLocalGamePort(i32 port) { localGamePort = port; }
+i32 GetLocalGamePort() { return localGamePort; }
+void SetDeathMatchScope(ServerScope scope) { deathMatchScope = scope; }
+u32 IsServerBetweenRounds() { return betweenRounds; }
+
+int StartServer() {
+  const u32 deadline = GetMilliseconds() + kStartAttemptMs;
+  World().SetFlags(Cworld::kServerWorld);
+  World().tick = kNoServerTick;
+  SetNetworkWindow(nullptr);
+  betweenRounds = 0;
+  pingCounter = 0;
+
+  const i32 mode = CurrentGameMode();
+  if (!IsLocalGameMode(mode) && !IsDeathMatchMode(mode)) return 1;
+  const GameSetup *setup = GetGameSetup();
+  const bool local = IsLocalGameMode(mode);
+  const i32 port = local ? localGamePort : setup->port;
+  const i32 limit = local ? 1 : setup->playerLimit;
+  const ServerScope scope = local ? ServerScope::Loopback : deathMatchScope;
+  char text[kNetErrorTextSize] = {};
+  while (!InitializeServer(port, limit, text, scope)) {
+    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return 0;
+  }
+  if (!local) AddServer(setup->serverName, setup->levelName, setup->port, setup->playerLimit);
+  SetHook(local ? ServerMessagesOnly : ServerTick);
+  return 1;
+}
+
+void ServerSend(const void *data, i32 type, u32 size) {
+  u8 *payload = nullptr;
+  if (size > 0) {
+    payload = NetAlloc(size, __LINE__, __FILE__);
+    if (!payload) return;
+    std::memcpy(payload, data, size);
+  }
+  SendToClients(type, static_cast<i32>(size), payload);
+}
+
+void ServerProcessMessages() {
+  std::lock_guard<std::recursive_mutex> hold(serverLock);
+  if (!IsServerRunning()) return;
+  NetMessage m;
+  while (ServerIncoming().Pop(&m)) {
+    ServerDispatch(m);
+    NetFree(m.data);
+  }
+  SendServerQueue();
+}
+
+void ServerDispatch(const NetMessage &m) {
+  if (m.length < 0) return;
+  switch (m.type) {
+    case kMsgPlayerState:
+      ServerRelayPlayerState(m.data, static_cast<u32>(m.length));
+      break;
+    case kMsgJoin:
+      OnJoinMessage(m);
+      break;
+    case kMsgReady:
+      OnReady(m);
+      break;
+    case kMsgRespawn:
+      OnRespawn(m);
+      break;
+    case kMsgChatLine:
+      OnChat(m);
+      break;
+    case kMsgDisconnected:
+      OnConnectionLost(m);
+      break;
+    case kMsgPingRequest:
+      SendClock();
+      break;
+    case kMsgPingEcho:
+      OnPingEcho(m);
+      break;
+    default:
+      break;
+  }
+}
+
+int ServerTick() {
+  ServerProcessMessages();
+  ++World().tick;
+  ServerUpdateWorld();
+  ServerWorldPasses();
+  ServerPlayerEvents();
+  SendServerQueue();
+  return 1;
+}
+
+int ServerMessagesOnly() {
+  ServerProcessMessages();
+  return 1;
+}
+
+int ServerBetweenRounds() {
+  ServerProcessMessages();
+  if (!betweenRoundsTimer.IsDue(0, 0)) return 1;
+  const ClevelList *levels = GetLevels();
+  if (levels && !levels->levels.empty()) {
+    const u32 count = static_cast<u32>(levels->levels.size());
+    u32 index = 0;
+    while (index < count && std::strcmp(levels->levels[index].name, GetGameSetup()->levelName) != 0) ++index;
+    const LevelInfo &next = levels->levels[(index + 1) % count];
+    std::memcpy(GetGameSetup()->levelName, next.name, sizeof(GetGameSetup()->levelName));
+  }
+  SendByte(kMsgRoundState, 1);
+  betweenRoundsTimer.Start(kNextRoundNeverSeconds, 0);
+  betweenRounds = 0;
+  return 1;
+}
+
+void ServerUpdateWorld() {
+  World().Update();
+  if (CurrentGameMode() != kModeDeathMatch) return;
+  const GameSetup *setup = GetGameSetup();
+  if (setup->driverCount != 0 && static_cast<i32>(World().GetPlayerCount()) <= setup->driverCount &&
+      RoundSecondsLeft() >= 1) {
+    const i32 id = AddAIPlayer();
+    if (id >= 0) {
+      PlaceAtSpawn(World(), static_cast<u32>(id));
+      ServerSendRoster();
+      ServerSendStates();
+    }
+  }
+}
+
+void ServerWorldPasses() {
+  World().UpdateWalls();
+  World().UpdateTrailSegments();
+}
+
+void ServerPing() {
+  if (pingCounter < kPingPeriod) {
+    ++pingCounter;
+    return;
+  }
+  SendClock();
+  pingCounter = 0;
+}
+
+void ServerPlayerEvents() {
+  ServerPing();
+  Cworld &world = World();
+  const i32 mode = CurrentGameMode();
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
+    Cvehicle *v = world.GetPlayer(i);
+    if (v->TakeState(Cvehicle::kHit)) {
+      const f32 shield = std::isfinite(v->shield) && v->shield > 0 ? v->shield : 0.0f;
+      const f32 armour = std::isfinite(v->armour) && v->armour > 0 ? std::ceil(v->armour) : 0.0f;
+      u8 payload[kHitSize];
+      EncodeHit(HitMessage{static_cast<u8>(shield > 255 ? 255 : shield), static_cast<u8>(armour > 255 ? 255 : armour),
+                           static_cast<u8>(v->playerId)},
+                payload);
+      ServerSend(payload, kMsgHit, kHitSize);
+      if (v->HasState(Cvehicle::kDead)) {
+        const i32 killerSlot = FindPlayerIndex(world, v->killerId);
+        if (mode == kModeCircuit && killerSlot >= 0) {
+          AddCircuitScore(GetCircuitStandings(), static_cast<i32>(world.GetPlayer(killerSlot)->characterIndex),
+                          kCircuitKillPoints);
+        }
+        u8 death[kDeathSize];
+        EncodeDeath(DeathMessage{static_cast<u8>(v->playerId), v->killerId}, death);
+        ServerSend(death, kMsgDeath, kDeathSize);
+        v->ClearState(Cvehicle::kSendState);
+        if (v->HasState(Cvehicle::kControlledHere)) v->timer.Start(kRespawnDelaySeconds, 0);
+        world.GetSlotScore(i)->deaths += 1;
+        if (killerSlot >= 0) world.GetSlotScore(static_cast<u32>(killerSlot))->kills += 1;
+      }
+    }
+    if (v->TakeState(Cvehicle::kSendState)) {
+      PlayerState state;
+      WritePlayerState(*v, &state);
+      u8 slot[kPlayerStateSlot];
+      EncodePlayerState(state, slot);
+      ServerSend(slot, kMsgPlayerState, kPlayerStateSlot);
+    }
+    if (mode == kModeDeathMatch && v->HasState(Cvehicle::kDead) && v->HasState(Cvehicle::kControlledHere) &&
+        v->timer.IsDue(0, 1) && RoundSecondsLeft() >= 1) {
+      PlaceAtSpawn(world, v->playerId);
+      ServerSendStates();
+    }
+  }
+
+  if (RoundSecondsLeft() >= 1 || betweenRounds) return;
+  u32 dead = 0;
+  for (const Cvehicle *v : world.players) dead += v->HasState(Cvehicle::kDead) ? 1 : 0;
+  if (dead + 1 < world.GetPlayerCount()) return;
+  betweenRoundsTimer.Start(kBetweenRoundsSeconds, 0);
+  SendByte(kMsgRoundState, 0);
+  betweenRounds = 1;
+  SetHook(ServerBetweenRounds);
+}
+
+void ServerJoin(const PlayerEntry &entry) {
+  Cworld &world = World();
+  // A full world is refused quietly: the transport's accept limit should
+  // have kept the joiner out, and a box here would stall the host.
+  if (world.GetPlayerCount() >= Cworld::kMaxPlayers) return;
+  Cvehicle *v = new Cvehicle;
+  if (!AddNetworkPlayer(*v, entry, kServerRoster)) {
+    delete v;
+    return;
+  }
+  const i32 slot = world.AddPlayer(v);
+  if (slot < 0) {
+    delete v;
+    return;
+  }
+  *world.GetSlotScore(static_cast<u32>(slot)) = ScoreTriple{entry.playerId, 0, 0};
+  CreateServerModel(*v);
+  v->SetState(Cvehicle::kNetworkDriven);
+  ServerSendRoster();
+}
+
+void ServerRelayPlayerState(const u8 *data, u32 size) {
+  PlayerState state;
+  if (!DecodeStateMessage(data, size, &state)) return;
+  Cvehicle *v = FindVehicle(state.playerId);
+  // A client speaks only for a vehicle another machine drives: never for a
+  // computer driver the server moves itself.
+  if (v && !v->HasState(Cvehicle::kNetworkDriven)) return;
+  ServerSend(data, kMsgPlayerState, kPlayerStateSlot);
+  if (!v) return;
+  v->SetState(Cvehicle::kFreshNetworkState);
+  ApplyPlayerUpdate(World(), *v, state);
+}
+
+void ServerSendRoster() {
+  const Cworld &world = World();
+  RosterMessage roster;
+  std::memset(&roster, 0, sizeof(roster));
+  std::memcpy(roster.levelName, GetGameSetup()->levelName, sizeof(roster.levelName));
+  roster.levelName[sizeof(roster.levelName) - 1] = 0;
+  roster.count = static_cast<u8>(world.GetPlayerCount());
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
+    roster.entries[i] = world.GetPlayer(i)->entry;
+    roster.scores[i] = world.scores[i];
+  }
+  u8 payload[kRosterSize];
+  EncodeRoster(roster, payload);
+  ServerSend(payload, kMsgRoster, kRosterSize);
+}
+
+void ServerSendStates() {
+  const Cworld &world = World();
+  SnapshotMessage snapshot;
+  std::memset(&snapshot, 0, sizeof(snapshot));
+  snapshot.count = static_cast<u8>(world.GetPlayerCount());
+  for (u32 i = 0; i < world.GetPlayerCount(); ++i) WritePlayerState(*world.GetPlayer(i), &snapshot.states[i]);
+  snapshot.serverTick = world.tick;
+  snapshot.roundLength = static_cast<u32>(GetGameSetup()->roundTime);
+  u8 payload[kSnapshotSize];
+  EncodeSnapshot(snapshot, payload);
+  ServerSend(payload, kMsgSnapshot, kSnapshotSize);
+}

@@ -1,0 +1,62 @@
+// The game server: the authority of every race.
+//
+// It runs on the game thread as the game object's network hook, once per
+// game step before the state function. It owns the server world: it takes
+// the clients' joins, states and requests, simulates damage, deaths, scores,
+// computer drivers and spawning, and broadcasts the results.
+//
+// Hook sequence: StartServer, then ServerMessagesOnly (Circuit and Instant
+// Action: the world stands still until the local client's countdown ends)
+// or ServerTick (DeathMatch); ServerTick after the first "ready"; and
+// ServerBetweenRounds once a round is over, until the host starts the next.
+//
+// Nothing a peer sends is trusted: every payload goes through its decoder,
+// ids are checked against the players that may send them, and a bad message
+// is dropped without a message box (a box would stall the host for everyone).
+#pragma once
+#include "Network/NetServer.h"
+#include "Network/MessageQueue.h"
+#include "Platform/types.h"
+
+// The port of every local game (Circuit, Instant Action): its server
+// listens on the loopback address only.
+constexpr i32 kLocalGamePort = 2000;
+
+// Where local games listen and connect; kLocalGamePort unless changed.
+void SetLocalGamePort(i32 port);
+i32 GetLocalGamePort();
+// Who may reach a hosted DeathMatch: every interface unless changed.
+void SetDeathMatchScope(ServerScope scope);
+
+// Starts the transport's server for the game mode and installs the next
+// hook in its own place. Retries for 3 s; 0 when it still failed (it stays
+// the hook and tries again at the next step). Modes without a game: 1, and
+// no server.
+int StartServer();
+
+// The three later hooks; each returns 1.
+int ServerTick();
+int ServerMessagesOnly();
+int ServerBetweenRounds();
+
+// Pops and handles every waiting message under the server lock, then
+// flushes what the handling queued.
+void ServerProcessMessages();
+void ServerDispatch(const NetMessage &message);
+void ServerUpdateWorld();
+void ServerWorldPasses();
+void ServerPlayerEvents();
+void ServerPing();
+
+// Copies `size` bytes into a new payload and queues it for every client
+// (no payload when size is 0).
+void ServerSend(const void *data, i32 type, u32 size);
+void ServerSendRoster();
+void ServerSendStates();
+// Adds a joining player to the server world and sends the new roster.
+void ServerJoin(const struct PlayerEntry &entry);
+// Relays a client's state to everyone and applies it to the server world.
+void ServerRelayPlayerState(const u8 *data, u32 size);
+
+// Non-zero between the end of a round and the set-up of the next.
+u32 IsServerBetweenRounds();

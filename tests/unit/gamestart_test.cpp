@@ -1,0 +1,320 @@
+// Starting and ending games, and the game client's handling of what the
+// server sends, on the headless game without a network connection: what
+// the client would send is dropped, what it receives is handed to it as the
+// message pump would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Game/data/LevelLoader.h"
+#include "Engine/ui/2dText.h"
+#include "Game/hud/Hud.h"
+#include "Game/hud/MessageList.h"
+#include "Game/net/Protocol.h"
+#include "Platform/random.h"
+#include "unit/support/game_fixture.h"
+
+namespace {
+
+using GameStart = fixture::GameFixture;
+using fixture::TestGameMode;
+
+PlayerEntry BuiltIn(u8 character, u8 id) {
+  PlayerEntry e;
+  std::memset(&e, 0, sizeof(e));
+  e.characterIndex = character;
+  e.playerId = id;
+  return e;
+}
+
+// Hands a message to the client as PumpClientMessages does.
+int Deliver(i32 type, const std::vector<u8> &payload) {
+  NetMessage m{type, static_cast<i32>(payload.size()), payload.empty() ? nullptr : const_cast<u8 *>(payload.data())};
+  return HandleServerMessage(&m);
+}
+
+std::vector<u8> Roster(const char *level, const std::vector<PlayerEntry> &entries) {
+  RosterMessage r;
+  std::memset(&r, 0, sizeof(r));
+  std::strcpy(r.levelName, level);
+  r.count = static_cast<u8>(entries.size());
+  for (u32 i = 0; i < entries.size(); ++i) {
+    r.entries[i] = entries[i];
+    r.scores[i] = ScoreTriple{entries[i].playerId, 0, 0};
+  }
+  std::vector<u8> b(kRosterSize);
+  EncodeRoster(r, b.data());
+  return b;
+}
+
+std::vector<u8> U32(u32 v) {
+  std::vector<u8> b(4);
+  EncodeU32Payload(v, b.data());
+  return b;
+}
+
+std::vector<u8> State(u8 id, f32 x, f32 z) {
+  std::vector<u8> b(kPlayerStateSlot);
+  EncodePlayerState(PlayerState{x, z, 0, 1, 0, id, 1}, b.data());
+  return b;
+}
+
+TEST_F(GameStart, ClientIgnoresEverythingBeforeItsSlotThenMirrorsTheRoster) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeInstantAction;
+  Cworld &client = GetClientWorld();
+  const auto roster = Roster("Euclidean Space", {BuiltIn(1, 0), BuiltIn(2, 8), BuiltIn(3, 9)});
+
+  EXPECT_EQ(Deliver(kMsgRoster, roster), 0);
+  EXPECT_EQ(client.GetPlayerCount(), 0u);
+  EXPECT_EQ(Deliver(kMsgSlotAssigned, U32(9)), 0);  // no such slot
+  EXPECT_EQ(client.localPlayerId, Cworld::kNoLocalPlayer);
+
+  ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(0)), 1);
+  EXPECT_EQ(client.localPlayerId, 0);
+  EXPECT_EQ(game->GetStateFunction(), ClientWait);
+  ASSERT_EQ(Deliver(kMsgRoster, roster), 1);
+  EXPECT_EQ(game->GetStateFunction(), ClientIntro);
+  EXPECT_FALSE(client.spawnPoints.empty());
+  ASSERT_EQ(client.GetPlayerCount(), 3u);
+  // A leave before the round is kept until the next roster.
+  ASSERT_EQ(Deliver(kMsgLeave, {9}), 1);
+  EXPECT_EQ(client.GetPlayerCount(), 3u);
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("Euclidean Space", {BuiltIn(1, 0), BuiltIn(2, 8)})), 1);
+  ASSERT_EQ(client.GetPlayerCount(), 2u);
+  EXPECT_EQ(FindPlayerIndex(client, 9), -1);
+  ASSERT_EQ(client.localPlayerIndex, 0);
+  EXPECT_TRUE(client.GetPlayer(0)->HasState(Cvehicle::kControlledHere));
+  EXPECT_TRUE(client.GetPlayer(1)->HasState(Cvehicle::kNetworkDriven));
+  EXPECT_NE(client.GetPlayer(1)->model2, nullptr);  // the shield bubble
+
+  // The local vehicle's own state, relayed back, is ignored; another's is applied.
+  const Vec3 before = client.GetPlayer(0)->position;
+  EXPECT_EQ(Deliver(kMsgPlayerState, State(0, 40, 40)), 1);
+  EXPECT_EQ(Deliver(kMsgPlayerState, State(8, 30, -20)), 1);
+  EXPECT_EQ(client.GetPlayer(0)->position.x, before.x);
+  EXPECT_EQ(client.GetPlayer(1)->position.x, 30.0f);
+  EXPECT_EQ(client.GetPlayer(1)->position.z, -20.0f);
+
+  // A kill by the arena counts a death and no kill, and the feed names the wall.
+  const u32 linesBefore = GetMessageList().GetCount();
+  ASSERT_EQ(Deliver(kMsgDeath, {8, Cworld::kArenaKiller}), 1);
+  ASSERT_EQ(GetMessageList().GetCount(), linesBefore + 1);
+  EXPECT_EQ(std::string(GetMessageList().GetLine(linesBefore)->GetText()).rfind("WALL > ", 0), 0u);
+  EXPECT_TRUE(client.GetPlayer(1)->HasState(Cvehicle::kDead));
+  EXPECT_EQ(client.scores[1].deaths, 1u);
+  EXPECT_EQ(client.scores[0].kills, 0u);
+  // A wrong-sized death is dropped.
+  EXPECT_EQ(Deliver(kMsgDeath, {0, 8, 0}), 0);
+  EXPECT_EQ(client.scores[0].deaths, 0u);
+}
+
+TEST_F(GameStart, SpaceSkipsTheIntroductionAndTheCountdownSendsReady) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeCircuit;
+  ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(0)), 1);
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("World Space", {BuiltIn(0, 0)})), 1);
+  game->SetStateFunction(ClientIntro);
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientIntroEnd);
+  keys.pressed[0] = 57;
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientCountdown);
+  EXPECT_EQ(GetHudBlock()->built, 1u);
+  keys.pressed[0] = -1;
+  // Three seconds of game steps, then the client waits for the server's 203.
+  EXPECT_TRUE(StepUntil([&] { return game->GetStateFunction() == ClientWait; }, 200));
+  ASSERT_EQ(Deliver(kMsgEnterRound, {0, 0, 0, 0, 44, 0, 0, 0}), 1);
+  EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
+  EXPECT_EQ(GetClientWorld().clientFlag, 1u);
+  EXPECT_EQ(GetClientWorld().tick, 44u);
+}
+
+TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeDeathMatch;
+  GetGameSetup()->roundTime = 10;
+  ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(2)), 1);
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", {BuiltIn(4, 2)})), 1);
+  EXPECT_EQ(game->GetStateFunction(), ClientSpawnWait);
+  EXPECT_EQ(GetClientWorld().clientFlag, 1u);
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+
+  keys.pressed[0] = 200;  // boost
+  GetClientWorld().tick = 10 * 60;
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  GetClientWorld().tick = 10 * 60 - 61;  // a second and a step left
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
+  keys.pressed[0] = -1;
+
+  // Placed by the server, then killed outright: back to the spawn wait.
+  SnapshotMessage snap;
+  std::memset(&snap, 0, sizeof(snap));
+  snap.count = 1;
+  snap.states[0] = PlayerState{10, 10, 0, 1, 0, 2, 1};
+  snap.serverTick = 100;
+  snap.roundLength = 10;
+  std::vector<u8> b(kSnapshotSize);
+  EncodeSnapshot(snap, b.data());
+  ASSERT_EQ(Deliver(kMsgSnapshot, b), 1);
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
+  EXPECT_FALSE(GetClientWorld().GetPlayer(0)->HasState(Cvehicle::kDead));
+  ASSERT_EQ(Deliver(kMsgDeath, {2, Cworld::kArenaKiller}), 1);
+  Step();
+  Step();
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+}
+
+TEST_F(GameStart, StartLocalGameFallsBackToTheFirstLevelAndFillsTheServerWorld) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeInstantAction;
+  std::strcpy(GetGameSetup()->levelName, "No Such Arena");
+  GetGameSetup()->driverCount = 7;
+  GetGameSetup()->localCharacter = 2;
+  ASSERT_EQ(StartLocalGame(), 1);
+  Cworld &server = GetServerWorld();
+  EXPECT_EQ(server.GetPlayerCount(), 7u);
+  EXPECT_EQ(game->GetStateFunction(), ClientConnect);
+  EXPECT_EQ(game->GetNetworkHook(), StartServer);
+  EXPECT_EQ(game->IsHookEnabled(), 1u);
+  const size_t spawns = server.spawnPoints.size();
+  RemoveAllPlayers(server);
+  server.Empty();
+  server.SetFlags(Cworld::kServerWorld);
+  ASSERT_EQ(LoadLevel(&server, levels->levels[0].data), 1);
+  EXPECT_EQ(server.spawnPoints.size(), spawns);
+
+  GetGameSetup()->driverCount = 8;  // no room for the local player
+  EXPECT_EQ(StartLocalGame(), 0);
+  EXPECT_TRUE(boxes.Saw("ERROR: Failure to InitRandPlayers()"));
+}
+
+TEST_F(GameStart, CircuitPlaysTheLevelsInTurnAndStopsAfterItsLastRace) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeCircuit;
+  GetGameSetup()->driverCount = 7;
+  GetGameSetup()->localCharacter = 0;
+  CircuitStandings *standings = GetCircuitStandings();
+  const u32 levelCount = static_cast<u32>(levels->levels.size());
+  ASSERT_GE(levelCount, 2u);
+  InitCircuit(standings, levelCount + 1);
+  std::vector<std::string> played;
+  for (u32 race = 0; race < levelCount + 1; ++race) {
+    ASSERT_EQ(StartNextCircuitRound(standings), 1) << race;
+    played.push_back(GetGameSetup()->levelName);
+    EXPECT_EQ(standings->deathsThisRound, 0u);
+  }
+  EXPECT_EQ(played.front(), levels->levels[0].name);
+  EXPECT_EQ(played[1], levels->levels[1].name);
+  EXPECT_EQ(played.back(), levels->levels[0].name);
+  std::strcpy(GetGameSetup()->levelName, "unchanged");
+  EXPECT_EQ(StartNextCircuitRound(standings), 0);
+  EXPECT_STREQ(GetGameSetup()->levelName, "unchanged");
+}
+
+TEST_F(GameStart, InitCircuitDrawsSevenDistinctOpponents) {
+  GetGameSetup()->localCharacter = 5;
+  CircuitStandings *standings = GetCircuitStandings();
+  for (u32 seed = 1; seed <= 20; ++seed) {
+    GameSrand(seed);
+    standings->slots[3].score = 99;
+    InitCircuit(standings, 3);
+    EXPECT_EQ(standings->roundCount, 3u);
+    EXPECT_EQ(standings->currentRound, 0u);
+    EXPECT_EQ(standings->slots[0].characterIndex, 5);
+    std::set<i32> seen;
+    for (const CircuitSlot &slot : standings->slots) {
+      EXPECT_EQ(slot.score, 0u);
+      EXPECT_GE(slot.characterIndex, 0);
+      EXPECT_LT(slot.characterIndex, static_cast<i32>(characters->characters.size()));
+      seen.insert(slot.characterIndex);
+    }
+    EXPECT_EQ(seen.size(), 8u) << seed;
+  }
+}
+
+TEST_F(GameStart, CircuitRaceEndPaysTheSurvivorsInPlayerOrder) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeCircuit;
+  GetGameSetup()->driverCount = 7;
+  GetGameSetup()->localCharacter = 0;
+  CircuitStandings *standings = GetCircuitStandings();
+  InitCircuit(standings, 1);
+  ASSERT_EQ(StartNextCircuitRound(standings), 1);
+  Cworld &server = GetServerWorld();
+  ASSERT_EQ(server.GetPlayerCount(), 7u);
+  // Five alive: slots 0, 2, 3, 5, 6.
+  for (u32 i = 0; i < 7; ++i) {
+    Cvehicle *v = server.GetPlayer(i);
+    const bool alive = i != 1 && i != 4;
+    v->state = alive ? Cvehicle::kAlive : Cvehicle::kDead;
+  }
+  std::vector<i32> character(7);
+  for (u32 i = 0; i < 7; ++i) character[i] = static_cast<i32>(server.GetPlayer(i)->characterIndex);
+  EndRound(&GetClientWorld(), nullptr, 0);
+  auto scoreOf = [&](i32 c) {
+    for (const CircuitSlot &s : standings->slots)
+      if (s.characterIndex == c) return s.score;
+    return 9999u;
+  };
+  EXPECT_EQ(scoreOf(character[0]), 2500u);
+  EXPECT_EQ(scoreOf(character[2]), 1500u);
+  EXPECT_EQ(scoreOf(character[3]), 500u);
+  EXPECT_EQ(scoreOf(character[1]), 0u);
+  EXPECT_EQ(scoreOf(character[5]), 0u);
+  EXPECT_EQ(game->GetStateFunction(), fixture::TestMenus);
+  EXPECT_EQ(server.GetPlayerCount(), 0u);
+  EXPECT_EQ(game->IsHookEnabled(), 0u);
+}
+
+TEST_F(GameStart, DeathMatchWinnerNeedsAClearLeadAndAKill) {
+  Cworld &server = GetServerWorld();
+  for (u32 k = 0; k < 3; ++k) {
+    Cvehicle *v = new Cvehicle;
+    v->playerId = k;
+    ASSERT_GE(server.AddPlayer(v), 0);
+  }
+  struct Case {
+    ScoreTriple a, b, c;
+    i32 winner;
+  };
+  const Case cases[] = {
+      {{0, 2, 1}, {1, 3, 5}, {2, 1, 0}, 1},  // most kills
+      {{0, 3, 2}, {1, 3, 1}, {2, 0, 0}, 1},  // equal kills, fewer deaths
+      {{0, 3, 1}, {1, 3, 1}, {2, 0, 0}, -1},  // a tie at the top
+      {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, -1},  // nobody killed anyone
+  };
+  for (const Case &c : cases) {
+    server.scores[0] = c.a;
+    server.scores[1] = c.b;
+    server.scores[2] = c.c;
+    EXPECT_EQ(ReportMatchResults(), c.winner);
+  }
+}
+
+TEST_F(GameStart, DeathMatchNextRoundRestartsTheHostOrRejoins) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeDeathMatch;
+  game->SetStateFunction(ClientDeathMatchFrame);
+  game->SetHookEnabled(1);
+  EndRound(&GetClientWorld(), nullptr, 1);
+  EXPECT_EQ(game->GetStateFunction(), StartHostGame);
+  EXPECT_EQ(game->IsHookEnabled(), 0u);
+
+  game->SetStateFunction(ClientDeathMatchFrame);
+  EndRound(&GetClientWorld(), nullptr, 1);
+  EXPECT_EQ(game->GetStateFunction(), JoinGame);
+
+  game->SetStateFunction(ClientDeathMatchFrame);
+  EndRound(&GetClientWorld(), nullptr, 0);
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// Whole games through the network layer on 127.0.0.1: an Instant Action
+// race started as the menus start it, run by the game object's own tick on
+// the settable clock until EndRound has taken it down; and a DeathMatch
+// host with a second client joining and leaving. Ports are found free at
+// run time; waits for loopback delivery are short and bounded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Engine/graphics/Graphics.h"
+#include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
+#include "Game/client/GameClient.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
+#include "Game/data/PartsData.h"
+#include "Engine/ui/2dGraphic.h"
+#include "Engine/ui/2dText.h"
+#include "Game/hud/Hud.h"
+#include "Game/net/Protocol.h"
+#include "Game/server/GameServer.h"
+#include "Game/world/Players.h"
+#include "Game/world/Vehicle.h"
+#include "Game/world/World.h"
+#include "Network/Framing.h"
+#include "Network/MasterServer.h"
+#include "Network/Network.h"
+#include "Platform/clock.h"
+#include "Platform/net.h"
+#include "unit/support/game_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// TCP P and UDP P and P + 1 free on the loopback address right now.
+i32 FreePort() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    NetSocket probe = NetOpenTcp();
+    NetAddress at{};
+    bool ok = NetBind(probe, NetAddress{kNetLoopback, 0}) && NetLocalAddress(probe, &at) && at.port < 65534;
+    NetSocket u1 = NetOpenUdp(), u2 = NetOpenUdp();
+    ok = ok && NetBind(u1, NetAddress{kNetLoopback, at.port}) &&
+         NetBind(u2, NetAddress{kNetLoopback, static_cast<u16>(at.port + 1)});
+    NetClose(probe);
+    NetClose(u1);
+    NetClose(u2);
+    if (ok) return at.port;
+  }
+  return 0;
+}
+
+using GameFlow = fixture::GameFixture;
+using fixture::TestMenus;
+
+TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
+  ASSERT_TRUE(ready);
+  fixture::TestGameMode() = kModeInstantAction;
+  keys.pressed[0] = 57;  // Space skips the introduction
+  const i32 port = FreePort();
+  ASSERT_GT(port, 0);
+  SetLocalGamePort(port);
+  GameSetup *setup = GetGameSetup();
+  std::strcpy(setup->levelName, "WORLD space");  // any letter case finds it
+  setup->driverCount = 7;
+  setup->roundTime = 5;
+  setup->localCharacter = 0;
+  game->SetStateFunction(StartLocalGame);
+
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  // Connect, join, roster and level, the skipped introduction, the countdown.
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientGameFrame; }, 600))
+      << (boxes.boxes.empty() ? "" : boxes.boxes.front());
+  EXPECT_EQ(server.GetPlayerCount(), 8u);
+  EXPECT_EQ(client.GetPlayerCount(), 8u);
+  EXPECT_EQ(client.localPlayerId, 0);
+  ASSERT_GE(client.localPlayerIndex, 0);
+  EXPECT_TRUE(client.GetPlayer(static_cast<u32>(client.localPlayerIndex))->HasState(Cvehicle::kControlledHere));
+  EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+  EXPECT_EQ(client.spawnPoints.size(), server.spawnPoints.size());
+
+  // The race: drivers move in both worlds, and the server's verdicts reach
+  // the client as deaths and scores.
+  const Vec3 start = client.GetPlayer(1)->position;
+  bool moved = false, driverDeathSeen = false;
+  const u32 bound = 5 * 60 + 1800 + 600;
+  for (u32 k = 0; k < bound && fixture::MenusShown() == 0; ++k) {
+    Step();
+    if (client.GetPlayerCount() == 8) {
+      moved = moved || Vec3Length(client.GetPlayer(1)->position - start) > 5.0f;
+      for (u32 i = 0; i < client.GetPlayerCount(); ++i) {
+        const Cvehicle *v = client.GetPlayer(i);
+        if (v->playerId >= kFirstAiPlayerId && v->HasState(Cvehicle::kDead) && client.scores[i].deaths == 1) {
+          driverDeathSeen = true;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_TRUE(driverDeathSeen);
+
+  // EndRound took it all down and handed over to the menus.
+  EXPECT_EQ(game->GetStateFunction(), TestMenus);
+  EXPECT_EQ(game->IsHookEnabled(), 0u);
+  EXPECT_EQ(game->GetNetworkHook(), nullptr);
+  EXPECT_EQ(client.GetPlayerCount(), 0u);
+  EXPECT_EQ(server.GetPlayerCount(), 0u);
+  EXPECT_FALSE(IsServerRunning());
+  EXPECT_EQ(client.localPlayerId, Cworld::kNoLocalPlayer);
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 0u);
+  EXPECT_EQ(GetClientStatusText(), nullptr);  // went with 2D layer 1
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// A second player on raw sockets: the handshake, then its join.
+class RawClient {
+ public:
+  ~RawClient() { Close(); }
+  bool Join(i32 port, const char *name) {
+    tcp = NetOpenTcp();
+    if (!NetConnect(tcp, NetAddress{kNetLoopback, static_cast<u16>(port)}, 2000)) return false;
+    NetSetReceiveTimeout(tcp, 2000);
+    u8 hello[4 + 8 + 4];
+    if (!NetRecvAll(tcp, hello, sizeof(hello)) || ReadU32LE(hello) != GetNetworkMagic() ||
+        ReadU32LE(hello + 4) != static_cast<u32>(kMsgSlotAssigned)) {
+      return false;
+    }
+    slot = ReadU32LE(hello + 12);
+    PlayerEntry entry;
+    std::memset(&entry, 0, sizeof(entry));
+    std::strcpy(entry.name, name);
+    entry.characterIndex = 3;
+    entry.playerId = static_cast<u8>(slot);
+    u8 payload[kPlayerEntrySize];
+    EncodePlayerEntry(entry, payload);
+    return SendFrame(kMsgJoin, payload, kPlayerEntrySize);
+  }
+  bool SendFrame(i32 type, const u8 *payload, u32 size) {
+    u8 frame[8 + 512];
+    const u32 n = BuildFrame(type, static_cast<i32>(size), payload, frame);
+    return n > 0 && NetSendAll(tcp, frame, n, 2000);
+  }
+  void Close() {
+    if (tcp != kNoSocket) {
+      NetShutdown(tcp);
+      NetClose(tcp);
+      tcp = kNoSocket;
+    }
+  }
+  NetSocket tcp = kNoSocket;
+  u32 slot = 99;
+};
+
+// A master server on 127.0.0.1 that takes one request and keeps its text.
+class FakeMasterServer {
+ public:
+  FakeMasterServer() {
+    NetAddress at{};
+    if (NetBind(listen, NetAddress{kNetLoopback, 0}) && NetListen(listen, 4) && NetLocalAddress(listen, &at)) {
+      port = at.port;
+    }
+    NetSetReceiveTimeout(listen, 2000);
+  }
+  ~FakeMasterServer() { NetClose(listen); }
+  std::string TakeRequest() {
+    NetAddress peer{};
+    NetSocket s = NetAccept(listen, &peer);
+    if (s == kNoSocket) return "";
+    NetSetReceiveTimeout(s, 2000);
+    std::string text;
+    char buffer[512];
+    // The request ends with the body's "\r\n"; its sender then waits for us.
+    while (text.find("action=") == std::string::npos || text.substr(text.size() - 2) != "\r\n") {
+      const i32 n = NetRecv(s, buffer, sizeof(buffer));
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    const char reply[] = "HTTP/1.0 200 OK\r\n\r\n";
+    NetSendAll(s, reply, sizeof(reply) - 1, 1000);
+    NetShutdown(s);
+    NetClose(s);
+    return text;
+  }
+  NetSocket listen = NetOpenTcp();
+  i32 port = 0;
+};
+
+TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
+  ASSERT_TRUE(ready);
+  FakeMasterServer master;
+  ASSERT_GT(master.port, 0);
+  SetMasterServer("127.0.0.1", master.port);
+  fixture::TestGameMode() = kModeDeathMatch;
+  GameSetup *setup = GetGameSetup();
+  setup->port = FreePort();
+  ASSERT_GT(setup->port, 0);
+  std::strcpy(setup->host, "127.0.0.1");
+  std::strcpy(setup->levelName, "Affine Space");
+  std::strcpy(setup->serverName, "Night Drive");
+  setup->playerLimit = 4;
+  setup->driverCount = 0;
+  setup->roundTime = 60;
+  SetDeathMatchScope(ServerScope::Loopback);
+  game->SetStateFunction(StartHostGame);
+
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+  EXPECT_EQ(client.localPlayerId, 0);
+  EXPECT_EQ(client.clientFlag, 1u);
+  EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+  ASSERT_NE(GetClientStatusText(), nullptr);
+  EXPECT_STREQ(GetClientStatusText()->GetText(), "Press BOOST to spawn");
+  EXPECT_EQ(GetClientStatusText()->IsVisible(), 1);
+  // The connecting picture came up and went once the player could spawn.
+  C2dGraphic *splash = GetHudBlock()->splash;
+  ASSERT_NE(splash, nullptr);
+  char texture[64] = {};
+  EXPECT_EQ(splash->GetTextureName(0, texture, sizeof(texture)), 1);
+  EXPECT_STREQ(texture, "splash.png");
+  EXPECT_EQ(splash->IsVisible(), 0);
+  // The host announced itself.
+  const std::string announcement = master.TakeRequest();
+  EXPECT_NE(announcement.find("action=add"), std::string::npos) << announcement;
+  EXPECT_NE(announcement.find("servername=Night"), std::string::npos) << announcement;
+  EXPECT_NE(announcement.find("maxplayers=4"), std::string::npos) << announcement;
+
+  RawClient other;
+  ASSERT_TRUE(other.Join(setup->port, "Visitor"));
+  EXPECT_EQ(other.slot, 1u);
+  ASSERT_TRUE(StepUntil([&] { return client.GetPlayerCount() == 2; }, 300));
+  EXPECT_EQ(server.GetPlayerCount(), 2u);
+  const i32 visitor = FindPlayerIndex(client, 1);
+  ASSERT_GE(visitor, 0);
+  // A built-in character arrives under the character's own name.
+  EXPECT_EQ(client.GetPlayer(static_cast<u32>(visitor))->characterIndex, 3u);
+  EXPECT_TRUE(client.GetPlayer(static_cast<u32>(visitor))->HasState(Cvehicle::kNetworkDriven));
+
+  // A join of the wrong size is dropped; the waiting visitor asks to be
+  // placed and the server puts it into the arena.
+  const u8 garbage[3] = {1, 2, 3};
+  ASSERT_TRUE(other.SendFrame(kMsgJoin, garbage, 3));
+  u8 respawn = 1;
+  ASSERT_TRUE(other.SendFrame(kMsgRespawn, &respawn, 1));
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        const i32 s = FindPlayerIndex(server, 1);
+        return s >= 0 && server.GetPlayer(static_cast<u32>(s))->HasState(Cvehicle::kAlive);
+      },
+      300));
+  EXPECT_EQ(server.GetPlayerCount(), 2u);
+
+  // The visitor leaves: the server drops it and the host's client follows.
+  other.Close();
+  ASSERT_TRUE(StepUntil([&] { return client.GetPlayerCount() == 1 && server.GetPlayerCount() == 1; }, 300));
+  EXPECT_EQ(FindPlayerIndex(client, 1), -1);
+  EXPECT_EQ(client.localPlayerIndex, FindPlayerIndex(client, 0));
+
+  // Leaving the game from here: nothing of it stays behind.
+  EndRound(&client, nullptr, 0);
+  EXPECT_EQ(client.GetPlayerCount(), 0u);
+  EXPECT_EQ(server.GetPlayerCount(), 0u);
+  EXPECT_FALSE(IsServerRunning());
+  EXPECT_EQ(game->IsHookEnabled(), 0u);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+  StopMasterServerWorker();
+  SetMasterServer(nullptr, 0);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The game server's handling of its clients, through a real transport on
+// 127.0.0.1: a raw client on sockets joins and listens to what the server
+// sends on TCP and UDP. Ports are found free at run time; every read waits
+// a bounded time.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Engine/util/Timer.h"
+#include "Game/data/LevelLoader.h"
+#include "Game/net/Protocol.h"
+#include "Network/Framing.h"
+#include "Platform/net.h"
+#include "unit/support/game_fixture.h"
+
+namespace {
+
+constexpr u32 kWaitMs = 1000;
+
+i32 FreePort() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    NetSocket probe = NetOpenTcp();
+    NetAddress at{};
+    bool ok = NetBind(probe, NetAddress{kNetLoopback, 0}) && NetLocalAddress(probe, &at) && at.port < 65534;
+    NetSocket u1 = NetOpenUdp(), u2 = NetOpenUdp();
+    ok = ok && NetBind(u1, NetAddress{kNetLoopback, at.port}) &&
+         NetBind(u2, NetAddress{kNetLoopback, static_cast<u16>(at.port + 1)});
+    NetClose(probe);
+    NetClose(u1);
+    NetClose(u2);
+    if (ok) return at.port;
+  }
+  return 0;
+}
+
+struct Frame {
+  i32 type = 0;
+  std::vector<u8> payload;
+};
+
+class RawClient {
+ public:
+  ~RawClient() {
+    if (tcp != kNoSocket) NetShutdown(tcp);
+    NetClose(tcp);
+    NetClose(udp);
+  }
+  bool Connect(i32 port) {
+    udp = NetOpenUdp();
+    if (!NetBind(udp, NetAddress{kNetLoopback, static_cast<u16>(port + 1)})) return false;
+    NetSetReceiveTimeout(udp, kWaitMs);
+    tcp = NetOpenTcp();
+    if (!NetConnect(tcp, NetAddress{kNetLoopback, static_cast<u16>(port)}, kWaitMs)) return false;
+    NetSetReceiveTimeout(tcp, kWaitMs);
+    u8 hello[4 + 8 + 4];
+    if (!NetRecvAll(tcp, hello, sizeof(hello))) return false;
+    slot = ReadU32LE(hello + 12);
+    return ReadU32LE(hello) == GetNetworkMagic();
+  }
+  // The next TCP frame of `type`, skipping others; type 0 when none came.
+  Frame Next(i32 type) {
+    for (int k = 0; k < 64; ++k) {
+      u8 header[8];
+      if (!NetRecvAll(tcp, header, 8)) return Frame{};
+      Frame f;
+      f.type = static_cast<i32>(ReadU32LE(header));
+      f.payload.resize(ReadU32LE(header + 4));
+      if (!f.payload.empty() && !NetRecvAll(tcp, f.payload.data(), static_cast<u32>(f.payload.size()))) return Frame{};
+      if (f.type == type) return f;
+    }
+    return Frame{};
+  }
+  // The next datagram; type 0 when none came in time.
+  Frame NextDatagram() {
+    u8 buffer[512];
+    NetAddress from{};
+    const i32 n = NetRecvFrom(udp, buffer, sizeof(buffer), &from);
+    Frame f;
+    if (n < 8) return f;
+    f.type = static_cast<i32>(ReadU32LE(buffer));
+    const u32 length = ReadU32LE(buffer + 4);
+    if (length + 8 > static_cast<u32>(n)) return Frame{};
+    f.payload.assign(buffer + 8, buffer + 8 + length);
+    return f;
+  }
+  NetSocket tcp = kNoSocket;
+  NetSocket udp = kNoSocket;
+  u32 slot = 99;
+};
+
+class GameServerTest : public fixture::GameFixture {
+ protected:
+  // A running server with the level loaded and the raw client connected.
+  void Open(i32 mode, const char *levelName) {
+    fixture::TestGameMode() = mode;
+    ASSERT_TRUE(ready);
+    char text[kNetErrorTextSize] = {};
+    ASSERT_TRUE(InitializeNetwork(text)) << text;
+    port = FreePort();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(InitializeServer(port, 4, text, ServerScope::Loopback)) << text;
+    std::strcpy(GetGameSetup()->levelName, levelName);
+    Cworld &server = GetServerWorld();
+    server.SetFlags(Cworld::kServerWorld);
+    ASSERT_EQ(LoadLevel(&server, levels->levels[0].data), 1);
+    server.tick = 0xFFFFFFFFu;
+    ASSERT_TRUE(peer.Connect(port));
+    ASSERT_EQ(peer.slot, 0u);
+    // The server counts the client once its accept thread has finished the
+    // handshake, a moment after the client has read it.
+    for (int k = 0; k < 200 && CountClients() < 1; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(CountClients(), 1);
+  }
+
+  void Dispatch(i32 type, std::vector<u8> payload) {
+    NetMessage m{type, static_cast<i32>(payload.size()), payload.empty() ? nullptr : payload.data()};
+    ServerDispatch(m);
+    SendServerQueue();
+  }
+
+  void Join(u8 id) {
+    PlayerEntry e;
+    std::memset(&e, 0, sizeof(e));
+    e.characterIndex = 1;
+    e.playerId = id;
+    std::vector<u8> b(kPlayerEntrySize);
+    EncodePlayerEntry(e, b.data());
+    Dispatch(kMsgJoin, b);
+  }
+
+  i32 port = 0;
+  RawClient peer;
+};
+
+std::vector<u8> StateBytes(u8 id, f32 x, f32 z) {
+  std::vector<u8> b(kPlayerStateSlot);
+  EncodePlayerState(PlayerState{x, z, 1, 0, 4, id, 1}, b.data());
+  return b;
+}
+
+TEST_F(GameServerTest, JoinReadyAndStatesAreAnsweredAndCheckedAgainstTheSender) {
+  Open(kModeInstantAction, "World Space");
+  Cworld &server = GetServerWorld();
+  ASSERT_EQ(InitRandPlayers(server, 2), 1);  // drivers 8 and 9
+  Join(0);
+  ASSERT_EQ(server.GetPlayerCount(), 3u);
+  const Frame roster = peer.Next(kMsgRoster);
+  ASSERT_EQ(roster.payload.size(), kRosterSize);
+  RosterMessage r;
+  ASSERT_EQ(DecodeRoster(roster.payload.data(), kRosterSize, &r), 1u);
+  EXPECT_STREQ(r.levelName, "World Space");
+  EXPECT_EQ(r.count, 3);
+  EXPECT_EQ(r.entries[2].playerId, 0);
+  EXPECT_EQ(peer.Next(kMsgSnapshot).payload.size(), kSnapshotSize);
+  Join(0);  // a second join for the same slot adds nobody
+  EXPECT_EQ(server.GetPlayerCount(), 3u);
+
+  // Ready: the first sets the server tick from -1 to 0, a later one keeps it.
+  Dispatch(kMsgReady, {5});  // nobody in slot 5
+  EXPECT_EQ(server.tick, 0xFFFFFFFFu);
+  Dispatch(kMsgReady, {0});
+  EXPECT_EQ(server.tick, 0u);
+  EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+  Frame enter = peer.Next(kMsgEnterRound);
+  ASSERT_EQ(enter.payload.size(), kEnterRoundSize);
+  EXPECT_EQ(enter.payload[0], 0);
+  EXPECT_EQ(ReadU32LE(enter.payload.data() + 4), 0u);
+  EXPECT_EQ(peer.Next(kMsgSnapshot).type, kMsgSnapshot);
+  server.tick = 77;
+  Dispatch(kMsgReady, {0});
+  enter = peer.Next(kMsgEnterRound);
+  EXPECT_EQ(ReadU32LE(enter.payload.data() + 4), 77u);
+  EXPECT_EQ(server.tick, 77u);
+
+  // States: an id above 16 and one for a computer driver are dropped, the
+  // client's own is relayed and applied.
+  Dispatch(kMsgPlayerState, StateBytes(17, 1, 1));
+  std::vector<u8> negative = StateBytes(0, 1, 1);
+  negative[17] = 0xF0;
+  Dispatch(kMsgPlayerState, negative);
+  Dispatch(kMsgPlayerState, StateBytes(8, 3, 3));
+  Dispatch(kMsgPlayerState, StateBytes(0, 12.5f, -7));
+  const Frame relayed = peer.NextDatagram();
+  ASSERT_EQ(relayed.type, kMsgPlayerState);
+  ASSERT_EQ(relayed.payload.size(), kPlayerStateSlot);
+  EXPECT_EQ(relayed.payload[17], 0);
+  const Cvehicle *own = server.GetPlayer(static_cast<u32>(FindPlayerIndex(server, 0)));
+  EXPECT_EQ(own->position.x, 12.5f);
+  EXPECT_EQ(own->position.z, -7.0f);
+  EXPECT_NE(server.GetPlayer(0)->position.x, 3.0f);
+}
+
+TEST_F(GameServerTest, JoinAtTheLimitMakesRoomByRemovingTheNewestDriver) {
+  Open(kModeDeathMatch, "Affine Space");
+  GetGameSetup()->playerLimit = 3;
+  Cworld &server = GetServerWorld();
+  for (int k = 0; k < 3; ++k) ASSERT_GE(AddAIPlayer(), 0);
+  ASSERT_EQ(server.GetPlayerCount(), 3u);
+  Join(0);
+  const Frame leave = peer.Next(kMsgLeave);
+  ASSERT_EQ(leave.payload.size(), 1u);
+  EXPECT_EQ(leave.payload[0], 10);
+  EXPECT_EQ(server.GetPlayerCount(), 3u);
+  EXPECT_EQ(FindPlayerIndex(server, 10), -1);
+  EXPECT_GE(FindPlayerIndex(server, 9), 0);
+  EXPECT_GE(FindPlayerIndex(server, 0), 0);
+  EXPECT_EQ(GetAiCounter(), 2u);
+}
+
+TEST_F(GameServerTest, PingEvery122TicksAndOnRequest) {
+  Open(kModeInstantAction, "World Space");
+  Join(0);
+  SetManualClock(5000);
+  for (int k = 0; k < 121; ++k) ServerPing();
+  Dispatch(kMsgPingRequest, {});
+  Frame ping = peer.NextDatagram();
+  ASSERT_EQ(ping.type, kMsgPing);
+  EXPECT_EQ(ReadU32LE(ping.payload.data()), 5000u);
+  ServerPing();  // the 122nd
+  SendServerQueue();
+  EXPECT_EQ(peer.NextDatagram().type, kMsgPing);
+  for (int k = 0; k < 121; ++k) ServerPing();
+  SendServerQueue();
+  NetSetReceiveTimeout(peer.udp, 100);
+  EXPECT_EQ(peer.NextDatagram().type, 0);  // not due yet
+
+  // The echo's round trip, for every client's scoreboard.
+  NetSetReceiveTimeout(peer.udp, kWaitMs);
+  SetManualClock(5250);
+  std::vector<u8> echo(kPingEchoSize);
+  EncodePingEcho(PingEchoMessage{5000, 0}, echo.data());
+  Dispatch(kMsgPingEcho, echo);
+  const Frame result = peer.NextDatagram();
+  ASSERT_EQ(result.type, kMsgPingResult);
+  PingResultMessage pr;
+  ASSERT_EQ(DecodePingResult(result.payload.data(), static_cast<u32>(result.payload.size()), &pr), 1u);
+  EXPECT_EQ(pr.playerId, 0u);
+  EXPECT_EQ(pr.roundTripMs, 250.0f);
+}
+
+TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirstLevel) {
+  Open(kModeDeathMatch, "");
+  const LevelInfo &last = levels->levels.back();
+  std::strcpy(GetGameSetup()->levelName, last.name);
+  GetGameSetup()->roundTime = 2;
+  Cworld &server = GetServerWorld();
+  for (int k = 0; k < 3; ++k) ASSERT_GE(AddAIPlayer(), 0);
+  for (Cvehicle *v : server.players) v->state = Cvehicle::kDead;
+  game->SetNetworkHook(ServerTick);
+
+  server.tick = 60;  // a second left: however many are dead, no end
+  ServerPlayerEvents();
+  EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+  server.tick = 120;
+  ServerPlayerEvents();
+  SendServerQueue();
+  EXPECT_EQ(game->GetNetworkHook(), ServerBetweenRounds);
+  const Frame over = peer.Next(kMsgRoundState);
+  ASSERT_EQ(over.payload.size(), 1u);
+  EXPECT_EQ(over.payload[0], 0);
+
+  SetManualClock(clock + 1000);
+  UpdateSystemTime();
+  ServerBetweenRounds();
+  EXPECT_STREQ(GetGameSetup()->levelName, last.name);  // three seconds between rounds
+  SetManualClock(clock + 3100);
+  UpdateSystemTime();
+  ServerBetweenRounds();
+  EXPECT_STREQ(GetGameSetup()->levelName, levels->levels[0].name);
+  const Frame next = peer.Next(kMsgRoundState);
+  ASSERT_EQ(next.payload.size(), 1u);
+  EXPECT_EQ(next.payload[0], 1);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The game as main builds it, on the headless graphics back end: the
+// catalogues, levels and interface pictures read from the run folder, the game object, both
+// worlds drawing into the graphics system's batches, a vehicle input that
+// the test controls, and the game mode as the test sets it. The clock is
+// the settable one; Step runs one pass of the main loop.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "Engine/graphics/Graphics.h"
+#include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
+#include "Game/client/GameClient.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
+#include "Game/data/PartsData.h"
+#include "Game/hud/Hud.h"
+#include "Game/hud/MessageList.h"
+#include "Game/server/GameServer.h"
+#include "Game/world/Players.h"
+#include "Game/world/Vehicle.h"
+#include "Game/world/World.h"
+#include "Network/Network.h"
+#include "Platform/clock.h"
+#include "unit/support/content_fixture.h"
+
+namespace fixture {
+
+// Keys as the test presses them: a code listed in `pressed` reads as
+// pressed this step, every other code as up.
+class TestKeys : public CvehicleInput {
+ public:
+  u32 CheckState(i32 code) override {
+    for (i32 c : pressed)
+      if (c == code) return 2;
+    return 0;
+  }
+  u32 CheckLeft() override { return 0; }
+  u32 CheckRight() override { return 0; }
+  u8 GetTextEntry() override { return 0; }
+  void SetTextEntry(u8) override {}
+  void PopCharEvent(char text[32]) override { std::strcpy(text, "EMPTY"); }
+  i32 pressed[4] = {-1, -1, -1, -1};
+};
+
+inline i32 &TestGameMode() {
+  static i32 mode = 0;
+  return mode;
+}
+inline i32 ReadTestGameMode() { return TestGameMode(); }
+inline int &MenusShown() {
+  static int shown = 0;
+  return shown;
+}
+inline int TestMenus() {
+  ++MenusShown();
+  return 1;
+}
+inline int TestIdle() { return 1; }
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(BRIND_RUN_DIR);
+    parts = std::make_unique<CpartsData>();
+    characters = std::make_unique<CcharacterList>();
+    levels = std::make_unique<ClevelList>();
+    ready = graphics.Init(0) == 1;
+    // The HUD's pictures, loaded as main loads them.
+    ready = ready && graphics.GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
+    game = std::make_unique<Cgame>(&graphics, TestIdle);
+    SetGame(game.get());
+    SetPlayerObjectLists(&graphics.GetObjects());
+    GetClientWorld().SetBatches(&graphics.GetBatches());
+    GetServerWorld().SetBatches(&graphics.GetBatches());
+    SetVehicleInput(&keys);
+    SetGameModeReader(ReadTestGameMode);
+    SetReturnToMenus(TestMenus);
+    MenusShown() = 0;
+    *GetGameSetup() = GameSetup{};
+    *GetCircuitStandings() = CircuitStandings{};
+    clock = 1000;
+    SetManualClock(clock);
+  }
+  void TearDown() override {
+    ShutdownNetwork();
+    RemoveAllPlayers(GetClientWorld());
+    RemoveAllPlayers(GetServerWorld());
+    GetClientWorld().Empty();
+    GetServerWorld().Empty();
+    GetClientWorld().flags = GetServerWorld().flags = 0;
+    GetClientWorld().tick = GetServerWorld().tick = 0;
+    ResetClientState();
+    // The feed lines and HUD elements live in this graphics system's layer 1.
+    ClearMessageLines();
+    ResetHudBlock();
+    while (GetAiCounter() > 0) DecrementAiCounter();
+    SetReturnToMenus(nullptr);
+    SetGameModeReader(nullptr);
+    SetVehicleInput(nullptr);
+    SetPlayerObjectLists(nullptr);
+    SetGame(nullptr);
+    SetLocalGamePort(kLocalGamePort);
+    SetDeathMatchScope(ServerScope::AllInterfaces);
+    ReleaseManualClock();
+    std::filesystem::current_path(previous);
+  }
+
+  // One pass of the main loop with the clock a step on, and a moment for
+  // loopback traffic to land.
+  void Step() {
+    clock += 17;
+    SetManualClock(clock);
+    game->Tick();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+
+  template <typename Done>
+  bool StepUntil(Done done, u32 bound) {
+    for (u32 k = 0; k < bound; ++k) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+
+  std::filesystem::path previous;
+  BoxRecorder boxes;
+  std::unique_ptr<CpartsData> parts;
+  std::unique_ptr<CcharacterList> characters;
+  std::unique_ptr<ClevelList> levels;
+  Cgraphics graphics{GfxBackend::Headless};
+  std::unique_ptr<Cgame> game;
+  TestKeys keys;
+  bool ready = false;
+  u32 clock = 0;
+};
+
+}  // namespace fixture
