@@ -24,7 +24,11 @@ want_h=$(awk -v k="res${index}height" 'tolower($1) == k { print $3 }' "$cfg")
 grep -qi '^FullScreen = 0' "$cfg" || { echo "test expects a windowed configuration" >&2; exit 1; }
 
 cd "$rundir"
-BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
+# LeakSanitizer's exit-time scan of the whole game (GL driver threads and all)
+# sometimes crashes its own tracer; leaks are looked for by the unit and
+# display tests, so this run checks memory errors only.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
 pid=$!
 
 wid=""
