@@ -70,7 +70,7 @@ set(BRIND_SPLASH_SCRIPT ${CMAKE_SOURCE_DIR}/tools/splashgen/make_splash.py)
 add_custom_command(
   OUTPUT ${BRIND_RUN_DIR}/InterfaceTextures/splash.png
   COMMAND ${Python3_EXECUTABLE} ${BRIND_SPLASH_SCRIPT} ${BRIND_RUN_DIR}
-  DEPENDS ${BRIND_SPLASH_SCRIPT}
+  DEPENDS ${BRIND_SPLASH_SCRIPT} ${CMAKE_SOURCE_DIR}/tools/common/pngwrite.py
   COMMENT "Generating the connecting screen's picture")
 add_custom_target(brind_splash DEPENDS ${BRIND_RUN_DIR}/InterfaceTextures/splash.png)
 add_dependencies(stage_assets brind_splash)

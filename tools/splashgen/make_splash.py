@@ -9,32 +9,13 @@ Drawn from arithmetic alone, so the same picture comes out on every machine.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from pngwrite import write_png  # noqa: E402
 
 SIZE = 512
 HORIZON = 0.46  # of the height, from the top
-
-
-def write_png(path, width, height, rows):
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for px in row:
-            raw.extend(px)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def clamp8(v):
@@ -106,7 +87,8 @@ def main():
                 b += c[2] * a
             row.append((clamp8(r), clamp8(g), clamp8(b)))
         rows.append(row)
-    write_png(os.path.join(run_dir, "InterfaceTextures", "splash.png"), SIZE, SIZE, rows)
+    pixels = [(px[0], px[1], px[2], 255) for row in rows for px in row]
+    write_png(os.path.join(run_dir, "InterfaceTextures", "splash.png"), SIZE, SIZE, pixels)
 
 
 if __name__ == "__main__":
