@@ -45,3 +45,17 @@ add_dependencies(stage_assets brind_sounds)
 
 # The arenas (see cmake/Levels.cmake).
 include(cmake/Levels.cmake)
+
+# The menus' pictures (see tools/menutex/make_menu_textures.py).
+set(BRIND_MENUTEX_SCRIPT ${CMAKE_SOURCE_DIR}/tools/menutex/make_menu_textures.py)
+set(BRIND_MENUTEX_OUTPUTS)
+foreach(name Button ButtonH Panel Backdrop Banner Clear)
+  list(APPEND BRIND_MENUTEX_OUTPUTS ${BRIND_RUN_DIR}/MenuTextures/${name}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${BRIND_MENUTEX_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${BRIND_MENUTEX_SCRIPT} ${BRIND_RUN_DIR}
+  DEPENDS ${BRIND_MENUTEX_SCRIPT}
+  COMMENT "Drawing the menu pictures")
+add_custom_target(brind_menu_textures DEPENDS ${BRIND_MENUTEX_OUTPUTS})
+add_dependencies(stage_assets brind_menu_textures)
