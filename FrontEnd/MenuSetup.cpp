@@ -145,11 +145,12 @@ int InitMenus() {
   {
     FileHandle file = OpenFileHandle("Multiplayer.txt", "r");
     if (!file) return 0;
-    // The fields are cut to their buffers: the file is not trusted to fit.
-    if (std::fscanf(file.get(), "(IP) %29s (PORT) %19s", data->ipText, data->portText) != 2) {
-      data->ipText[0] = '\0';
-      data->portText[0] = '\0';
-    }
+    // Read into roomy words, then cut to the buffers: the file is not
+    // trusted to fit them.
+    char ip[256] = {}, port[256] = {};
+    if (std::fscanf(file.get(), "(IP) %255s (PORT) %255s", ip, port) != 2) ip[0] = port[0] = '\0';
+    std::snprintf(data->ipText, kIpTextSize, "%s", ip);
+    std::snprintf(data->portText, kEditTextSize, "%s", port);
   }
   // The address buffer is wider than its working copy: the copy is cut.
   std::snprintf(data->ipEdit, kEditTextSize, "%s", data->ipText);
