@@ -74,3 +74,17 @@ add_custom_command(
   COMMENT "Generating the connecting screen's picture")
 add_custom_target(brind_splash DEPENDS ${BRIND_RUN_DIR}/InterfaceTextures/splash.png)
 add_dependencies(stage_assets brind_splash)
+
+# The menus' pictures (see tools/menutex/make_menu_textures.py).
+set(BRIND_MENUTEX_SCRIPT ${CMAKE_SOURCE_DIR}/tools/menutex/make_menu_textures.py)
+set(BRIND_MENUTEX_OUTPUTS)
+foreach(name Button ButtonH Panel Backdrop Banner Clear)
+  list(APPEND BRIND_MENUTEX_OUTPUTS ${BRIND_RUN_DIR}/MenuTextures/${name}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${BRIND_MENUTEX_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${BRIND_MENUTEX_SCRIPT} ${BRIND_RUN_DIR}
+  DEPENDS ${BRIND_MENUTEX_SCRIPT} ${CMAKE_SOURCE_DIR}/tools/common/pngwrite.py
+  COMMENT "Drawing the menu pictures")
+add_custom_target(brind_menu_textures DEPENDS ${BRIND_MENUTEX_OUTPUTS})
+add_dependencies(stage_assets brind_menu_textures)

@@ -8,7 +8,10 @@
 #include "Engine/input/Input.h"
 #include "Engine/sound/LoadSounds.h"
 #include "Engine/sound/Sound.h"
+#include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
 #include "Game/app/VehicleInput.h"
 #include "Game/app/LoadingScreen.h"
 #include "Game/data/CharacterList.h"
@@ -26,9 +29,6 @@ namespace {
 
 // Where to read about getting an OpenGL driver.
 constexpr const char *kDriverHelpPage = "https://www.khronos.org/opengl/wiki/Getting_Started#Downloading_OpenGL";
-
-// The game's first screen until the menus install theirs.
-int NoScreen() { return 1; }
 
 // Plays the window procedure's part for the main loop.
 class MainWindowEvents : public WindowEventSink {
@@ -75,7 +75,7 @@ int main() {
     return 0;
   }
 
-  Cgame game(graphics.get(), NoScreen);
+  Cgame game(graphics.get(), MenuFrame);
   SetGame(&game);
 
   // Both worlds draw into the graphics system's batches; only the client
@@ -105,6 +105,12 @@ int main() {
   InitializeNetwork(networkError);  // a game start tries again and reports a failure
   ShowLoadingScreen(g, 4, "Loading Menus...");
   graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
+  // The rest of the game needs the menus, their data and their bindings.
+  if (!InitMenus()) {
+    ShowMessageBox("Could not build the menus", "ERROR");
+    game.SetQuit(1);
+  }
+  SetGameModeReader(GetGameMode);
   game.ResyncTimers();
 
   MainWindowEvents events(game, input);

@@ -1,0 +1,31 @@
+#include "FrontEnd/Credits.h"
+
+#include "Engine/sound/Sound.h"
+#include "Engine/sound/SoundCues.h"
+#include "FrontEnd/MainMenu.h"
+#include "FrontEnd/MenuFrame.h"
+
+void ShowCredits() {
+  SetMenuActive(1, "Credits", 1);
+  if (MainMenuData *data = GetMainMenuData()) data->screenId = kScreenCredits;
+  if (Csound *sound = GetSound()) {
+    sound->LoadSong(kCreditsSong, true, true);
+    StopAllSounds();
+    sound->Play(kCreditsSong);
+  }
+}
+
+void HideCredits() {
+  SetMenuActive(1, "Credits", 0);
+  Csound *sound = GetSound();
+  if (sound) sound->Stop(kCreditsSong);
+  PlayMenuMusic();
+  if (sound) sound->Unload(kCreditsSong);
+}
+
+int OnBackFromCredits(CmenuObject *, MenuEventArg) {
+  HideCredits();
+  ShowMainMenu();
+  PlayButtonSound();
+  return 1;
+}

@@ -1,0 +1,70 @@
+#include "FrontEnd/MainMenu.h"
+
+#include "Engine/graphics/3dObject.h"
+#include "Engine/sound/SoundCues.h"
+#include "Engine/ui/2dGraphic.h"
+#include "FrontEnd/Credits.h"
+#include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/OptionsMenu.h"
+#include "Game/app/Game.h"
+
+void ShowMainMenu() {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return;
+  SetMenuActive(1, "Mask3", 1);
+  if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
+  if (data->menuBackdrop) data->menuBackdrop->SetVisible(1);
+  SetMenuActive(1, "MainMenu", 1);
+  SetMenuActive(2, "Title", 0);
+  data->screenId = kScreenMainMenu;
+  data->yaw = 15.0f;
+  data->pitch = 0.5f;
+  data->yawSpeed = 1.0f;
+  data->pitchSpeed = 0.0f;
+  data->zoom = -1.0f;
+  if (data->modelView) {
+    data->modelView->SetPosition(0.274f, 0.19f);
+    data->modelView->SetSize(0.4f, 0.4f);
+    data->modelView->SetVisible(1);
+  }
+  for (C3dObject *model : data->chassisModels)
+    if (model) model->SetVisible(0);
+  if (data->logoModel) data->logoModel->SetVisible(1);
+  data->notRacing = 1;
+  data->gameMode = 0;
+  data->overlayShown = 0;
+}
+
+void HideMainMenu() {
+  SetMenuActive(1, "Mask3", 0);
+  SetMenuActive(1, "Mask5", 0);
+  SetMenuActive(1, "MainMenu", 0);
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return;
+  // The model view goes back to where the character selection shows it.
+  if (data->modelView) {
+    data->modelView->SetVisible(0);
+    data->modelView->SetPosition(0.371f, 0.025f);
+    data->modelView->SetSize(0.26f, 0.335f);
+  }
+  if (data->logoModel) data->logoModel->SetVisible(0);
+}
+
+int OnOptionsClick(CmenuObject *, MenuEventArg) {
+  HideMainMenu();
+  PlayButtonSound();
+  ShowOptions();
+  return 1;
+}
+
+int OnCreditsClick(CmenuObject *, MenuEventArg) {
+  HideMainMenu();
+  ShowCredits();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnMainMenuExitClick(CmenuObject *, MenuEventArg) {
+  if (Cgame *game = GetGame()) game->SetQuit(1);
+  return 1;
+}

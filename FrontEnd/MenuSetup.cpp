@@ -1,0 +1,167 @@
+#include "FrontEnd/MenuSetup.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/input/Input.h"
+#include "Engine/sound/SoundCues.h"
+#include "Engine/ui/2dGraphic.h"
+#include "Engine/ui/Menu.h"
+#include "Engine/ui/MenuItem.h"
+#include "Engine/ui/Textbox.h"
+#include "FrontEnd/Credits.h"
+#include "FrontEnd/MainMenu.h"
+#include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/OptionsMenu.h"
+#include "Game/app/Game.h"
+#include "Platform/files.h"
+#include "Platform/window.h"
+
+namespace {
+
+std::unique_ptr<char[]> savedServerName;
+
+struct Binding {
+  const char *menu;
+  const char *item;
+  MenuItemCallback click;
+  MenuItemCallback over;
+  MenuItemCallback out;
+};
+
+void Bind(int chain, const Binding &b) {
+  CmenuItem *item = chain == 1 ? GetMenuButton(b.menu, b.item) : GetMenu2Item(b.menu, b.item);
+  if (!item) return;
+  item->SetReleaseCallback(b.click);
+  item->SetMouseOverCallback(b.over);
+  item->SetMouseOutCallback(b.out);
+}
+
+void SetFace(CmenuObject *object, const char *texture) {
+  if (object && object->GetGraphic()) object->GetGraphic()->SetTexture(texture, 0, 0);
+}
+
+void PutText(const char *menu, const char *text) {
+  Ctextbox *box = GetMenu2Textbox(menu, "Textbox");
+  if (!box || !text) return;
+  u32 n = 0;
+  while (text[n]) ++n;
+  box->InsertString(0, text, &n, 1);
+}
+
+}  // namespace
+
+int OnButtonMouseOver(CmenuObject *object, MenuEventArg) {
+  SetFace(object, "ButtonH.png");
+  return 1;
+}
+
+int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
+  SetFace(object, "Button.png");
+  return 1;
+}
+
+char *GetSavedServerName() { return savedServerName.get(); }
+
+void BindMainMenuButtons() {
+  // Instant Action, Circuit and DeathMatch lead on to the character
+  // selection; until it is there they only light up.
+  const Binding chain1[] = {
+      {"MainMenu", "Instant", nullptr, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "Circuit", nullptr, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "Credits", OnCreditsClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "DeathMatch", nullptr, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "Options", OnOptionsClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "Exit", OnMainMenuExitClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Credits", "BackFromCredits", OnBackFromCredits, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  for (const Binding &b : chain1) Bind(1, b);
+}
+
+void BindOptionsButtons() {
+  const Binding chain1[] = {
+      {"Options", "Video", OnVideoClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Options", "Audio", OnAudioClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Options", "Config", OnConfigClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Options", "BackFromOptions", OnBackFromOptions, OnButtonMouseOver, OnButtonMouseOut},
+      {"Audio", "Ok", OnAudioOk, OnButtonMouseOver, OnButtonMouseOut},
+      {"Audio", "Up", OnVolumeUp, OnButtonMouseOver, OnButtonMouseOut},
+      {"Audio", "Down", OnVolumeDown, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  for (const Binding &b : chain1) Bind(1, b);
+}
+
+void BindGraphicConfigButtons() {
+  // The screen-mode and resolution buttons show the choice by their faces,
+  // so they have no hover faces of their own.
+  const Binding chain2[] = {
+      {"GraphicConfig", "Apply", WriteGraphicsConfig, OnButtonMouseOver, OnButtonMouseOut},
+      {"GraphicConfig", "Back", OnGraphicConfigBack, OnButtonMouseOver, OnButtonMouseOut},
+      {"GraphicConfig", "Fullscreen", OnFullscreenClick, nullptr, nullptr},
+      {"GraphicConfig", "Window", OnWindowClick, nullptr, nullptr},
+      {"GraphicConfig", "640", OnResolution640Click, nullptr, nullptr},
+      {"GraphicConfig", "800", OnResolution800Click, nullptr, nullptr},
+      {"GraphicConfig", "1024", OnResolution1024Click, nullptr, nullptr},
+      {"GraphicConfig", "1280", OnResolution1280Click, nullptr, nullptr},
+      {"ApplyGraphics", "Ok", OnApplyGraphicsOk, nullptr, nullptr},
+  };
+  for (const Binding &b : chain2) Bind(2, b);
+}
+
+void BindAllMenuButtons() {
+  BindMainMenuButtons();
+  BindOptionsButtons();
+  BindGraphicConfigButtons();
+}
+
+int InitMenus() {
+  Cgame *game = GetGame();
+  if (!game) return 0;
+  savedServerName = std::make_unique<char[]>(kSavedServerNameSize);
+  game->SetStateFunction(MenuFrame);
+
+  game->GetMenuChain1().Load("menu.txt", 1);
+  game->GetMenuChain2().Load("menu2.txt", 1);
+  Cmenu *mainMenu = game->GetMenuChain1().GetMenu("MainMenu");
+  if (!mainMenu || !mainMenu->AllocData(sizeof(MainMenuData))) return 0;
+  InitMenuData();
+  MainMenuData *data = GetMainMenuData();
+  BindAllMenuButtons();
+
+  Cgraphics *graphics = game->GetGraphics();
+  if (graphics) graphics->GetModels().LoadModelList("Data//menu_models.txt");
+
+  ShowMainMenu();
+  PlayMenuMusic();
+
+  if (graphics && graphics->GetWindow()) {
+    const i32 x = static_cast<i32>(graphics->GetWindow()->GetClientWidth() / 2);
+    const i32 y = static_cast<i32>(graphics->GetWindow()->GetClientHeight() / 2);
+    if (Cinput *input = GetInput()) input->SetCursorPosition(x, y);
+    graphics->SetCursorPosition(x, y);
+  }
+
+  {
+    FileHandle file = OpenFileHandle("Multiplayer.txt", "r");
+    if (!file) return 0;
+    // Read into roomy words, then cut to the buffers: the file is not
+    // trusted to fit them.
+    char ip[256] = {}, port[256] = {};
+    if (std::fscanf(file.get(), "(IP) %255s (PORT) %255s", ip, port) != 2) ip[0] = port[0] = '\0';
+    std::snprintf(data->ipText, kIpTextSize, "%s", ip);
+    std::snprintf(data->portText, kEditTextSize, "%s", port);
+  }
+  // The address buffer is wider than its working copy: the copy is cut.
+  std::snprintf(data->ipEdit, kEditTextSize, "%s", data->ipText);
+  std::snprintf(data->portEdit, kEditTextSize, "%s", data->portText);
+  std::snprintf(data->clientPortText, kEditTextSize, "%s", data->portText);
+  std::snprintf(data->serverName, kEditTextSize, "%s", kDefaultServerName);
+  std::snprintf(savedServerName.get(), kSavedServerNameSize, "%s", kDefaultServerName);
+
+  PutText("ChangeIP", data->ipText);
+  PutText("ChangeServerName", data->serverName);
+  PutText("ChangePort", data->portText);
+  PutText("ChangeCPort", data->clientPortText);
+  return 1;
+}

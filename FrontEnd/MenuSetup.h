@@ -1,0 +1,32 @@
+// Building the front end at start-up and binding every widget of the two menu
+// files to its handler.
+//
+// InitMenus loads chain 1 from "menu.txt" and chain 2 from "menu2.txt",
+// creates the shared menu data in "MainMenu"'s user data, binds the widgets
+// by (menu, widget) name, reads "Multiplayer.txt" (the address and port to
+// join) and shows the main menu with its music. The binders look each widget
+// up by name; one a menu file lacks stays unbound.
+#pragma once
+#include "Engine/ui/MenuItemCallback.h"
+#include "Platform/types.h"
+
+// Size of the server-name copy GetSavedServerName returns.
+constexpr u32 kSavedServerNameSize = 20;
+// The name a hosted server starts with.
+constexpr const char *kDefaultServerName = "Brindlemoor Server";
+
+// 1 when the front end is ready; 0 (after what was built so far) when a menu
+// file gives no "MainMenu" or "Multiplayer.txt" cannot be opened.
+int InitMenus();
+
+void BindAllMenuButtons();
+void BindMainMenuButtons();
+void BindOptionsButtons();
+void BindGraphicConfigButtons();
+
+// The last confirmed server name; null before InitMenus.
+char *GetSavedServerName();
+
+// The common hover faces: lit on entering, plain on leaving.
+int OnButtonMouseOver(CmenuObject *object, MenuEventArg arg);
+int OnButtonMouseOut(CmenuObject *object, MenuEventArg arg);

@@ -1,0 +1,401 @@
+// The front end's first screens, headless: the shipped menu files load and
+// come up on the main menu, clicks at the buttons' places lead from screen to
+// screen, the volume screen moves both volumes, the graphics options write a
+// configuration the graphics system reads back, and the credits play their
+// own song.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/graphics/GraphicsConfig.h"
+#include "Engine/input/Input.h"
+#include "Engine/sound/LoadSounds.h"
+#include "Engine/sound/Sound.h"
+#include "Engine/ui/2dGraphic.h"
+#include "Engine/ui/Menu.h"
+#include "Engine/ui/MenuChain.h"
+#include "Engine/ui/MenuItem.h"
+#include "Engine/ui/Textbox.h"
+#include "FrontEnd/Credits.h"
+#include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/OptionsMenu.h"
+#include "Game/app/Game.h"
+#include "support/content_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int NotTheMenus() { return 1; }
+
+std::string ReadAll(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ConfigText(int fullScreen, int resolution) {
+  return "///////// SUGGESTED RESOLUTIONS ///////////\n"
+         "Res0Width = 640\nRes0Height = 480\n\n"
+         "Res1Width = 800\nRes1Height = 600\n\n"
+         "Res2Width = 1024\nRes2Height = 768\n\n"
+         "Res3Width = 1280\nRes3Height = 960\n\n"
+         "///////// REFRESH RATE & FORMAT FOR FULL SCREEN ////////////\n"
+         "RefreshRate = 60\nColorDepth = 32\n\n"
+         "//////// OTHER INITIALIZATION PARAMS //////////\n"
+         "FullScreen = " +
+         std::to_string(fullScreen) + "\nCurrentFullScreen = " + std::to_string(resolution) +
+         "\nCurrentWindowed = " + std::to_string(resolution) + "\nNumbackBuffers = 0\n";
+}
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir = fs::current_path();
+    const fs::path run(BRIND_RUN_DIR);
+    // What the front end only reads is linked; what it writes is copied.
+    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "scripts", "sounds"})
+      fs::create_directory_symlink(run / d, dir.root / d);
+    fs::copy(run / "GraphicsData", dir.root / "GraphicsData", fs::copy_options::recursive);
+    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
+    fs::current_path(dir.root);
+    ASSERT_EQ(graphics.Init(0), 1u);
+    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
+    graphics.CreateCursor(0.05f, 0.05f, "cursor.png");
+    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
+    SetGame(game.get());
+    sound = std::make_unique<Csound>(44100);
+    SetSound(sound.get());
+    LoadSounds();
+  }
+  void TearDown() override {
+    SetSound(nullptr);
+    sound.reset();
+    SetGame(nullptr);
+    game.reset();
+    fs::current_path(oldDir);
+  }
+
+  // A full click (button down, then up) at the middle of a widget, handed to
+  // its chain as the menu frame would.
+  void Click(int chain, const char *menuName, const char *itemName) {
+    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
+    Cmenu *menu = c.GetMenu(menuName);
+    ASSERT_NE(menu, nullptr) << menuName;
+    CmenuItem *item = menu->GetItem(itemName);
+    ASSERT_NE(item, nullptr) << menuName << "/" << itemName;
+    f32 mx, mw, my, mh, x, w, y, h;
+    menu->GetRect(&mx, &mw, &my, &mh);
+    item->GetRect(&x, &w, &y, &h);
+    MenuInput input;
+    input.x = mx + mw * (x + w / 2);
+    input.y = my + mh * (y + h / 2);
+    c.ProcessInput(&input, 0, nullptr);
+    input.button = 1;
+    c.ProcessInput(&input, 0, nullptr);
+    input.button = 0;
+    c.ProcessInput(&input, 0, nullptr);
+  }
+
+  bool Shown(int chain, const char *menuName) {
+    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
+    Cmenu *menu = c.GetMenu(menuName);
+    return menu && menu->IsActive();
+  }
+
+  std::string Face(const char *menuName, const char *itemName) {
+    CmenuItem *item = GetMenu2Item(menuName, itemName);
+    if (!item) item = GetMenuButton(menuName, itemName);
+    char name[64] = {};
+    if (item) item->GetGraphic()->GetTextureName(0, name, sizeof name);
+    return name;
+  }
+
+  fixture::ScratchDir dir{"frontend_test"};
+  fixture::BoxRecorder boxes;
+  fs::path oldDir;
+  Cgraphics graphics{GfxBackend::Headless};
+  std::unique_ptr<Cgame> game;
+  std::unique_ptr<Csound> sound;
+};
+
+TEST_F(FrontEndTest, StartUpLoadsTheShippedMenusAndShowsTheMainMenu) {
+  ASSERT_EQ(InitMenus(), 1);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_TRUE(Shown(1, "MainMenu"));
+  EXPECT_TRUE(Shown(1, "Mask3"));
+  EXPECT_EQ(game->GetMenuChain1().GetTopMenu(), game->GetMenuChain1().GetMenu("MainMenu"));
+  for (const char *hidden : {"Options", "Audio", "Credits", "Mask5"}) EXPECT_FALSE(Shown(1, hidden)) << hidden;
+  for (const char *hidden : {"Options2", "GraphicConfig", "ApplyGraphics", "Title"})
+    EXPECT_FALSE(Shown(2, hidden)) << hidden;
+
+  MainMenuData *data = GetMainMenuData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->screenId, kScreenMainMenu);
+  EXPECT_EQ(data->aiCount, 7);
+  EXPECT_EQ(data->notRacing, 1);
+  EXPECT_EQ(data->escapeEnabled, 1);
+  EXPECT_EQ(data->customRow, -1);
+  EXPECT_EQ(data->matchTime, 300);
+  EXPECT_STREQ(data->statusText, "Not Ready Yet");
+  EXPECT_EQ(GetGameMode(), 0);
+  // The shipped configuration is a window at 800 x 600.
+  EXPECT_EQ(data->fullScreen, 0);
+  EXPECT_EQ(data->resolution, 1);
+  // "Multiplayer.txt" and the server name.
+  EXPECT_STREQ(data->ipText, "127.0.0.1");
+  EXPECT_STREQ(data->ipEdit, "127.0.0.1");
+  EXPECT_STREQ(data->portText, "6500");
+  EXPECT_STREQ(data->portEdit, "6500");
+  EXPECT_STREQ(data->clientPortText, "6500");
+  EXPECT_STREQ(data->serverName, "Brindlemoor Server");
+  EXPECT_STREQ(GetSavedServerName(), "Brindlemoor Server");
+}
+
+TEST_F(FrontEndTest, AnAddressTooLongForItsBuffersIsCutNotOverrun) {
+  const std::string longIp(60, '9');
+  dir.Write("Multiplayer.txt", "(IP) " + longIp + " (PORT) " + std::string(40, '7') + "\n");
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  EXPECT_EQ(std::string(data->ipText), longIp.substr(0, kIpTextSize - 1));
+  EXPECT_EQ(std::string(data->ipEdit), longIp.substr(0, kEditTextSize - 1));
+  EXPECT_EQ(std::string(data->portText), std::string(kEditTextSize - 1, '7'));
+}
+
+TEST_F(FrontEndTest, StartUpWithoutTheMultiplayerFileFails) {
+  fs::remove(dir.root / "Multiplayer.txt");
+  EXPECT_EQ(InitMenus(), 0);
+  // What was built so far stays: the menus are up.
+  EXPECT_TRUE(Shown(1, "MainMenu"));
+}
+
+TEST_F(FrontEndTest, ClicksLeadFromScreenToScreenAndBack) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  struct Step {
+    int chain;
+    const char *menu;
+    const char *item;
+    std::vector<std::pair<int, const char *>> shown;
+    std::vector<std::pair<int, const char *>> hidden;
+    i32 screenId;
+  };
+  const Step steps[] = {
+      {1, "MainMenu", "Options", {{1, "Options"}, {2, "Options2"}}, {{1, "MainMenu"}, {1, "Mask3"}}, kScreenOptions},
+      {1, "Options", "Config", {{1, "Options"}, {2, "Options2"}}, {}, kScreenOptions},
+      {1, "Options", "Video", {{2, "GraphicConfig"}}, {{1, "Options"}, {2, "Options2"}}, kScreenOptions},
+      {2, "GraphicConfig", "Back", {{1, "Options"}, {2, "Options2"}}, {{2, "GraphicConfig"}}, kScreenOptions},
+      {1, "Options", "Audio", {{1, "Audio"}}, {{1, "Options"}, {2, "Options2"}}, kScreenOptions},
+      {1, "Audio", "Ok", {{1, "Options"}, {2, "Options2"}}, {{1, "Audio"}}, kScreenOptions},
+      {1, "Options", "BackFromOptions", {{1, "MainMenu"}, {1, "Mask3"}}, {{1, "Options"}}, kScreenMainMenu},
+      {1, "MainMenu", "Credits", {{1, "Credits"}}, {{1, "MainMenu"}}, kScreenCredits},
+      {1, "Credits", "BackFromCredits", {{1, "MainMenu"}}, {{1, "Credits"}}, kScreenMainMenu},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(std::string(s.menu) + "/" + s.item);
+    Click(s.chain, s.menu, s.item);
+    for (auto [chain, name] : s.shown) EXPECT_TRUE(Shown(chain, name)) << name;
+    for (auto [chain, name] : s.hidden) EXPECT_FALSE(Shown(chain, name)) << name;
+    EXPECT_EQ(data->screenId, s.screenId);
+    EXPECT_EQ(game->GetQuit(), 0u);
+  }
+  Click(1, "MainMenu", "Exit");
+  EXPECT_NE(game->GetQuit(), 0u);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+TEST_F(FrontEndTest, ButtonsLightUpUnderThePointer) {
+  ASSERT_EQ(InitMenus(), 1);
+  CmenuItem *options = GetMenuButton("MainMenu", "Options");
+  ASSERT_NE(options, nullptr);
+  Cmenu *menu = game->GetMenuChain1().GetMenu("MainMenu");
+  f32 mx, mw, my, mh, x, w, y, h;
+  menu->GetRect(&mx, &mw, &my, &mh);
+  options->GetRect(&x, &w, &y, &h);
+  MenuInput over;
+  over.x = mx + mw * (x + w / 2);
+  over.y = my + mh * (y + h / 2);
+  game->GetMenuChain1().ProcessInput(&over, 0, nullptr);
+  EXPECT_EQ(Face("MainMenu", "Options"), "ButtonH.png");
+  EXPECT_EQ(Face("MainMenu", "Exit"), "Button.png");
+  MenuInput away;
+  away.x = 0.02f;
+  away.y = 0.02f;
+  game->GetMenuChain1().ProcessInput(&away, 0, nullptr);
+  EXPECT_EQ(Face("MainMenu", "Options"), "Button.png");
+}
+
+TEST_F(FrontEndTest, TheVolumeScreenMovesBothVolumesInSteps) {
+  ASSERT_EQ(InitMenus(), 1);
+  Click(1, "MainMenu", "Options");
+  Click(1, "Options", "Audio");
+  const i32 sfx = sound->GetSfxVolume(), music = sound->GetMusicVolume();
+  Click(1, "Audio", "Down");
+  Click(1, "Audio", "Down");
+  EXPECT_EQ(sound->GetSfxVolume(), sfx - 2 * kVolumeStep);
+  EXPECT_EQ(sound->GetMusicVolume(), music - 2 * kVolumeStep);
+  Click(1, "Audio", "Up");
+  EXPECT_EQ(sound->GetSfxVolume(), sfx - kVolumeStep);
+  EXPECT_EQ(sound->GetMusicVolume(), music - kVolumeStep);
+  // Far past either end, the volumes stay in the sound system's range.
+  for (int i = 0; i < 40; ++i) Click(1, "Audio", "Up");
+  EXPECT_EQ(sound->GetSfxVolume(), 255);
+  for (int i = 0; i < 40; ++i) Click(1, "Audio", "Down");
+  EXPECT_EQ(sound->GetMusicVolume(), 0);
+}
+
+TEST_F(FrontEndTest, ApplyWritesTheChoiceTheGraphicsSystemReadsBack) {
+  ASSERT_EQ(InitMenus(), 1);
+  Click(1, "MainMenu", "Options");
+  Click(1, "Options", "Video");
+  EXPECT_EQ(Face("GraphicConfig", "Window"), "ButtonH.png");
+  EXPECT_EQ(Face("GraphicConfig", "800"), "ButtonH.png");
+
+  struct Choice {
+    const char *mode;
+    const char *resolution;
+    int fullScreen;
+    int index;
+  };
+  for (const Choice &c : {Choice{"Fullscreen", "1024", 1, 2}, Choice{"Window", "640", 0, 0},
+                          Choice{"Fullscreen", "1280", 1, 3}}) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.resolution);
+    Click(2, "GraphicConfig", c.mode);
+    Click(2, "GraphicConfig", c.resolution);
+    for (const char *r : {"640", "800", "1024", "1280"})
+      EXPECT_EQ(Face("GraphicConfig", r), std::string(r) == c.resolution ? "ButtonH.png" : "Button.png") << r;
+    EXPECT_EQ(Face("GraphicConfig", "Fullscreen"), c.fullScreen ? "ButtonH.png" : "Button.png");
+    EXPECT_EQ(Face("GraphicConfig", "Window"), c.fullScreen ? "Button.png" : "ButtonH.png");
+    Click(2, "GraphicConfig", "Apply");
+    EXPECT_TRUE(Shown(2, "ApplyGraphics"));
+    EXPECT_FALSE(Shown(2, "GraphicConfig"));
+    EXPECT_EQ(ReadAll(dir.root / "GraphicsData" / "graphics.cfg"), ConfigText(c.fullScreen, c.index));
+    GraphicsConfig config;
+    ASSERT_EQ(ReadGraphicsConfig("graphicsdata/graphics.cfg", &config), 1u);
+    EXPECT_EQ(config.fullscreen, c.fullScreen);
+    EXPECT_EQ(config.currentFullscreenMode, c.index);
+    EXPECT_EQ(config.currentWindowedMode, c.index);
+    // Ok brings the graphics options back, showing what the file now says.
+    Click(2, "ApplyGraphics", "Ok");
+    EXPECT_TRUE(Shown(2, "GraphicConfig"));
+    EXPECT_FALSE(Shown(2, "ApplyGraphics"));
+    EXPECT_EQ(Face("GraphicConfig", c.resolution), "ButtonH.png");
+  }
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+TEST_F(FrontEndTest, ApplyOverwritesTheStartOfALongerFileAndKeepsItsTail) {
+  const std::string tail = "// a note kept after the settings\n";
+  dir.Write("GraphicsData/graphics.cfg", ConfigText(0, 1) + tail);
+  ASSERT_EQ(InitMenus(), 1);
+  Click(1, "MainMenu", "Options");
+  Click(1, "Options", "Video");
+  Click(2, "GraphicConfig", "1024");
+  Click(2, "GraphicConfig", "Apply");
+  EXPECT_EQ(ReadAll(dir.root / "GraphicsData" / "graphics.cfg"), ConfigText(0, 2) + tail);
+}
+
+TEST_F(FrontEndTest, WithoutAConfigurationFileApplyChangesNothing) {
+  ASSERT_EQ(InitMenus(), 1);
+  Click(1, "MainMenu", "Options");
+  Click(1, "Options", "Video");
+  fs::remove(dir.root / "GraphicsData" / "graphics.cfg");
+  Click(2, "GraphicConfig", "Fullscreen");
+  EXPECT_EQ(WriteGraphicsConfig(nullptr, MenuEventArg{}), 0);
+  EXPECT_TRUE(Shown(2, "GraphicConfig"));
+  EXPECT_FALSE(Shown(2, "ApplyGraphics"));
+  EXPECT_FALSE(fs::exists(dir.root / "GraphicsData" / "graphics.cfg"));
+}
+
+TEST_F(FrontEndTest, AConfigurationNotInTheGamesOwnTextKeepsTheChoice) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  data->fullScreen = 1;
+  data->resolution = 3;
+  // Same values, other layout: the scan stops at the first difference.
+  dir.Write("GraphicsData/graphics.cfg", "FullScreen = 0\nCurrentFullScreen = 0\nCurrentWindowed = 0\n");
+  ReadGraphicsConfig();
+  EXPECT_EQ(data->fullScreen, 1);
+  EXPECT_EQ(data->resolution, 3);
+  // The game's own text: the resolution follows the chosen mode.
+  dir.Write("GraphicsData/graphics.cfg", ConfigText(1, 2));
+  ReadGraphicsConfig();
+  EXPECT_EQ(data->fullScreen, 1);
+  EXPECT_EQ(data->resolution, 2);
+}
+
+TEST_F(FrontEndTest, TheCreditsPlayTheirOwnSongOnlyWhileUp) {
+  ASSERT_EQ(InitMenus(), 1);
+  Click(1, "MainMenu", "Credits");
+  EXPECT_TRUE(Shown(1, "Credits"));
+  // Loaded while the credits are up (a song that is there starts over: 1).
+  EXPECT_EQ(sound->Play(kCreditsSong), 1);
+  Click(1, "Credits", "BackFromCredits");
+  EXPECT_EQ(sound->Play(kCreditsSong), -1);
+  EXPECT_TRUE(Shown(1, "MainMenu"));
+}
+
+TEST_F(FrontEndTest, TypedTextReachesChainTwoWithBackspaceAsItsCodeAndNoEnter) {
+  ASSERT_EQ(InitMenus(), 1);
+  // A focused text box in front of chain 2, as the name dialogs have.
+  FILE *f = std::tmpfile();
+  std::fputs(
+      "<CHAIN> <ACTIVE> <MENU> name=Dialog texName=Panel.png X=0 Y=0 W=1 H=1\n"
+      "  <TEXTBOX> name=Textbox texName=Button.png highlightTexName=Button.png cursorTexName=Button.png\n"
+      "     X=0.1 Y=0.1 W=0.8 H=0.1 maxCharCount=20 textWidthToHeight=0.2 r=0 g=0 b=0 a=255 focusable=1\n"
+      "  </TEXTBOX> <FOCUS> focus=Textbox </MENU> </CHAIN>\n",
+      f);
+  std::rewind(f);
+  ASSERT_EQ(game->GetMenuChain2().LoadStream(f, 1), 1);
+  std::fclose(f);
+  static std::vector<i32> keys;
+  keys.clear();
+  GetMenu2Textbox("Dialog", "Textbox")->SetKeyCallback([](CmenuObject *, MenuEventArg arg) {
+    keys.push_back(arg.value);
+    return 1;
+  });
+  Cinput input;
+  SetInput(&input);
+  for (u32 c : {u32('a'), 10u, 8u, u32('Z')}) input.OnChar(c);
+  ReadTypedText(MenuInput{});
+  SetInput(nullptr);
+  EXPECT_EQ(keys, (std::vector<i32>{'a', kBackspaceKeyCode, 'Z'}));
+}
+
+TEST_F(FrontEndTest, ListsScrollWithinTheirRowsAndResetKeepsWhatItShould) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  data->customCount = 2;
+  EXPECT_EQ(ScrollCustomList(0), 0u);
+  EXPECT_EQ(ScrollCustomList(1), 1u);
+  EXPECT_EQ(ScrollCustomList(1), 2u);
+  EXPECT_EQ(ScrollCustomList(1), 2u);
+  EXPECT_EQ(ScrollCustomList(0), 1u);
+  data->serverCount = 0;
+  EXPECT_EQ(ScrollServerList(1), 0u);
+
+  data->escapeEnabled = 0;
+  data->courseIndex = 4;
+  data->gameMode = 2;
+  data->aiCount = 3;
+  data->customRow = 5;
+  ResetMenuData();
+  EXPECT_EQ(data->escapeEnabled, 0);
+  EXPECT_EQ(data->courseIndex, 4);
+  EXPECT_EQ(data->gameMode, 0);
+  EXPECT_EQ(data->aiCount, 7);
+  EXPECT_EQ(data->customRow, -1);
+  EXPECT_FLOAT_EQ(data->zoom, -1.0f);
+  EXPECT_EQ(data->customListTop, 1u);
+}
+
+}  // namespace
