@@ -10,13 +10,18 @@ work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 pid=""
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no DISPLAY: run under xvfb-run" >&2
-  exit 1
+# A display of its own: the display tests run side by side on the shared
+# one, and their windows would stand over the game's in a screenshot or take
+# its keys.
+if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
+  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 
 cd "$rundir"
-BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
+# Memory errors only: LeakSanitizer's exit-time scan of the whole game
+# sometimes crashes its own tracer (see window_test.sh).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
 pid=$!
 
 wid=""
@@ -29,14 +34,20 @@ for _ in $(seq 1 100); do
 done
 [ -n "$wid" ] || { echo "no window appeared"; exit 1; }
 
-# Loading ends with the menus; give the menu a few frames.
-sleep 3
-kill -0 "$pid" 2>/dev/null || { echo "the game ended by itself:"; cat "$work/out.txt"; exit 1; }
+# Loading ends with the menus: wait (up to 20 s on a busy machine) until the
+# window is no longer black.
+shot="$work/mainmenu.png"
+for _ in $(seq 1 40); do
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || { echo "the game ended by itself:"; cat "$work/out.txt"; exit 1; }
+  import -window "$wid" "$shot"
+  awk -v m="$(convert "$shot" -colorspace gray -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.03) }' && break
+done
+sleep 0.5
+import -window "$wid" "$shot"
 if grep -q . "$work/out.txt" && grep -qi 'error' "$work/out.txt"; then
   echo "start-up reported an error:"; cat "$work/out.txt"; exit 1
 fi
-shot="$work/mainmenu.png"
-import -window "$wid" "$shot"
 mkdir -p "$rundir/../e2e_shots" && cp "$shot" "$rundir/../e2e_shots/mainmenu.png"
 
 # Colour of the pixel at a fraction of the window, as "r g b" (0..255).

@@ -10,9 +10,11 @@ work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 pid=""
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no DISPLAY: run under xvfb-run" >&2
-  exit 1
+# A display of its own: the display tests run side by side on the shared
+# one, and their windows would stand over the game's in a screenshot or take
+# its keys.
+if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
+  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 cc -o "$work/send_close" "$here/send_close.c" -lX11
 
