@@ -88,3 +88,24 @@ add_custom_command(
   COMMENT "Drawing the menu pictures")
 add_custom_target(brind_menu_textures DEPENDS ${BRIND_MENUTEX_OUTPUTS})
 add_dependencies(stage_assets brind_menu_textures)
+
+# The garage's part icons and panel faces (see tools/garagegen/make_garage_icons.py).
+set(BRIND_GARAGE_SCRIPT ${CMAKE_SOURCE_DIR}/tools/garagegen/make_garage_icons.py)
+set(BRIND_GARAGE_ICONS trans.png garage_panel.png garage_slot.png garage_button.png garage_box.png
+    garage_bar.png garage_pip.png)
+foreach(i RANGE 10)
+  list(APPEND BRIND_GARAGE_ICONS garage_chassis${i}.png garage_chassis${i}b.png garage_chassis${i}h.png)
+endforeach()
+foreach(kind shield engine flux neon)
+  foreach(r 1 2 3)
+    list(APPEND BRIND_GARAGE_ICONS garage_${kind}${r}.png garage_${kind}${r}b.png)
+  endforeach()
+endforeach()
+list(TRANSFORM BRIND_GARAGE_ICONS PREPEND ${BRIND_RUN_DIR}/MenuTextures/ OUTPUT_VARIABLE BRIND_GARAGE_OUTPUTS)
+add_custom_command(
+  OUTPUT ${BRIND_GARAGE_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${BRIND_GARAGE_SCRIPT} ${BRIND_RUN_DIR}
+  DEPENDS ${BRIND_GARAGE_SCRIPT} ${CMAKE_SOURCE_DIR}/tools/common/pngwrite.py
+  COMMENT "Generating the garage's icons")
+add_custom_target(brind_garage_icons DEPENDS ${BRIND_GARAGE_OUTPUTS})
+add_dependencies(stage_assets brind_garage_icons)

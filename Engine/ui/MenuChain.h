@@ -42,6 +42,8 @@ class CmenuChain {
   int LoadStream(FILE *file, u8 isText);
   int LoadText(FILE *file);
   int LoadBinary(FILE *file);
+  // Deletes every menu: the chain is as constructed, at its current depth.
+  void Clear() { DeleteAll(); }
 
   // The active list first, then the inactive one; null when absent.
   Cmenu *GetMenu(const char *name) const;
