@@ -14,8 +14,15 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/OptionsMenu.h"
+#include "FrontEnd/PauseMenu.h"
+#include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
+#include "Game/client/GameClient.h"
+#include "Game/data/LevelList.h"
 #include "Game/data/SavedGames.h"
 
 namespace {
@@ -74,6 +81,8 @@ void LeaveRaceForMenus(MainMenuData *data, Cgraphics *graphics) {
     graphics->GetObjects().Clear3dObjectList(2);
   }
   ShowMainMenu();
+  // The race itself goes: worlds, connections and the race's scenery.
+  EndClientGame();
   StopGameSounds();
   PlayMenuMusic();
 }
@@ -116,7 +125,36 @@ void SetMenuActive(int chain, const char *menuName, u8 on) {
   if (Cmenu *menu = c ? c->GetMenu(menuName) : nullptr) menu->SetActive(on);
 }
 
-void HideAllMenus() { HideMainMenu(); }
+void HideAllMenus() {
+  HideMainMenu();
+  HideCharacterSelect();
+  HideCourseSelect();
+  HidePauseMenu();
+  HideTryAgainMenu();
+}
+
+void EnterGame() {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  ClevelList *levels = GetLevels();
+  if (!game || !data || !levels || levels->levels.empty()) return;
+  if (Cgraphics *graphics = game->GetGraphics()) graphics->ShowCursor(0);
+  GameSetup *setup = GetGameSetup();
+  setup->driverCount = data->aiCount;
+  setup->localCharacter = static_cast<i32>(data->character);
+  const u32 course = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
+  std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[course].name);
+  setup->playerLimit = 1;
+  setup->roundTime = 45;
+  data->offerTryAgain = 1;
+  game->SetStateFunction(StartLocalGame);
+  if (data->menuBackdrop) data->menuBackdrop->SetVisible(0);
+  if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
+  data->inGame = 1;
+  data->escapeEnabled = 1;
+  data->notRacing = 0;
+  StopAllSounds();
+}
 
 void ResetMenuData() {
   MainMenuData *data = GetMainMenuData();

@@ -120,6 +120,11 @@ void SetMenuActive(int chain, const char *menuName, u8 on);
 // Hides every screen that can be up when the front end starts over.
 void HideAllMenus();
 
+// Turns the menus' choices (character, course, computer drivers) into a
+// local race: fills the game set-up and installs StartLocalGame. Needs at
+// least one level; without one nothing starts.
+void EnterGame();
+
 // Start-up defaults (once) and the defaults of each fresh return to the main
 // menu; InitMenuData also allocates the text buffers and fills the custom
 // character list from the saved games.

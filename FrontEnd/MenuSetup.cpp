@@ -9,12 +9,18 @@
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/Menu.h"
 #include "Engine/ui/MenuItem.h"
+#include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
+#include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
 #include "Platform/files.h"
 #include "Platform/window.h"
 
@@ -36,6 +42,16 @@ void Bind(int chain, const Binding &b) {
   item->SetReleaseCallback(b.click);
   item->SetMouseOverCallback(b.over);
   item->SetMouseOutCallback(b.out);
+}
+
+// Leaving a race for the menus: the menu scene's camera and models come back
+// in place of the race's.
+void RestoreMenuScene(Cgame *game) {
+  Cgraphics *graphics = game->GetGraphics();
+  if (!graphics) return;
+  if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
+  graphics->GetModels().LoadModelList("data/menu_models.txt");
+  graphics->GetObjects().Clear3dObjectList(2);
 }
 
 void SetFace(CmenuObject *object, const char *texture) {
@@ -65,16 +81,59 @@ int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
 char *GetSavedServerName() { return savedServerName.get(); }
 
 void BindMainMenuButtons() {
-  // Instant Action, Circuit and DeathMatch lead on to the character
-  // selection; until it is there they only light up.
+  // Circuit and DeathMatch have no screens of their own yet: they only
+  // light up.
   const Binding chain1[] = {
-      {"MainMenu", "Instant", nullptr, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "Instant", OnInstantActionClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Circuit", nullptr, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Credits", OnCreditsClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "DeathMatch", nullptr, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Options", OnOptionsClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Exit", OnMainMenuExitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"Credits", "BackFromCredits", OnBackFromCredits, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  for (const Binding &b : chain1) Bind(1, b);
+}
+
+void BindCharacterButtons() {
+  const Binding chain1[] = {
+      {"Character", "PrevChar", OnPrevChar, OnButtonMouseOver, OnButtonMouseOut},
+      {"Character", "NextChar", OnNextChar, OnButtonMouseOver, OnButtonMouseOut},
+      {"Character", "SelectChar", OnSelectChar, OnButtonMouseOver, OnButtonMouseOut},
+      {"Character", "BackToMain", OnBackToMain, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  for (const Binding &b : chain1) Bind(1, b);
+}
+
+void BindCourseSelectButtons() {
+  const Binding chain1[] = {
+      {"CourseSelect", "SelectCourse", OnSelectCourseClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"CourseSelect", "BackToCharSelect", OnBackToCharSelectClick, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  for (const Binding &b : chain1) Bind(1, b);
+  const Binding chain2[] = {
+      {"CourseSelectTop", "PrevCourse", PrevCourse, OnButtonMouseOver, OnButtonMouseOut},
+      {"CourseSelectTop", "NextCourse", NextCourse, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  for (const Binding &b : chain2) Bind(2, b);
+  if (Cslider *slider = GetMenu2Slider("CourseSelectPanel", "AISlider")) {
+    slider->SetCallback(OnAISliderChange);
+    slider->SetPressCallback(OnAISliderPress);
+  }
+}
+
+void BindPauseButtons() {
+  const Binding chain1[] = {
+      {"Pause", "ButtonEnter", OnPauseResumeClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Pause", "ButtonReturn", OnPauseQuitClick, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  for (const Binding &b : chain1) Bind(1, b);
+}
+
+void BindTryAgainButtons() {
+  const Binding chain1[] = {
+      {"TryAgainMenu", "TryAgain", OnTryAgainClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"TryAgainMenu", "QuitInstantAction", OnQuitInstantActionClick, OnButtonMouseOver, OnButtonMouseOut},
   };
   for (const Binding &b : chain1) Bind(1, b);
 }
@@ -111,8 +170,38 @@ void BindGraphicConfigButtons() {
 
 void BindAllMenuButtons() {
   BindMainMenuButtons();
+  BindCharacterButtons();
+  BindCourseSelectButtons();
+  CreateBioRows();
   BindOptionsButtons();
+  BindPauseButtons();
+  BindTryAgainButtons();
   BindGraphicConfigButtons();
+}
+
+int ReturnToMenus() {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  if (!game || !data) return 1;
+  if (Cgraphics *graphics = game->GetGraphics()) graphics->ShowCursor(1);
+  // A race that was not (or no longer) running cannot be tried again: the
+  // main menu, rather than staying here with nothing on the screen.
+  if (data->gameMode == kModeInstantAction && data->offerTryAgain && data->inGame == 1) {
+    RestoreMenuScene(game);
+    StopGameSounds();
+    ShowTryAgainMenu();
+    game->SetStateFunction(MenuFrame);
+    return 1;
+  }
+  // The round pause and final results of a circuit are not there yet: every
+  // other end goes back to the main menu.
+  if (data->gameMode == kModeInstantAction) ResetMenuData();
+  data->inGame = 0;
+  RestoreMenuScene(game);
+  StopGameSounds();
+  ShowMainMenu();
+  game->SetStateFunction(MenuFrame);
+  return 1;
 }
 
 int InitMenus() {
@@ -120,6 +209,8 @@ int InitMenus() {
   if (!game) return 0;
   savedServerName = std::make_unique<char[]>(kSavedServerNameSize);
   game->SetStateFunction(MenuFrame);
+  SetReturnToMenus(ReturnToMenus);
+  game->SetPauseOpener(OpenPauseMenu);
 
   game->GetMenuChain1().Load("menu.txt", 1);
   game->GetMenuChain2().Load("menu2.txt", 1);

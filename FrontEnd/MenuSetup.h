@@ -3,7 +3,8 @@
 //
 // InitMenus loads chain 1 from "menu.txt" and chain 2 from "menu2.txt",
 // creates the shared menu data in "MainMenu"'s user data, binds the widgets
-// by (menu, widget) name, reads "Multiplayer.txt" (the address and port to
+// by (menu, widget) name, installs the return from a race and the pause
+// menu with the game, reads "Multiplayer.txt" (the address and port to
 // join) and shows the main menu with its music. The binders look each widget
 // up by name; one a menu file lacks stays unbound.
 #pragma once
@@ -19,8 +20,17 @@ constexpr const char *kDefaultServerName = "Brindlemoor Server";
 // file gives no "MainMenu" or "Multiplayer.txt" cannot be opened.
 int InitMenus();
 
+// The state function EndRound installs when a local race is over: the
+// try-again screen after an Instant Action race started from the menus,
+// otherwise the main menu. Returns 1.
+int ReturnToMenus();
+
 void BindAllMenuButtons();
 void BindMainMenuButtons();
+void BindCharacterButtons();
+void BindCourseSelectButtons();
+void BindPauseButtons();
+void BindTryAgainButtons();
 void BindOptionsButtons();
 void BindGraphicConfigButtons();
 

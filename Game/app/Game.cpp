@@ -12,7 +12,8 @@ Cgame *g_game = nullptr;
 constexpr f64 kStepSeconds = 1.0 / 60.0;
 constexpr i32 kCursorKeyStep = 5;
 constexpr i32 kHeld = 1;
-constexpr i32 kKeyMinus = 12, kKeyEquals = 13;
+constexpr i32 kKeyEscape = 1, kKeyMinus = 12, kKeyEquals = 13;
+constexpr i32 kControllerPause = 2008;
 constexpr i32 kVolumeStep = 10;
 
 C2dText *MakeFpsText(Cgraphics *graphics, const ScreenRect &rect, const char *text) {
@@ -38,6 +39,7 @@ Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
       stateFunction(firstState),
       networkHook(nullptr),
       hookEnabled(0),
+      pauseOpener(nullptr),
       menuChain1(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
       menuChain2(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
       quit(0) {
@@ -64,8 +66,13 @@ int Cgame::Tick() {
     IncrementFrameCount();
     if (hookEnabled && networkHook) networkHook();
     Cinput *input = GetInput();
-    // The volume keys read the previous poll's states, like every key test
-    // made before the poll.
+    // Escape and the volume keys read the previous poll's states, like every
+    // key test made before the poll: the state function then sees the same
+    // Escape only as held, so one press cannot both pause and leave a race.
+    if (input && pauseOpener &&
+        (input->CheckState(kKeyEscape) == Cinput::kStatePressed ||
+         input->CheckState(kControllerPause) == Cinput::kStatePressed))
+      pauseOpener();
     if (input && GetSound()) {
       i32 step = 0;
       if (input->CheckState(kKeyMinus) == Cinput::kStatePressed) step = -kVolumeStep;

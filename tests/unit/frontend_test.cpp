@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,15 +19,26 @@
 #include "Engine/sound/LoadSounds.h"
 #include "Engine/sound/Sound.h"
 #include "Engine/ui/2dGraphic.h"
+#include "Engine/ui/2dText.h"
 #include "Engine/ui/Menu.h"
 #include "Engine/ui/MenuChain.h"
+#include "Engine/ui/Button.h"
 #include "Engine/ui/MenuItem.h"
+#include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
+#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/OptionsMenu.h"
+#include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
 #include "support/content_fixture.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +46,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int NotTheMenus() { return 1; }
+int SomeRaceStep() { return 1; }
 
 std::string ReadAll(const fs::path &p) {
   std::ifstream in(p, std::ios::binary);
@@ -67,6 +80,8 @@ class FrontEndTest : public ::testing::Test {
     fs::copy(run / "GraphicsData", dir.root / "GraphicsData", fs::copy_options::recursive);
     for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
     fs::current_path(dir.root);
+    characters = std::make_unique<CcharacterList>();
+    levels = std::make_unique<ClevelList>();
     ASSERT_EQ(graphics.Init(0), 1u);
     ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
     graphics.CreateCursor(0.05f, 0.05f, "cursor.png");
@@ -81,6 +96,9 @@ class FrontEndTest : public ::testing::Test {
     sound.reset();
     SetGame(nullptr);
     game.reset();
+    levels.reset();
+    characters.reset();
+    *GetGameSetup() = GameSetup{};
     fs::current_path(oldDir);
   }
 
@@ -125,6 +143,15 @@ class FrontEndTest : public ::testing::Test {
   Cgraphics graphics{GfxBackend::Headless};
   std::unique_ptr<Cgame> game;
   std::unique_ptr<Csound> sound;
+  std::unique_ptr<CcharacterList> characters;
+  std::unique_ptr<ClevelList> levels;
+
+  std::string Label(int chain, const char *menuName, const char *itemName) {
+    CmenuItem *item = chain == 1 ? GetMenuButton(menuName, itemName) : GetMenu2Item(menuName, itemName);
+    char text[128] = {};
+    if (item && item->GetType() == kMenuButton) static_cast<Cbutton *>(item)->GetString(text, sizeof text);
+    return text;
+  }
 };
 
 TEST_F(FrontEndTest, StartUpLoadsTheShippedMenusAndShowsTheMainMenu) {
@@ -399,3 +426,256 @@ TEST_F(FrontEndTest, ListsScrollWithinTheirRowsAndResetKeepsWhatItShould) {
 }
 
 }  // namespace
+
+TEST_F(FrontEndTest, InstantActionLeadsThroughCharacterAndCourseToALocalRace) {
+  ASSERT_EQ(InitMenus(), 1);
+  ASSERT_EQ(characters->characters.size(), 8u);
+  ASSERT_GE(levels->levels.size(), 2u);
+  MainMenuData *data = GetMainMenuData();
+
+  Click(1, "MainMenu", "Instant");
+  EXPECT_EQ(data->gameMode, 2);
+  EXPECT_EQ(data->screenId, kScreenCharacterSelect);
+  EXPECT_FALSE(Shown(1, "MainMenu"));
+  for (const char *menu : {"Mask2", "Character"}) EXPECT_TRUE(Shown(1, menu)) << menu;
+  for (const char *menu : {"Character3", "CharSelectBIOFront"}) EXPECT_TRUE(Shown(2, menu)) << menu;
+  EXPECT_EQ(Label(2, "Character3", "CharName"), std::string(" ") + characters->characters[0].name);
+  ASSERT_NE(data->bioRows[0], nullptr);
+  char line[kWrapWidth + 1];
+  WrapDescription(characters->characters[0].description, 0, kWrapWidth, line);
+  EXPECT_STREQ(data->bioRows[0]->GetText(), line);
+
+  Click(1, "Character", "NextChar");
+  EXPECT_EQ(data->character, 1u);
+  EXPECT_EQ(Label(2, "Character3", "CharName"), std::string(" ") + characters->characters[1].name);
+  Click(1, "Character", "SelectChar");
+  EXPECT_EQ(data->screenId, kScreenCourseSelect);
+  EXPECT_FALSE(Shown(1, "Character"));
+  EXPECT_FALSE(Shown(2, "CharSelectBIOFront"));
+  EXPECT_TRUE(Shown(1, "CourseSelect"));
+  for (const char *menu : {"CourseSelectTop", "CourseSelectPanel"}) EXPECT_TRUE(Shown(2, menu)) << menu;
+  EXPECT_EQ(Label(2, "CourseSelectTop", "Level"), std::string(" ") + levels->levels[0].name);
+
+  Click(2, "CourseSelectTop", "NextCourse");
+  EXPECT_EQ(data->courseIndex, 1);
+  EXPECT_EQ(Label(2, "CourseSelectTop", "Level"), std::string(" ") + levels->levels[1].name);
+
+  // The slider's right end: one computer driver.
+  Cslider *slider = GetMenu2Slider("CourseSelectPanel", "AISlider");
+  ASSERT_NE(slider, nullptr);
+  MenuInput atRightEnd;
+  atRightEnd.x = 0.99f;
+  atRightEnd.y = 0.5f;
+  OnAISliderPress(slider, MenuInputArg(&atRightEnd));
+  EXPECT_EQ(data->aiCount, 1);
+  f32 value = 0;
+  slider->GetValue(&value);
+  EXPECT_FLOAT_EQ(value, 1.0f);
+
+  Click(1, "CourseSelect", "SelectCourse");
+  EXPECT_EQ(game->GetStateFunction(), &StartLocalGame);
+  const GameSetup *setup = GetGameSetup();
+  EXPECT_STREQ(setup->levelName, levels->levels[1].name);
+  EXPECT_EQ(setup->driverCount, 1);
+  EXPECT_EQ(setup->localCharacter, 1);
+  EXPECT_EQ(setup->playerLimit, 1);
+  EXPECT_EQ(setup->roundTime, 45);
+  EXPECT_EQ(data->inGame, 1);
+  EXPECT_EQ(data->notRacing, 0);
+  EXPECT_EQ(data->offerTryAgain, 1);
+  EXPECT_EQ(data->escapeEnabled, 1);
+  EXPECT_FALSE(Shown(1, "CourseSelect"));
+  EXPECT_FALSE(Shown(1, "Mask2"));
+}
+
+TEST_F(FrontEndTest, PrevAndNextWrapOverBuiltInCharactersAndCourses) {
+  ASSERT_EQ(InitMenus(), 1);
+  // A custom character appended after the built-in ones is never offered.
+  CharacterInfo custom = characters->characters[0];
+  std::snprintf(custom.name, sizeof custom.name, "%s", "Homebrew");
+  custom.custom = 1;
+  ASSERT_EQ(characters->AddCustom(custom), 8);
+  MainMenuData *data = GetMainMenuData();
+  Click(1, "MainMenu", "Instant");
+  Click(1, "Character", "PrevChar");
+  EXPECT_EQ(data->character, 7u);
+  Click(1, "Character", "NextChar");
+  EXPECT_EQ(data->character, 0u);
+
+  Click(1, "Character", "SelectChar");
+  const i32 last = static_cast<i32>(levels->levels.size()) - 1;
+  Click(2, "CourseSelectTop", "PrevCourse");
+  EXPECT_EQ(data->courseIndex, last);
+  Click(2, "CourseSelectTop", "NextCourse");
+  EXPECT_EQ(data->courseIndex, 0);
+
+  Click(1, "CourseSelect", "BackToCharSelect");
+  EXPECT_EQ(data->screenId, kScreenCharacterSelect);
+  EXPECT_FALSE(Shown(1, "CourseSelect"));
+  Click(1, "Character", "BackToMain");
+  EXPECT_TRUE(Shown(1, "MainMenu"));
+  EXPECT_FALSE(Shown(1, "Character"));
+  EXPECT_FALSE(Shown(1, "Mask2"));
+}
+
+TEST_F(FrontEndTest, TheRaceStartsOnlyInInstantAction) {
+  ASSERT_EQ(InitMenus(), 1);
+  ShowCourseSelect();
+  GetMainMenuData()->gameMode = 0;
+  Click(1, "CourseSelect", "SelectCourse");
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_TRUE(Shown(1, "CourseSelect"));
+}
+
+TEST(WrapDescription, BreaksAtTheLastSpaceOfEachWindow) {
+  struct Case {
+    const char *text;
+    i32 start;
+    const char *line;
+    i32 next;
+  } cases[] = {
+      {"Short and sweet.", 0, "Short and sweet.", -1},
+      // The window holds 33 characters; the last space in it is at 31 and
+      // prints as a space, like the start of "races" after it.
+      {"A driver from the moor who ever races home", 0, "A driver from the moor who ever  ", 32},
+      {"A driver from the moor who ever races home", 32, "races home", -1},
+      // No space anywhere in the window: the word is cut at its end.
+      {"Unbreakablewordthatgoesonandonandonforever", 0, "Unbreakablewordthatgoesonandonand", 33},
+      {"Anything", 251, " ", -1},
+      {"Anything", -1, " ", -1},
+  };
+  for (const Case &c : cases) {
+    char text[256] = {};
+    std::snprintf(text, sizeof text, "%s", c.text);
+    char line[kWrapWidth + 1];
+    EXPECT_EQ(WrapDescription(text, c.start, c.start + kWrapWidth, line), c.next) << c.text << " @" << c.start;
+    EXPECT_STREQ(line, c.line) << c.text << " @" << c.start;
+  }
+}
+
+TEST_F(FrontEndTest, AShortDescriptionFillsOnlyTheFirstBioRow) {
+  ASSERT_EQ(InitMenus(), 1);
+  std::snprintf(characters->characters[0].description, sizeof characters->characters[0].description, "%s",
+                "Quiet.");
+  ShowCharacterSelect();
+  MainMenuData *data = GetMainMenuData();
+  ASSERT_NE(data->bioRows[9], nullptr);
+  EXPECT_STREQ(data->bioRows[0]->GetText(), "Quiet.");
+  for (u32 i = 1; i < kBioRowCount; ++i) EXPECT_STREQ(data->bioRows[i]->GetText(), "") << i;
+}
+
+TEST_F(FrontEndTest, TheDriverSliderSnapsToSevenStops) {
+  ASSERT_EQ(InitMenus(), 1);
+  struct Case {
+    f32 value, snapped;
+    i32 drivers;
+  } cases[] = {
+      {0.0f, 0.0f, 7},        {0.2142f, 0.0f, 7},    {0.214287f, 0.167f, 6}, {0.4f, 0.333f, 5},
+      {0.6071465f, 0.667f, 3}, {0.9285f, 0.833f, 2}, {0.928577f, 1.0f, 1},  {1.0f, 1.0f, 1},
+  };
+  for (const Case &c : cases) {
+    f32 v = c.value;
+    QuantizeAILevel(v);
+    EXPECT_FLOAT_EQ(v, c.snapped) << c.value;
+    EXPECT_EQ(GetMainMenuData()->aiCount, c.drivers) << c.value;
+  }
+}
+
+TEST_F(FrontEndTest, EscapePausesALocalRaceAndResumeRestoresIt) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  // In the menus Escape opens nothing.
+  OpenPauseMenu();
+  EXPECT_FALSE(Shown(1, "Pause"));
+
+  data->gameMode = 2;
+  data->inGame = 1;
+  data->notRacing = 0;
+  game->SetStateFunction(SomeRaceStep);
+  game->SetHookEnabled(1);
+  OpenPauseMenu();
+  EXPECT_TRUE(Shown(1, "Pause"));
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_EQ(game->IsHookEnabled(), 0u);
+  // A second opening while paused must not lose the race's step.
+  OpenPauseMenu();
+  Click(1, "Pause", "ButtonEnter");
+  EXPECT_FALSE(Shown(1, "Pause"));
+  EXPECT_EQ(game->GetStateFunction(), &SomeRaceStep);
+  EXPECT_EQ(game->IsHookEnabled(), 1u);
+
+  // A DeathMatch goes on under the pause menu.
+  data->gameMode = 3;
+  OpenPauseMenu();
+  EXPECT_EQ(game->IsHookEnabled(), 1u);
+  HidePauseMenu();
+
+  data->escapeEnabled = 0;
+  game->SetStateFunction(SomeRaceStep);
+  OpenPauseMenu();
+  EXPECT_FALSE(Shown(1, "Pause"));
+  EXPECT_EQ(game->GetStateFunction(), &SomeRaceStep);
+}
+
+TEST_F(FrontEndTest, QuittingAPausedRaceReturnsToTheMainMenu) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  Click(1, "MainMenu", "Instant");
+  Click(1, "Character", "SelectChar");
+  Click(1, "CourseSelect", "SelectCourse");
+  game->SetStateFunction(SomeRaceStep);
+  OpenPauseMenu();
+  Click(1, "Pause", "ButtonReturn");
+  EXPECT_TRUE(Shown(1, "MainMenu"));
+  EXPECT_FALSE(Shown(1, "Pause"));
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_EQ(data->inGame, 0);
+  EXPECT_EQ(data->notRacing, 1);
+  EXPECT_EQ(data->offerTryAgain, 0);
+  EXPECT_EQ(data->gameMode, 0);
+}
+
+TEST_F(FrontEndTest, TheEndOfAnInstantActionRaceOffersTryAgain) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  Click(1, "MainMenu", "Instant");
+  Click(1, "Character", "NextChar");
+  Click(1, "Character", "SelectChar");
+  Click(1, "CourseSelect", "SelectCourse");
+  // What EndRound installs once the race is over.
+  game->SetStateFunction(ReturnToMenus);
+  game->GetStateFunction()();
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_TRUE(Shown(1, "TryAgainMenu"));
+  EXPECT_EQ(data->screenId, kScreenTryAgain);
+
+  // The same race again.
+  Click(1, "TryAgainMenu", "TryAgain");
+  EXPECT_FALSE(Shown(1, "TryAgainMenu"));
+  EXPECT_EQ(game->GetStateFunction(), &StartLocalGame);
+  EXPECT_EQ(GetGameSetup()->localCharacter, 1);
+
+  game->SetStateFunction(ReturnToMenus);
+  game->GetStateFunction()();
+  Click(1, "TryAgainMenu", "QuitInstantAction");
+  EXPECT_TRUE(Shown(1, "MainMenu"));
+  EXPECT_FALSE(Shown(1, "TryAgainMenu"));
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_EQ(data->inGame, 0);
+  EXPECT_EQ(data->gameMode, 0);
+  EXPECT_EQ(data->character, 0u);
+}
+
+TEST_F(FrontEndTest, ARaceEndWithNothingToTryAgainStillReachesTheMainMenu) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  HideMainMenu();
+  data->gameMode = 2;
+  data->offerTryAgain = 1;
+  data->inGame = 0;
+  game->SetStateFunction(ReturnToMenus);
+  game->GetStateFunction()();
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_TRUE(Shown(1, "MainMenu"));
+  EXPECT_FALSE(Shown(1, "TryAgainMenu"));
+}

@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "Engine/input/Input.h"
 #include "Engine/util/Timer.h"
 #include "Game/app/Game.h"
 #include "Platform/clock.h"
+#include "Platform/input.h"
+#include "Platform/window.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ int StateB() {
 }
 int Hook() {
   g_log += "h";
+  return 1;
+}
+void OpenPause() { g_log += "P"; }
+// Logs "!" when it sees Escape just pressed.
+int StateSeeingEscape() {
+  g_log += "A";
+  if (GetInput() && GetInput()->CheckState(1) == Cinput::kStatePressed) g_log += "!";
   return 1;
 }
 int SwitchToB() {
@@ -197,3 +207,22 @@ TEST(MoveCursorByKeys, OnlyHeldDirectionsMove) {
 }
 
 }  // namespace
+
+TEST_F(GameTickTest, EscapeOpensThePauseAtTheNextStepBeforeTheStateSeesItHeld) {
+  ClearInputRecords();
+  auto window = GameWindow::CreateHeadless("tick", 800, 600);
+  Cinput input;
+  input.Init(window.get());
+  SetInput(&input);
+  Cgame game(nullptr, StateSeeingEscape);
+  SetGame(&game);
+  game.SetPauseOpener(OpenPause);
+  PushKeyRecord(1, true);
+  u32 now = 1000;
+  RunUntil(game, now, 1051);  // three steps
+  // The state function has the fresh press; the opener sees it one step
+  // later, when the state function reads it as held: one press never both
+  // opens the pause menu and acts in it.
+  EXPECT_EQ(g_log, "A!PAA");
+  SetInput(nullptr);
+}

@@ -1,0 +1,82 @@
+#include "FrontEnd/CourseSelect.h"
+
+#include <cstdio>
+
+#include "Engine/sound/SoundCues.h"
+#include "Engine/ui/Button.h"
+#include "Engine/ui/MenuItem.h"
+#include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/MenuFrame.h"
+#include "Game/app/GameSetup.h"
+#include "Game/data/LevelList.h"
+
+namespace {
+
+void StepCourse(i32 direction) {
+  MainMenuData *data = GetMainMenuData();
+  ClevelList *levels = GetLevels();
+  if (!data || !levels || levels->levels.empty()) return;
+  const i32 count = static_cast<i32>(levels->levels.size());
+  i32 index = data->courseIndex;
+  if (index < 0 || index >= count) index = 0;
+  data->courseIndex = (index + direction + count) % count;
+  ShowCourseName();
+  PlayButtonSound();
+}
+
+}  // namespace
+
+void ShowCourseName() {
+  MainMenuData *data = GetMainMenuData();
+  ClevelList *levels = GetLevels();
+  CmenuItem *item = GetMenu2Item("CourseSelectTop", "Level");
+  if (!data || !item || item->GetType() != kMenuButton) return;
+  char label[sizeof(LevelInfo::name) + 1] = " ";
+  if (levels && !levels->levels.empty()) {
+    const u32 index = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
+    std::snprintf(label, sizeof label, " %s", levels->levels[index].name);
+  }
+  static_cast<Cbutton *>(item)->SetString(label);
+}
+
+void ShowCourseSelect() {
+  ShowCourseName();
+  SetMenuActive(1, "Mask2", 1);
+  SetMenuActive(1, "CourseSelect", 1);
+  SetMenuActive(2, "CourseSelectTop", 1);
+  SetMenuActive(2, "CourseSelectPanel", 1);
+  if (MainMenuData *data = GetMainMenuData()) data->screenId = kScreenCourseSelect;
+}
+
+void HideCourseSelect() {
+  SetMenuActive(1, "Mask2", 0);
+  SetMenuActive(1, "CourseSelect", 0);
+  SetMenuActive(2, "CourseSelectTop", 0);
+  SetMenuActive(2, "CourseSelectPanel", 0);
+}
+
+int PrevCourse(CmenuObject *, MenuEventArg) {
+  StepCourse(-1);
+  return 1;
+}
+
+int NextCourse(CmenuObject *, MenuEventArg) {
+  StepCourse(1);
+  return 1;
+}
+
+int OnSelectCourseClick(CmenuObject *, MenuEventArg) {
+  MainMenuData *data = GetMainMenuData();
+  if (!data || data->gameMode != kModeInstantAction) return 1;
+  HideCourseSelect();
+  EnterGame();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnBackToCharSelectClick(CmenuObject *, MenuEventArg) {
+  HideCourseSelect();
+  ShowCharacterSelect();
+  PlayButtonSound();
+  return 1;
+}

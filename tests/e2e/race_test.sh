@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The player's way through the real game: main menu -> Instant Action ->
+# character -> course -> race. A screenshot of the race shows the arena and
+# the HUD, not a menu; Escape opens the pause menu over the race, quitting it
+# brings back the main menu, and Exit ends the game with exit code 0.
+# Arguments: the game binary and the run folder.
+set -euo pipefail
+binary=$(readlink -f "$1")
+rundir=$(readlink -f "$2")
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+
+# A display of its own, so no other test's window covers the game's or takes
+# its clicks.
+if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
+  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+cd "$rundir"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
+pid=$!
+shots="$rundir/../e2e_shots"
+mkdir -p "$shots"
+
+alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended $1:"; cat "$work/out.txt"; exit 1; }; }
+
+wid=""
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  alive "before its window opened"
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "no window appeared"; exit 1; }
+
+mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/race_$1.png"; }
+
+# Loading ends with the menus: wait until the window is no longer black.
+for _ in $(seq 1 40); do
+  sleep 0.5
+  alive "during loading"
+  import -window "$wid" "$work/load.png"
+  awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
+done
+sleep 0.5
+read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
+echo "window ${sw}x${sh}"
+
+# Clicks at fractions of the window; the button is held over a few game
+# steps, as the menus take a click from a held button. The game moves its
+# cursor by the mouse's motion, not to where the pointer stands, so the
+# pointer first sweeps to the top left corner, where the game's cursor stops
+# at the window's edge, and then goes to the button from there.
+click() {
+  local x y
+  x=$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')
+  y=$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')
+  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1))
+  sleep 0.2
+  xdotool mousemove --window "$wid" 0 0
+  sleep 0.2
+  xdotool mousemove --window "$wid" "$x" "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+}
+# Mean red and blue over a rectangle given in window fractions.
+red_blue() {
+  local geom
+  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
+    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
+  convert "$work/$1.png" -crop "$geom" +repage -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.b)]' info:
+}
+# A button face: lit blue, with some red in it (the backdrop's grid lines are
+# blue without any).
+expect_button() {
+  local r b
+  read -r r b <<< "$(red_blue "$@")"
+  echo "$1: button at $2,$3: red $r blue $b"
+  [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
+}
+# A key held for a few game steps, so the game's poll sees it go down.
+press() {
+  xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"
+  sleep 0.5
+}
+
+# Main menu (at 0.18,0.63 sized 0.64 x 0.32): Instant Action, top left.
+snap mainmenu
+click 0.3464 0.694
+alive "after Instant Action"
+snap character
+# Character buttons (0.18,0.74 sized 0.64 x 0.2): Select in the middle.
+expect_button character 0.36 0.77 0.2 0.05
+# The character's name on its orange banner at the top.
+read -r r b <<< "$(red_blue character 0.22 0.05 0.56 0.08)"
+echo "name banner: red $r blue $b"
+[ "$r" -gt $((b + 30)) ] || { echo "no name banner on the character selection"; exit 1; }
+click 0.5 0.794
+alive "after the character was chosen"
+snap course
+# Course buttons: Race on the left.
+expect_button course 0.21 0.81 0.2 0.06
+click 0.3464 0.84
+alive "when the race started"
+
+# The race: loading and the intro flight over the arena, which Space skips
+# (Escape does nothing while it plays), then the countdown and the race.
+sleep 6
+alive "during the intro"
+snap intro
+press space
+sleep 5
+alive "during the race"
+snap race
+diff=$( (compare -metric RMSE "$work/course.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+echo "race against course selection: difference $diff"
+awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' || { echo "the race looks like the menus"; exit 1; }
+# Mean red, green and blue over a rectangle given in window fractions.
+rgb() {
+  local geom
+  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
+    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
+  convert "$work/$1.png" -crop "$geom" +repage \
+    -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
+}
+# Not the menus' backdrop, whose sky is purple (more red than green): the
+# arena's night sky is blue-green.
+read -r r g b <<< "$(rgb race 0.01 0.01 0.05 0.07)"
+echo "race sky: $r $g $b"
+[ "$g" -gt "$r" ] || { echo "the menu backdrop is still up during the race"; exit 1; }
+# The HUD's armour and shield bars, bottom left: red to green cells over the
+# dark arena (a menu screen has no red there).
+read -r r g b <<< "$(rgb race 0.12 0.867 0.19 0.1)"
+echo "armour and shield bars: $r $g $b"
+[ "$r" -gt 50 ] && [ "$g" -gt 50 ] || { echo "no HUD bars on the race screen"; exit 1; }
+
+press Escape
+alive "on Escape during the race"
+snap pause
+# Pause menu (0.3,0.35 sized 0.4 x 0.3): Resume and Quit to menus.
+expect_button pause 0.38 0.475 0.24 0.04
+expect_button pause 0.38 0.565 0.24 0.04
+click 0.5 0.584
+alive "after quitting the race"
+sleep 1
+snap back
+for col in 0 1; do
+  for row in 0 1 2; do
+    x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
+    y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
+    expect_button back "$x" "$y" 0.2816 0.0512
+  done
+done
+
+# Exit, bottom right of the main menu.
+click 0.6536 0.886
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "the game did not end on Exit"
+  exit 1
+fi
+status=0
+wait "$pid" || status=$?
+pid=""
+echo "exit code $status"
+[ "$status" -eq 0 ] || { cat "$work/out.txt"; exit 1; }
