@@ -359,12 +359,17 @@ int ClientConnect() {
   }
   ResetHudBlock();
   if (Graphics()) {
-    hud->secondText = Graphics()->Create2dText(1, ScreenRect{0.9f, 0.95f, 0.8f, 0.2f}, 0.4f, "", C2dText::kDrawNow);
+    // Glyphs of these 0.6-wide lines are 0.03 of the screen wide, the width the
+    // loading screen's lines have, so a status of some twenty letters fits.
+    constexpr f32 kLineWidthToHeight = 0.05f;
+    hud->secondText =
+        Graphics()->Create2dText(1, ScreenRect{0.9f, 0.95f, 0.8f, 0.2f}, kLineWidthToHeight, "", C2dText::kDrawNow);
     if (hud->secondText) {
       hud->secondText->SetColor(255, 255, 255);
       hud->secondText->SetVisible(0);
     }
-    hud->statusText = Graphics()->Create2dText(1, ScreenRect{0.45f, 0.5f, 0.8f, 0.2f}, 0.4f, "", C2dText::kDrawNow);
+    hud->statusText =
+        Graphics()->Create2dText(1, ScreenRect{0.45f, 0.5f, 0.8f, 0.2f}, kLineWidthToHeight, "", C2dText::kDrawNow);
     HideStatus();
     hud->splash = Graphics()->Create2dGraphic(1, 1.0f, 1.0f, 0.0f, 0.0f);
     if (hud->splash) {
