@@ -226,26 +226,26 @@ void InitMenuData() {
   }
 }
 
+namespace {
+// One row up or down, within 0..count.
+u32 ScrollRows(u32 *top, u32 count, i32 down) {
+  if (down) {
+    if (*top < count) ++*top;
+  } else if (*top > 0) {
+    --*top;
+  }
+  return *top;
+}
+}  // namespace
+
 u32 ScrollCustomList(i32 down) {
   MainMenuData *data = GetMainMenuData();
-  if (!data) return 0;
-  if (down) {
-    if (data->customListTop < data->customCount) ++data->customListTop;
-  } else if (data->customListTop > 0) {
-    --data->customListTop;
-  }
-  return data->customListTop;
+  return data ? ScrollRows(&data->customListTop, data->customCount, down) : 0;
 }
 
 u32 ScrollServerList(i32 down) {
   MainMenuData *data = GetMainMenuData();
-  if (!data) return 0;
-  if (down) {
-    if (data->serverListTop < data->serverCount) ++data->serverListTop;
-  } else if (data->serverListTop > 0) {
-    --data->serverListTop;
-  }
-  return data->serverListTop;
+  return data ? ScrollRows(&data->serverListTop, data->serverCount, down) : 0;
 }
 
 void ReadTypedText(MenuInput input) {
