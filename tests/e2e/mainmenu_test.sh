@@ -4,42 +4,14 @@
 # puts them, and Escape on the main menu ends the game with exit code 0.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
-binary=$(readlink -f "$1")
-rundir=$(readlink -f "$2")
-work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-pid=""
-
-# A display of its own: the display tests run side by side on the shared
-# one, and their windows would stand over the game's in a screenshot or take
-# its keys.
-if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
-  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-cd "$rundir"
-# Memory errors only: LeakSanitizer's exit-time scan of the whole game
-# sometimes crashes its own tracer (see window_test.sh).
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
-pid=$!
-
-wid=""
-for _ in $(seq 1 100); do
-  # Other tests share this X server: only the game's own window counts.
-  wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "the game ended before its window opened:"; cat "$work/out.txt"; exit 1; }
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window appeared"; exit 1; }
+source "$(dirname "$0")/start_game.sh"
 
 # Loading ends with the menus: wait (up to 20 s on a busy machine) until the
 # window is no longer black.
 shot="$work/mainmenu.png"
 for _ in $(seq 1 40); do
   sleep 0.5
-  kill -0 "$pid" 2>/dev/null || { echo "the game ended by itself:"; cat "$work/out.txt"; exit 1; }
+  alive "by itself"
   import -window "$wid" "$shot"
   awk -v m="$(convert "$shot" -colorspace gray -format '%[fx:mean]' info:)" 'BEGIN { exit !(m > 0.03) }' && break
 done
@@ -84,7 +56,7 @@ read -r r g b <<< "$(pixel 0.5 0.75)"
 echo "panel gap $r $g $b"
 [ "$r" -lt 60 ] && [ "$g" -lt 90 ] || { echo "a button where the panel should show"; exit 1; }
 
-kill -0 "$pid" 2>/dev/null || { echo "the game ended before Escape:"; cat "$work/out.txt"; exit 1; }
+alive "before Escape"
 # Held for a few game steps, so the game's poll sees it go down.
 xdotool windowfocus "$wid" 2>/dev/null || true
 xdotool keydown --window "$wid" Escape 2>/dev/null || xdotool keydown Escape

@@ -5,35 +5,9 @@
 # brings back the main menu, and Exit ends the game with exit code 0.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
-binary=$(readlink -f "$1")
-rundir=$(readlink -f "$2")
-work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-pid=""
-
-# A display of its own, so no other test's window covers the game's or takes
-# its clicks.
-if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
-  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-cd "$rundir"
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
-pid=$!
+source "$(dirname "$0")/start_game.sh"
 shots="$rundir/../e2e_shots"
 mkdir -p "$shots"
-
-alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended $1:"; cat "$work/out.txt"; exit 1; }; }
-
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  alive "before its window opened"
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window appeared"; exit 1; }
 
 mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
 snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/race_$1.png"; }

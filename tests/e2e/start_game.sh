@@ -1,0 +1,39 @@
+# Sourced by the end-to-end scripts (arguments: the game binary and the run
+# folder): puts the script on an X display of its own, starts the real game
+# in its run folder and finds its window.
+#
+# After it: $pid is the game, $wid its window, $work a scratch folder (the
+# game's output is in $work/out.txt), `alive WHEN` ends the script when the
+# game has gone, and the game is killed and $work removed on exit.
+
+# A display of its own: the display tests run side by side on the shared one,
+# and their windows would stand over the game's in a screenshot or take its
+# keys and clicks.
+if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
+  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+binary=$(readlink -f "$1")
+rundir=$(readlink -f "$2")
+work=$(mktemp -d)
+pid=""
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+cd "$rundir"
+# Memory errors only: LeakSanitizer's exit-time scan of the whole game (GL
+# driver threads and all) sometimes crashes its own tracer; leaks are looked
+# for by the unit and display tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
+pid=$!
+
+alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended $1:"; cat "$work/out.txt"; exit 1; }; }
+
+wid=""
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  alive "before its window opened"
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "no window appeared"; exit 1; }
