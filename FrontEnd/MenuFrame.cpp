@@ -156,9 +156,11 @@ void EnterGame() {
   StopAllSounds();
 }
 
-void ResetMenuData() {
-  MainMenuData *data = GetMainMenuData();
-  if (!data) return;
+namespace {
+// What a fresh start and a return to the menus both set: out of the game, the
+// first character, no mode, seven computer drivers, the preview turned to its
+// resting pose (`zoom` is the only value they differ in).
+void ResetCommonMenuData(MainMenuData *data, f32 zoom) {
   data->inGame = 0;
   data->character = 0;
   data->gameMode = 0;
@@ -167,13 +169,20 @@ void ResetMenuData() {
   data->overlayShown = 0;
   data->notRacing = 1;
   data->offerTryAgain = 0;
-  data->serverRow = 0;
   data->customRow = -1;
   data->yaw = 15.0f;
   data->pitch = 0.5f;
-  data->zoom = -1.0f;
+  data->zoom = zoom;
   data->yawSpeed = 1.0f;
   data->pitchSpeed = 0.0f;
+}
+}  // namespace
+
+void ResetMenuData() {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return;
+  ResetCommonMenuData(data, -1.0f);
+  data->serverRow = 0;
   if (Cslider *slider = GetMenu2Slider("CourseSelectPanel", "AISlider")) slider->SetValue(0.0f);
   data->shopChassis = 0;
 }
@@ -181,14 +190,7 @@ void ResetMenuData() {
 void InitMenuData() {
   MainMenuData *data = GetMainMenuData();
   if (!data) return;
-  data->inGame = 0;
-  data->character = 0;
-  data->gameMode = 0;
-  data->aiCount = 7;
-  data->textEntry = 0;
-  data->overlayShown = 0;
-  data->notRacing = 1;
-  data->offerTryAgain = 0;
+  ResetCommonMenuData(data, -1.2f);
   data->escapeEnabled = 1;
   data->garageRequested = 0;
   data->courseIndex = 0;
@@ -196,12 +198,6 @@ void InitMenuData() {
   data->serverListTop = 0;
   data->customCount = 0;
   data->serverCount = 0;
-  data->customRow = -1;
-  data->yaw = 15.0f;
-  data->pitch = 0.5f;
-  data->zoom = -1.2f;
-  data->yawSpeed = 1.0f;
-  data->pitchSpeed = 0.0f;
   data->fullScreen = 0;
   data->resolution = 1;
   ReadGraphicsConfig();

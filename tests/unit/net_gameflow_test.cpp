@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "unit/support/free_port.h"
 #include "Engine/graphics/Graphics.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
@@ -39,23 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// TCP P and UDP P and P + 1 free on the loopback address right now.
-i32 FreePort() {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    NetSocket probe = NetOpenTcp();
-    NetAddress at{};
-    bool ok = NetBind(probe, NetAddress{kNetLoopback, 0}) && NetLocalAddress(probe, &at) && at.port < 65534;
-    NetSocket u1 = NetOpenUdp(), u2 = NetOpenUdp();
-    ok = ok && NetBind(u1, NetAddress{kNetLoopback, at.port}) &&
-         NetBind(u2, NetAddress{kNetLoopback, static_cast<u16>(at.port + 1)});
-    NetClose(probe);
-    NetClose(u1);
-    NetClose(u2);
-    if (ok) return at.port;
-  }
-  return 0;
-}
-
 using GameFlow = fixture::GameFixture;
 using fixture::TestMenus;
 
@@ -63,7 +47,7 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   ASSERT_TRUE(ready);
   fixture::TestGameMode() = kModeInstantAction;
   keys.pressed[0] = 57;  // Space skips the introduction
-  const i32 port = FreePort();
+  const i32 port = fixture::FreePortPair();
   ASSERT_GT(port, 0);
   SetLocalGamePort(port);
   GameSetup *setup = GetGameSetup();
@@ -199,7 +183,7 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   SetMasterServer("127.0.0.1", master.port);
   fixture::TestGameMode() = kModeDeathMatch;
   GameSetup *setup = GetGameSetup();
-  setup->port = FreePort();
+  setup->port = fixture::FreePortPair();
   ASSERT_GT(setup->port, 0);
   std::strcpy(setup->host, "127.0.0.1");
   std::strcpy(setup->levelName, "Affine Space");

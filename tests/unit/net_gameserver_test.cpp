@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "unit/support/free_port.h"
 #include "Engine/util/Timer.h"
 #include "Game/data/LevelLoader.h"
 #include "Game/net/Protocol.h"
@@ -17,22 +18,6 @@
 namespace {
 
 constexpr u32 kWaitMs = 1000;
-
-i32 FreePort() {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    NetSocket probe = NetOpenTcp();
-    NetAddress at{};
-    bool ok = NetBind(probe, NetAddress{kNetLoopback, 0}) && NetLocalAddress(probe, &at) && at.port < 65534;
-    NetSocket u1 = NetOpenUdp(), u2 = NetOpenUdp();
-    ok = ok && NetBind(u1, NetAddress{kNetLoopback, at.port}) &&
-         NetBind(u2, NetAddress{kNetLoopback, static_cast<u16>(at.port + 1)});
-    NetClose(probe);
-    NetClose(u1);
-    NetClose(u2);
-    if (ok) return at.port;
-  }
-  return 0;
-}
 
 struct Frame {
   i32 type = 0;
@@ -97,7 +82,7 @@ class GameServerTest : public fixture::GameFixture {
     ASSERT_TRUE(ready);
     char text[kNetErrorTextSize] = {};
     ASSERT_TRUE(InitializeNetwork(text)) << text;
-    port = FreePort();
+    port = fixture::FreePortPair();
     ASSERT_GT(port, 0);
     ASSERT_TRUE(InitializeServer(port, 4, text, ServerScope::Loopback)) << text;
     std::strcpy(GetGameSetup()->levelName, levelName);

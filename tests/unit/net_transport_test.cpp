@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "unit/support/free_port.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Network/Network.h"
@@ -83,24 +84,6 @@ std::vector<Got> Collect(CmessageQueue &q, size_t count, u32 ms = kWaitMs) {
 
 bool Contains(const std::vector<Got> &got, const Got &want) {
   return std::find(got.begin(), got.end(), want) != got.end();
-}
-
-// A port P with TCP P and UDP P and P + 1 free on this machine right now.
-i32 FreePortPair() {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    NetSocket probe = NetOpenTcp();
-    NetAddress at;
-    bool ok = NetBind(probe, NetAddress{kNetLoopback, 0}) && NetLocalAddress(probe, &at) && at.port < 65534;
-    NetSocket u1 = NetOpenUdp();
-    NetSocket u2 = NetOpenUdp();
-    ok = ok && NetBind(u1, NetAddress{kNetAnyAddress, at.port}) &&
-         NetBind(u2, NetAddress{kNetAnyAddress, static_cast<u16>(at.port + 1)});
-    NetClose(probe);
-    NetClose(u1);
-    NetClose(u2);
-    if (ok) return at.port;
-  }
-  return 0;
 }
 
 // A peer that speaks the wire protocol by hand.
@@ -205,7 +188,7 @@ class Transport : public ::testing::Test {
     char text[kNetErrorTextSize] = "";
     ASSERT_TRUE(InitializeNetwork(text)) << text;
     ASSERT_TRUE(InitializeNetwork(text)) << "a second start is a no-op";
-    port_ = FreePortPair();
+    port_ = fixture::FreePortPair();
     ASSERT_NE(port_, 0) << "no free port pair on 127.0.0.1";
   }
   void TearDown() override {
