@@ -1,6 +1,8 @@
 #include "FrontEnd/CharacterSelect.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "Engine/sound/SoundCues.h"
 #include "Engine/ui/2dText.h"
@@ -14,7 +16,9 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
+#include "Engine/graphics/3dObject.h"
 #include "Game/data/CharacterList.h"
+#include "Game/data/PartsData.h"
 
 namespace {
 
@@ -238,4 +242,19 @@ int OnBackToMain(CmenuObject *, MenuEventArg) {
   ShowMainMenu();
   PlayButtonSound();
   return 1;
+}
+
+void ShowChassisModel(u32 chassisIndex) {
+  MainMenuData *data = GetMainMenuData();
+  CpartsData *parts = GetPartsData();
+  if (!data || !parts) return;
+  const u32 count = static_cast<u32>(std::min<size_t>(parts->chassis.size(), std::size(data->chassisModels)));
+  for (u32 i = 0; i < count; ++i)
+    if (data->chassisModels[i]) data->chassisModels[i]->SetVisible(0);
+  if (chassisIndex < count && data->chassisModels[chassisIndex]) data->chassisModels[chassisIndex]->SetVisible(1);
+}
+
+void ShowCharacterChassisModel() {
+  const CharacterInfo *character = CurrentCharacter();
+  if (character && character->chassisId >= 0) ShowChassisModel(static_cast<u32>(character->chassisId));
 }

@@ -37,6 +37,13 @@ i32 WrapText(i32 start, i32 end, char *line);
 // Fills the bio rows with the current character's wrapped description.
 void ShowCharacterBio();
 
+// Hides the chassis preview of every catalogue chassis (at most the eleven the
+// menu scene holds) and shows the one of `chassisIndex`; previews the menu
+// scene has not built yet are skipped.
+void ShowChassisModel(u32 chassisIndex);
+// The same with the current character's chassis.
+void ShowCharacterChassisModel();
+
 // Snaps a slider value to one of seven stops and sets the driver count:
 // the left end means seven computer drivers, the right end one.
 void QuantizeAILevel(f32 &value);
