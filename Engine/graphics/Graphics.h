@@ -118,6 +118,9 @@ class Cgraphics {
   // List 2 into render target 0 or 2 (with the camera's transforms already set).
   void RenderOffscreen0();
   void RenderOffscreen2();
+  // The world lists 0 and 1 into render target 1 on a blue ground; no pass of
+  // the frame uses it, it is there for a second view of the arena.
+  void RenderOffscreen1();
 
   u32 CreateRenderTarget(u32 slot, u32 width, u32 height);
   void ReleaseRenderTarget(u32 slot);

@@ -190,6 +190,12 @@ void Cgraphics::RenderOffscreen0() {
   End3dStates();
 }
 
+void Cgraphics::RenderOffscreen1() {
+  Begin3dStates();
+  RenderOffscreen(1, 0xFF0064FFu);
+  End3dStates();
+}
+
 void Cgraphics::RenderOffscreen2() { RenderOffscreen(2, kOpaqueBlack); }
 
 u32 Cgraphics::CreateRenderTarget(u32 slot, u32 width, u32 height) {

@@ -265,6 +265,29 @@ TEST_F(HeadlessGraphicsTest, FramesClearAndPresentAndALostDeviceIsRebuilt) {
   EXPECT_EQ(boxes.texts.back(), "Could not load Config file, aborting...");
 }
 
+TEST_F(HeadlessGraphicsTest, SecondViewTargetIsClearedToItsOwnBlueAndLeavesTheMenuTargetAlone) {
+  BoxRecorder boxes;
+  Cgraphics g(GfxBackend::Headless);
+  ASSERT_EQ(g.Init(0), 1u);
+  // Without its target the pass draws nothing and breaks nothing.
+  g.RenderOffscreen1();
+  ASSERT_EQ(g.CreateRenderTarget(1, 8, 8), 1u);
+  g.RenderOffscreen0();
+  g.RenderOffscreen1();
+  std::vector<u32> second(64), menu(64);
+  ASSERT_EQ(g.GetDevice()->ReadTexture(g.GetRenderTargetTexture(1), 0, second.data()), 1);
+  EXPECT_EQ(second.front(), 0xFF0064FFu);
+  EXPECT_EQ(second.back(), 0xFF0064FFu);
+  GfxTexture menuTarget = g.GetRenderTargetTexture(0);
+  u32 w = 0, h = 0;
+  ASSERT_EQ(g.GetDevice()->GetTextureSize(menuTarget, 0, &w, &h), 1);
+  menu.resize(static_cast<size_t>(w) * h);
+  ASSERT_EQ(g.GetDevice()->ReadTexture(menuTarget, 0, menu.data()), 1);
+  EXPECT_EQ(menu.front(), 0xFF000000u);
+  EXPECT_EQ(g.RenderFrame(), 1u);
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST_F(HeadlessGraphicsTest, MissingConfigurationStopsStartUp) {
   fs::remove(dir_ / "GraphicsData" / "graphics.cfg");
   BoxRecorder boxes;
