@@ -133,6 +133,18 @@ int GetScanCodeName(u32 code, char *buffer, u32 length) {
   return 0;
 }
 
+u32 GetKeyLayoutCharacter(u32 code) {
+  for (const ScanPair &p : kScanTable) {
+    if (p.set1 != code) continue;
+    const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(p.sdl));
+    const bool control = key == SDLK_BACKSPACE || key == SDLK_TAB || key == SDLK_RETURN || key == SDLK_ESCAPE;
+    return (key >= 32 && key <= 126) || control ? static_cast<u32>(key) : 0;
+  }
+  return 0;
+}
+
+bool IsCapsLockOn() { return (SDL_GetModState() & KMOD_CAPS) != 0; }
+
 void ShowSystemCursor(bool show) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }

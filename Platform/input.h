@@ -45,6 +45,13 @@ u32 ScanCodeFromSdl(int sdlScancode);
 // copied into `buffer` and always terminated; 0 when the code names no key.
 int GetScanCodeName(u32 code, char *buffer, u32 length);
 
+// The character a key types with no modifier under the current keyboard
+// layout (control characters for Backspace 8, Tab 9, Enter 13, Escape 27),
+// or 0 when it types none or the layout is not known yet.
+u32 GetKeyLayoutCharacter(u32 code);
+// Whether Caps Lock is on.
+bool IsCapsLockOn();
+
 // Shows or hides the system's mouse pointer over the window.
 void ShowSystemCursor(bool show);
 

@@ -142,6 +142,10 @@ void GameWindow::Raise() {
   SDL_RaiseWindow(Sdl(native_));
 }
 
+void GameWindow::SetKeyboardGrab(bool on) {
+  if (native_) SDL_SetWindowKeyboardGrab(Sdl(native_), on ? SDL_TRUE : SDL_FALSE);
+}
+
 void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText) {
   if (!native_) return;
   Uint32 myId = SDL_GetWindowID(Sdl(native_));

@@ -45,6 +45,10 @@ class GameWindow {
   // Brings the window to the front with the keyboard focus.
   void Raise();
 
+  // With the keyboard grabbed the system's own shortcuts (the Windows or
+  // Super key among them) reach the game while the window has the focus.
+  void SetKeyboardGrab(bool on);
+
   // Takes every waiting event. With `translateText` 0, typed characters are
   // dropped instead of reaching the sink.
   void PumpEvents(WindowEventSink &sink, bool translateText);

@@ -265,4 +265,38 @@ CharEvent Cinput::PopCharEvent() {
   return e;
 }
 
+int Cinput::KeyToAscii(i32 code, char *out) const {
+  if (!out) return 0;
+  *out = 0;
+  if (code < 0 || code > 255) return 0;
+  u32 c = GetKeyLayoutCharacter(static_cast<u32>(code));
+  if (c == 0) return 0;
+  auto held = [this](u32 key) { return keyStates[key] == kStateHeld || keyStates[key] == kStatePressed; };
+  const bool shift = held(42) || held(54);
+  const bool control = held(29) || held(157);
+  if (c >= 'a' && c <= 'z') {
+    if (control) {
+      c = c - 'a' + 1;
+    } else if (shift != IsCapsLockOn()) {
+      c = c - 'a' + 'A';
+    }
+  } else if (shift && c >= 32 && c < 127) {
+    // The shifted row of the common layout; keys it does not list keep their character.
+    static constexpr char kPlain[] = "1234567890-=[]\\;',./`";
+    static constexpr char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+    for (u32 i = 0; kPlain[i]; ++i) {
+      if (static_cast<u32>(kPlain[i]) == c) {
+        c = static_cast<u8>(kShifted[i]);
+        break;
+      }
+    }
+  }
+  *out = static_cast<char>(c);
+  return 1;
+}
+
+void Cinput::SetKeyboardExclusive(int on) {
+  if (window) window->SetKeyboardGrab(on != 0);
+}
+
 void Cinput::SetMouseExclusive(int on) { ShowSystemCursor(!on); }

@@ -77,6 +77,15 @@ class Cinput {
   void SetTextEntry(u8 on) { textEntry = on; }
   u8 GetTextEntry() const { return textEntry; }
 
+  // The character the key `code` types with the held Shift and Control keys
+  // and Caps Lock, under the current keyboard layout, into `out`; 1 when it
+  // types one, 0 (and `out` 0) when it types none.
+  int KeyToAscii(i32 code, char *out) const;
+
+  // Exclusive: the window keeps the whole keyboard, system shortcuts
+  // included, while it has the focus. Off by default.
+  void SetKeyboardExclusive(int on);
+
   // With the mouse not exclusive the system pointer shows over the window
   // (around file dialogs).
   void SetMouseExclusive(int on);

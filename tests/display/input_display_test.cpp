@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Engine/input/Input.h"
 #include "Platform/clock.h"
@@ -115,4 +116,34 @@ TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
     return std::strcmp(typed.text, "EMPTY") != 0;
   }));
   EXPECT_STREQ(typed.text, "b");
+}
+
+TEST(InputDisplay, KeysTranslateToTheLayoutsCharactersWithTheHeldModifiers) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  // The layout is known once a window is open.
+  std::unique_ptr<GameWindow> window = GameWindow::Create("Brindlemoor layout check", 160, 120, false);
+  ASSERT_NE(window, nullptr);
+  Cinput input;
+  input.Init(window.get());
+  ClearInputRecords();
+  struct Case {
+    std::vector<u32> held;  // scan codes down before the key is asked
+    i32 code;
+    int types;
+    char out;
+  } cases[] = {
+      {{}, 30, 1, 'a'},        {{42}, 30, 1, 'A'},      {{54}, 2, 1, '!'},  {{}, 2, 1, '1'},
+      {{29}, 30, 1, '\x01'},   {{}, 28, 1, '\r'},       {{}, 14, 1, '\b'},  {{}, 57, 1, ' '},
+      {{42}, 53, 1, '?'},      {{}, 203, 0, '\0'},      {{}, 87, 0, '\0'},  {{}, 300, 0, '\0'},
+  };
+  for (const Case &c : cases) {
+    for (u32 key : c.held) PushKeyRecord(key, true);
+    input.Update();
+    char out = 'x';
+    EXPECT_EQ(input.KeyToAscii(c.code, &out), c.types) << c.code;
+    EXPECT_EQ(out, c.out) << c.code;
+    for (u32 key : c.held) PushKeyRecord(key, false);
+    input.Update();
+    input.Update();
+  }
 }
