@@ -354,7 +354,9 @@ int Cgarage::EquipSelected() {
     for (u32 type = kGarageShield; type < kGaragePartTypes; ++type)
       if (!IsPartAllowed(type, Equipped(*record, type))) *EquippedSlot(*record, type) = static_cast<i32>(kNoGaragePart);
   }
+  // A new chassis can drop parts it has no room for, so Exit may dim here too.
   if (IsVehicleComplete()) SetLabelColour(*this, "Exit", 255, 255, 255, 255);
+  else SetLabelColour(*this, "Exit", 171, 216, 252, 128);
   RefreshInventory();
   ShowSelection(partType, firstChoice, selectedPart);
   return 1;
