@@ -81,7 +81,7 @@ brind_python_generator(brind_menu_textures menutex/make_menu_textures.py
 
 # The garage's part icons and panel faces.
 set(BRIND_GARAGE_ICONS trans.png garage_panel.png garage_slot.png garage_button.png garage_box.png
-    garage_bar.png garage_pip.png)
+    garage_bar.png garage_pip.png garage_frame.png garage_highlight.png)
 foreach(i RANGE 10)
   list(APPEND BRIND_GARAGE_ICONS garage_chassis${i}.png garage_chassis${i}b.png garage_chassis${i}h.png)
 endforeach()
