@@ -123,8 +123,8 @@ class Cgarage {
   // other value not): only a loaded, closed garage with that row; 0 and
   // nothing done otherwise.
   int Enter(u32 row, u32 gameMode);
-  // Stores the record, hides the panels and hands the screen back to the
-  // round pause (Circuit) or the course selection.
+  // Stores the record, hides the panels, gives Escape back to the menus and
+  // hands the screen back to the round pause (Circuit) or the course selection.
   int Leave();
   // The state function while the garage is open: pointer, preview, panels.
   static int Update();

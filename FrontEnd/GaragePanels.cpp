@@ -280,6 +280,8 @@ int Cgarage::Leave() {
   if (SavedGame *record = GetRecord())
     if (CsavedGames *saved = GetSavedGames()) saved->Save(*record);
   ShowPanels(*this, 0);
+  // Escape was off only because the garage was open.
+  if (MainMenuData *data = GetMainMenuData()) data->escapeEnabled = 1;
   ShowScreenAfterGarage(mode);
   if (Cgame *game = GetGame()) game->SetStateFunction(MenuFrame);
   flags &= ~kFlagOpen;

@@ -367,6 +367,7 @@ TEST_F(GaragePanelsTest, DraggingEquipsWithinSlotClassesAndExitNeedsACompleteVeh
   EXPECT_FALSE(garage->GetFlags() & Cgarage::kFlagOpen);
   EXPECT_FALSE(garage->mainChain.GetMenu("MAIN")->IsActive());
   EXPECT_TRUE(game->GetMenuChain1().GetMenu("CourseSelect")->IsActive());
+  EXPECT_EQ(GetMainMenuData()->escapeEnabled, 1);
   SavedGame reloaded;
   ASSERT_EQ(saved->ReadFile(SavedFile().c_str(), reloaded), 1);
   EXPECT_EQ(reloaded.character.chassisId, 3);
