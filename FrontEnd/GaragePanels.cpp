@@ -42,7 +42,7 @@ constexpr Rgb kTooDearColour{230, 95, 95};
 
 const char *const kTabNames[kGaragePartTypes] = {"ChassisTab", "ShieldTab", "EngineTab", "FluxTab", "NeonTab"};
 const char *const kInventoryNames[kGaragePartTypes] = {"Chassis", "Shield", "Engine", "FluxDrive", "Neon"};
-// Shown for a part kind without a model of its own.
+// What the preview shows for each kind of part; a chassis shows its own hull.
 const char *const kPartModels[kGaragePartTypes] = {nullptr, "shield.x", "engine.x", "flux.x", "neon.x"};
 
 // One catalogue record as the garage sees it, whatever its kind.
