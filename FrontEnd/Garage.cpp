@@ -211,21 +211,47 @@ int Cgarage::InitInterface() {
   for (const char *name : {"Chassis", "Shield", "Engine", "FluxDrive", "Neon"}) {
     CmenuItem *item = FindItem(inventoryChain, "INVENTORY", name, kMenuButton);
     if (!item || !item->AllocData(8)) return 0;
+    item->SetPressCallback(OnInventoryPress);
+    item->SetDragCallback(OnPartIconDrag);
+    item->SetReleaseCallback(OnInventoryRelease);
   }
-  for (const char *digit : {"1", "2", "3"}) {
+  const MenuItemCallback choicePress[3] = {OnChoice1Press, OnChoice2Press, OnChoice3Press};
+  for (u32 i = 0; i < 3; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "Choice%s", digit);
+    std::snprintf(name, sizeof name, "Choice%u", i + 1);
     CmenuItem *button = FindItem(selectionChain, "SELECTION", name, kMenuButton);
     if (!button || !button->AllocData(8)) return 0;
-    std::snprintf(name, sizeof name, "Choice%sText", digit);
-    if (!FindItem(selectionChain, "SELECTION", name, kMenuTextbox)) return 0;
-    std::snprintf(name, sizeof name, "Choice%sMoney", digit);
-    if (!FindItem(selectionChain, "SELECTION", name, kMenuTextbox)) return 0;
+    button->SetPressCallback(OnChoicePress);
+    button->SetDragCallback(OnPartIconDrag);
+    button->SetReleaseCallback(OnChoiceRelease);
+    for (const char *suffix : {"Text", "Money"}) {
+      std::snprintf(name, sizeof name, "Choice%u%s", i + 1, suffix);
+      CmenuItem *box = FindItem(selectionChain, "SELECTION", name, kMenuTextbox);
+      if (!box) return 0;
+      box->SetPressCallback(choicePress[i]);
+    }
   }
-  for (const char *name : {"UpButton", "DownButton"})
-    if (!FindItem(selectionChain, "SELECTION", name, kMenuButton)) return 0;
-  for (const char *name : {"3D", "ChassisTab", "ShieldTab", "EngineTab", "FluxTab", "NeonTab", "Exit", "BuyButton"})
-    if (!FindItem(mainChain, "MAIN", name, kMenuButton)) return 0;
+  const struct {
+    CmenuChain *chain;
+    const char *menu, *item;
+    MenuItemCallback release;
+  } buttons[] = {
+      {&selectionChain, "SELECTION", "UpButton", OnUpButtonClick},
+      {&selectionChain, "SELECTION", "DownButton", OnDownButtonClick},
+      {&mainChain, "MAIN", "3D", nullptr},
+      {&mainChain, "MAIN", "ChassisTab", OnChassisTabClick},
+      {&mainChain, "MAIN", "ShieldTab", OnShieldTabClick},
+      {&mainChain, "MAIN", "EngineTab", OnEngineTabClick},
+      {&mainChain, "MAIN", "FluxTab", OnFluxTabClick},
+      {&mainChain, "MAIN", "NeonTab", OnNeonTabClick},
+      {&mainChain, "MAIN", "Exit", OnExitClick},
+      {&mainChain, "MAIN", "BuyButton", OnBuyButtonClick},
+  };
+  for (const auto &b : buttons) {
+    CmenuItem *item = FindItem(*b.chain, b.menu, b.item, kMenuButton);
+    if (!item) return 0;
+    if (b.release) item->SetReleaseCallback(b.release);
+  }
 
   // The preview is drawn into the third render target and seen through "3D".
   CmenuItem *view = FindItem(mainChain, "MAIN", "3D", kMenuButton);

@@ -27,17 +27,33 @@
 // A load that fails leaves the garage as it was constructed (no prices, no
 // names, empty chains) and not loaded; the menu loader has already told the
 // user what was wrong with a chain.
+//
+// At work (GaragePanels.cpp) the garage fits the custom character of one row
+// of the saved games: Enter opens it over whatever the menus show and makes
+// Update the game's state function, Leave stores the record and goes back to
+// the menu frame. The SELECTION panel shows three consecutive catalogue
+// entries of the open tab; dragging a choice's icon onto INVENTORY equips it,
+// dragging an INVENTORY icon off the panel unequips it. Equipping changes the
+// record in memory only; buying stores it at once and leaving stores it
+// again. Exit works only with a chassis, engine, flux drive and neon fitted
+// (the shield is optional), so the garage is never left with a vehicle that
+// cannot race.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "Engine/ui/MenuChain.h"
+#include "Engine/ui/MenuItemCallback.h"
 #include "Platform/types.h"
 
 class C2dGraphic;
 class C2dLayers;
 class C3dObject;
 class CpartsData;
+struct SavedGame;
+
+// No part fitted in a slot.
+constexpr u32 kNoGaragePart = 1337;
 
 enum GaragePartType : u32 {
   kGarageChassis = 0,
@@ -102,6 +118,65 @@ class Cgarage {
   int ShowFluxDriveStats(u32 partId);
   int ShowNeonStats(u32 partId);
 
+  // ---- The panels at work ----------------------------------------------------
+  // Opens the garage for the saved game at row `row` (mode 1 Circuit, any
+  // other value not): only a loaded, closed garage with that row; 0 and
+  // nothing done otherwise.
+  int Enter(u32 row, u32 gameMode);
+  // Stores the record, hides the panels, gives Escape back to the menus and
+  // hands the screen back to the round pause (Circuit) or the course selection.
+  int Leave();
+  // The state function while the garage is open: pointer, preview, panels.
+  static int Update();
+
+  // Owned, and for anything but a chassis within the equipped chassis' slot
+  // class for its kind. Never an id outside the catalogue or 1337.
+  int IsPartAllowed(u32 type, u32 id) const;
+  // Chassis, engine, flux drive and neon fitted.
+  int IsVehicleComplete() const;
+  // A new chassis drops whatever no longer fits it.
+  int EquipSelected();
+  // Unequipping the chassis empties every slot.
+  int Unequip(u32 type);
+  // 1 when the selected part was bought: owned, paid and the record stored.
+  // 0 with nothing changed when it is owned, too dear, has no price, or the
+  // record could not be stored.
+  int BuySelected();
+
+  // Lists the type's catalogue from `first` (kept within the catalogue) with
+  // `selected` highlighted.
+  int ShowSelection(u32 type, i32 first, u32 selected);
+  int SelectChoice(u32 i);
+  // The tab's equipped part (part 0 when none), listed from itself.
+  int SelectEquipped(u32 type);
+  int ScrollUp();
+  int ScrollDown();
+  int SetTab(u32 type);
+  int ResetTabColours();
+  int UpdateCash();
+  int RefreshInventory();
+  // Replaces the turning preview; show 0 only removes it.
+  int SetPreviewModel(u8 show, const char *model);
+  int RotatePreview();
+
+  int FillChassisChoices(i32 first, u32 selected) { return FillChoices(kGarageChassis, first, selected); }
+  int FillShieldChoices(i32 first, u32 selected) { return FillChoices(kGarageShield, first, selected); }
+  int FillEngineChoices(i32 first, u32 selected) { return FillChoices(kGarageEngine, first, selected); }
+  int FillFluxDriveChoices(i32 first, u32 selected) { return FillChoices(kGarageFluxDrive, first, selected); }
+  int FillNeonChoices(i32 first, u32 selected) { return FillChoices(kGarageNeon, first, selected); }
+
+  // Icon names; the empty name for an id or class the tables lack.
+  const std::string &GetChassisTexture(u32 id) const;
+  const std::string &GetChassisTextureB(u32 id) const;
+  const std::string &GetChassisTextureH(u32 id) const;
+  // Shield, engine, flux drive or neon by the part's slot class.
+  const std::string &GetPartTexture(u32 type, u32 id) const;
+  const std::string &GetPartTextureB(u32 type, u32 id) const;
+
+  // The saved game being fitted; null when the row is not (or no longer) in
+  // the saved games.
+  SavedGame *GetRecord() const;
+
   // Slot class 2 -> 1, 3 -> 2, anything else -> 0.
   static u32 SlotClassIndex(i32 slots);
 
@@ -143,4 +218,28 @@ class Cgarage {
   PartIcons *IconsOf(u32 type);
   int LoadPrices(FILE *file, u32 type, u32 count);
   int LoadPartBlock(FILE *file, u32 type, const char *countKey);
+  int FillChoices(u32 type, i32 first, u32 selected);
 };
+
+// The garage the front end installed in the game object; null without one.
+Cgarage *GetGarage();
+
+// Element callbacks of the panels, bound by InitInterface. Press, drag and
+// release get the pointer in screen fractions; each returns 1.
+int OnInventoryPress(CmenuObject *object, MenuEventArg arg);
+int OnInventoryRelease(CmenuObject *object, MenuEventArg arg);
+int OnChoicePress(CmenuObject *object, MenuEventArg arg);
+int OnChoiceRelease(CmenuObject *object, MenuEventArg arg);
+int OnPartIconDrag(CmenuObject *object, MenuEventArg arg);
+int OnChoice1Press(CmenuObject *object, MenuEventArg arg);
+int OnChoice2Press(CmenuObject *object, MenuEventArg arg);
+int OnChoice3Press(CmenuObject *object, MenuEventArg arg);
+int OnUpButtonClick(CmenuObject *object, MenuEventArg arg);
+int OnDownButtonClick(CmenuObject *object, MenuEventArg arg);
+int OnChassisTabClick(CmenuObject *object, MenuEventArg arg);
+int OnShieldTabClick(CmenuObject *object, MenuEventArg arg);
+int OnEngineTabClick(CmenuObject *object, MenuEventArg arg);
+int OnFluxTabClick(CmenuObject *object, MenuEventArg arg);
+int OnNeonTabClick(CmenuObject *object, MenuEventArg arg);
+int OnExitClick(CmenuObject *object, MenuEventArg arg);
+int OnBuyButtonClick(CmenuObject *object, MenuEventArg arg);

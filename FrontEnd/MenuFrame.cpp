@@ -16,6 +16,7 @@
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/Garage.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
@@ -301,6 +302,18 @@ int MenuFrame() {
     ScrollItemTexture("OkBox2", "WindowBk", 0.00075f, 0.00075f);
   } else {
     game->GetMenuChain2().ProcessInput(&menuInput, 0, nullptr);
+  }
+
+  // A Garage button asked for the garage: it takes over from the next step.
+  // Escape stays on when the garage could not open (no custom character).
+  if (data->garageRequested) {
+    Cgarage *garage = GetGarage();
+    if (garage && data->customRow >= 0 &&
+        garage->Enter(static_cast<u32>(data->customRow), static_cast<u32>(data->gameMode))) {
+      data->escapeEnabled = 0;
+      data->overlayShown = 1;
+    }
+    data->garageRequested = 0;
   }
 
   if (graphics) graphics->GetObjects().Update3dObjects();

@@ -14,6 +14,7 @@
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
+#include "FrontEnd/Garage.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -207,7 +208,15 @@ int ReturnToMenus() {
 int InitMenus() {
   Cgame *game = GetGame();
   if (!game) return 0;
+  // The garage is the front end's; the game object keeps it for as long as
+  // itself and takes it down before its menu chains.
+  FileHandle garageFile = OpenFileHandle("Garage.txt", "rt");
+  if (!garageFile) return 0;
   savedServerName = std::make_unique<char[]>(kSavedServerNameSize);
+  Cgraphics *layersOwner = game->GetGraphics();
+  game->InstallGarage(new Cgarage(layersOwner ? &layersOwner->Get2dLayers() : nullptr),
+                      [](Cgarage *garage) { delete garage; });
+  if (!game->GetGarage()->Load(garageFile.get(), 1)) return 0;
   game->SetStateFunction(MenuFrame);
   SetReturnToMenus(ReturnToMenus);
   game->SetPauseOpener(OpenPauseMenu);

@@ -20,6 +20,7 @@ endfunction()
 set(BRIND_MODEL_OUTPUTS
   ${BRIND_RUN_DIR}/Models/Logo.x ${BRIND_RUN_DIR}/Models/YouWin.x ${BRIND_RUN_DIR}/Models/YouLose.x
   ${BRIND_RUN_DIR}/Models/engine.x ${BRIND_RUN_DIR}/Models/neon.x ${BRIND_RUN_DIR}/Models/flux.x
+  ${BRIND_RUN_DIR}/Models/shield.x
   ${BRIND_RUN_DIR}/ModelTextures/base_gold.png ${BRIND_RUN_DIR}/ModelTextures/base_chrome.png
   ${BRIND_RUN_DIR}/MenuTextures/cursor.png ${BRIND_RUN_DIR}/InterfaceTextures/Smog.png)
 foreach(i RANGE 10)
@@ -80,7 +81,7 @@ brind_python_generator(brind_menu_textures menutex/make_menu_textures.py
 
 # The garage's part icons and panel faces.
 set(BRIND_GARAGE_ICONS trans.png garage_panel.png garage_slot.png garage_button.png garage_box.png
-    garage_bar.png garage_pip.png)
+    garage_bar.png garage_pip.png garage_frame.png garage_highlight.png)
 foreach(i RANGE 10)
   list(APPEND BRIND_GARAGE_ICONS garage_chassis${i}.png garage_chassis${i}b.png garage_chassis${i}h.png)
 endforeach()

@@ -42,6 +42,8 @@ Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
       pauseOpener(nullptr),
       menuChain1(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
       menuChain2(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
+      garage(nullptr),
+      garageDestroyer(nullptr),
       quit(0) {
   UpdateSystemTime();
   gameTimer.Start(kStepSeconds, 1);
@@ -54,6 +56,14 @@ Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
     renderFpsText = MakeFpsText(graphics, ScreenRect{0.025f, 0.05f, 0.2f, 0.0f}, "0 fps Render");
     facesText = MakeFpsText(graphics, ScreenRect{0.0f, 0.025f, 1.0f, 0.8f}, "0 faces");
   }
+}
+
+Cgame::~Cgame() { InstallGarage(nullptr, nullptr); }
+
+void Cgame::InstallGarage(Cgarage *newGarage, GarageDestroyer destroy) {
+  if (garage && garageDestroyer) garageDestroyer(garage);
+  garage = newGarage;
+  garageDestroyer = destroy;
 }
 
 int Cgame::Tick() {

@@ -22,6 +22,7 @@
 
 class Cgraphics;
 class C2dText;
+class Cgarage;
 
 // Both return 1; nobody reads the value.
 using StateFunction = int (*)();
@@ -29,11 +30,15 @@ using NetworkHook = int (*)();
 // Escape (or the controller's ninth button) during a game step: the front
 // end's pause menu, which decides itself whether a race is there to pause.
 using PauseOpener = void (*)();
+// How the front end takes down the garage it installed.
+using GarageDestroyer = void (*)(Cgarage *);
 
 class Cgame {
  public:
   // `firstState` must not be null: the game always has a current screen.
   Cgame(Cgraphics *graphics, StateFunction firstState);
+  // The garage goes first, then chain 2, then chain 1.
+  ~Cgame();
 
   int Tick();
   // Called once after loading, so the time spent loading is not replayed as
@@ -68,6 +73,13 @@ class Cgame {
   CmenuChain &GetMenuChain1() { return menuChain1; }
   CmenuChain &GetMenuChain2() { return menuChain2; }
 
+  // The garage screen is the front end's, which builds it and hands it over;
+  // the game only keeps it alive as long as itself and destroys it with the
+  // given function (a second install destroys the first garage). Null until
+  // installed.
+  void InstallGarage(Cgarage *newGarage, GarageDestroyer destroy);
+  Cgarage *GetGarage() const { return garage; }
+
   // Non-zero once the window is closed or Exit is chosen; main stops then.
   u32 GetQuit() const { return quit; }
   void SetQuit(u32 value) { quit = value; }
@@ -93,6 +105,8 @@ class Cgame {
   // Destroyed in reverse order: chain 2 before chain 1.
   CmenuChain menuChain1;
   CmenuChain menuChain2;
+  Cgarage *garage;
+  GarageDestroyer garageDestroyer;
   u32 quit;
 };
 

@@ -78,7 +78,7 @@ class FrontEndTest : public ::testing::Test {
     for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "scripts", "sounds"})
       fs::create_directory_symlink(run / d, dir.root / d);
     fs::copy(run / "GraphicsData", dir.root / "GraphicsData", fs::copy_options::recursive);
-    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
+    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt", "Garage.txt"}) fs::copy_file(run / f, dir.root / f);
     fs::current_path(dir.root);
     characters = std::make_unique<CcharacterList>();
     levels = std::make_unique<ClevelList>();

@@ -59,8 +59,8 @@ TEST_F(GraphicsContentTest, TextureListsLoadTheCursorAndTheSmog) {
 TEST_F(GraphicsContentTest, EveryMenuModelLoadsAndEveryHullIsASoundVehicle) {
   ASSERT_EQ(models.LoadModelList("Data//menu_models.txt"), 1u);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
-  EXPECT_EQ(models.GetModelCount(), 17u);
-  for (const char *name : {"Logo.x", "YouWin.x", "YouLose.x", "engine.x", "neon.x", "flux.x"})
+  EXPECT_EQ(models.GetModelCount(), 18u);
+  for (const char *name : {"Logo.x", "YouWin.x", "YouLose.x", "engine.x", "neon.x", "flux.x", "shield.x"})
     EXPECT_EQ(models.FindModel(name, nullptr), 1u) << name;
 
   // Every triangle winds clockwise seen from the side its normal faces, so

@@ -42,6 +42,21 @@ def panel(w, h, edge, fill, alpha=220):
     return px
 
 
+def outer_frame(w, h, edge, border=6):
+    """A panel's rim with a clear middle: the panels inside show undimmed."""
+    px = []
+    for y in range(h):
+        for x in range(w):
+            d = min(x, y, w - 1 - x, h - 1 - y)
+            if d < 2:
+                px.append(edge + (255,))
+            elif d < border:
+                px.append((14, 22, 48, 230))
+            else:
+                px.append((0, 0, 0, 0))
+    return px
+
+
 def hull(colour, dim, frame):
     px = []
     for y in range(ICON):
@@ -123,6 +138,9 @@ def main():
     put("garage_box.png", 128, 16, panel(128, 16, (60, 90, 140), (10, 16, 34), 180))
     put("garage_bar.png", 64, 8, [(clamp8(80 + 170 * x / 63), clamp8(220 - 60 * x / 63), 255, 255)
                                   for _ in range(8) for x in range(64)])
+    put("garage_frame.png", 256, 256, outer_frame(256, 256, (120, 190, 250)))
+    # The selected choice: a light wash with a lit rim that keeps its text readable.
+    put("garage_highlight.png", 128, 16, panel(128, 16, (255, 255, 125), (90, 140, 220), 90))
     put("garage_pip.png", 16, 16, [((255, 255, 125, 255) if math.hypot(x - 7.5, y - 7.5) < 6.5 else (0, 0, 0, 0))
                                    for y in range(16) for x in range(16)])
 

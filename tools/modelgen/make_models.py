@@ -582,6 +582,29 @@ def flux():
     return m
 
 
+def shield():
+    """A shield generator: a glowing dome over a plated ring on a short mast."""
+    m = Mesh()
+    metal = m.material((1.0, 1.0, 1.0, 1.0), 50.0, (0.9, 0.9, 0.9), (0, 0, 0), "base_chrome.png")
+    glow = m.material((0.3, 0.6, 1.0, 1.0), 0.0, (0, 0, 0), (0.25, 0.55, 1.0))
+    m.cylinder((0, 0.1, 0), 0.6, 0.2, "y", metal, 16)              # base ring
+    m.cylinder((0, 0.35, 0), 0.1, 0.3, "y", metal, 8)               # mast
+    sides = 16
+    for k in range(4):                                              # dome in four rings
+        a0, a1 = k * math.pi / 8, (k + 1) * math.pi / 8
+        y0, y1 = 0.5 + 0.5 * math.sin(a0), 0.5 + 0.5 * math.sin(a1)
+        r0, r1 = 0.55 * math.cos(a0), 0.55 * math.cos(a1)
+        ring0 = [(math.cos(2 * math.pi * i / sides) * r0, y0, math.sin(2 * math.pi * i / sides) * r0) for i in range(sides)]
+        ring1 = [(math.cos(2 * math.pi * i / sides) * r1, y1, math.sin(2 * math.pi * i / sides) * r1) for i in range(sides)]
+        for i in range(sides):
+            j = (i + 1) % sides
+            if k == 3:
+                m.face([ring0[i], ring0[j], (0, 1.0, 0)], glow, (0, 0.5, 0))
+            else:
+                m.face([ring0[i], ring0[j], ring1[j], ring1[i]], glow, (0, 0.5, 0))
+    return m
+
+
 def swap_yz(m):
     """Stands a model built lying in x/y (face towards -z) up as it is: nothing to do,
     but the prism helper extrudes along y, so turn y and z round and keep the winding."""
@@ -602,6 +625,7 @@ MENU = {
     "engine.x": (engine, "an engine, as the garage shows it"),
     "neon.x": (neon, "a neon emitter, as the garage shows it"),
     "flux.x": (flux, "a flux drive, as the garage shows it"),
+    "shield.x": (shield, "a shield generator, as the garage shows it"),
 }
 
 
