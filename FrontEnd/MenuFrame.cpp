@@ -19,6 +19,7 @@
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/Shop.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
 #include "Game/client/GameClient.h"
@@ -129,6 +130,7 @@ void HideAllMenus() {
   HideMainMenu();
   HideCharacterSelect();
   HideCourseSelect();
+  HideShop();
   HidePauseMenu();
   HideTryAgainMenu();
 }

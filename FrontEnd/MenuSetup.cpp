@@ -18,6 +18,7 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/Shop.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
@@ -173,6 +174,7 @@ void BindAllMenuButtons() {
   BindCharacterButtons();
   BindCourseSelectButtons();
   CreateBioRows();
+  BindShopButtons();
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();
