@@ -167,15 +167,18 @@ void FreeCamInput() {
   Cgame *game = GetGame();
   if (!input || !camera || !game) return;
 
-  i32 dx = 0, dy = 0, dz = 0;
-  input->GetMouseDelta(&dx, &dy, &dz);
-  FreeCamLook(state, dx, dy);
-  state.direction = FreeCamDirection(state.alpha, state.theta);
-  camera->SetDirection(state.direction, 1);
-  FreeCamWheel(state, dz);
-  state.position = FreeCamMove(state.position, state.direction, state.speed, Down(*input, kKeyW),
-                               Down(*input, kKeyS), Down(*input, kKeyA), Down(*input, kKeyD));
-  camera->SetPosition(state.position, 1);
+  // A script started with M flies the camera; steering would fight it.
+  if (!camera->IsScriptPlaying()) {
+    i32 dx = 0, dy = 0, dz = 0;
+    input->GetMouseDelta(&dx, &dy, &dz);
+    FreeCamLook(state, dx, dy);
+    state.direction = FreeCamDirection(state.alpha, state.theta);
+    camera->SetDirection(state.direction, 1);
+    FreeCamWheel(state, dz);
+    state.position = FreeCamMove(state.position, state.direction, state.speed, Down(*input, kKeyW),
+                                 Down(*input, kKeyS), Down(*input, kKeyA), Down(*input, kKeyD));
+    camera->SetPosition(state.position, 1);
+  }
 
   if (input->CheckState(kMouseButton0) == kPressed) {
     const Waypoint pose = FreeCamWaypoint(state.position, state.direction);

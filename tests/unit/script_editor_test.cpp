@@ -13,11 +13,14 @@
 
 #include "Engine/graphics/Camera.h"
 #include "Engine/graphics/Graphics.h"
+#include "Engine/input/Input.h"
 #include "Engine/ui/Button.h"
 #include "Engine/ui/Menu.h"
 #include "FrontEnd/FreeCamera.h"
 #include "FrontEnd/ScriptEditor.h"
 #include "Game/app/Game.h"
+#include "Platform/input.h"
+#include "Platform/window.h"
 #include "support/content_fixture.h"
 
 namespace fs = std::filesystem;
@@ -112,8 +115,15 @@ class ScriptEditorTest : public ::testing::Test {
     SetGame(game.get());
     editor = std::make_unique<CscriptEditor>(&graphics.Get2dLayers());
     SetScriptEditor(editor.get());
+    GetFreeCamState() = FreeCamState{};
+    ClearInputRecords();
+    window = GameWindow::CreateHeadless("editor", 800, 600);
+    input.Init(window.get());
+    SetInput(&input);
   }
   void TearDown() override {
+    SetInput(nullptr);
+    ClearInputRecords();
     SetScriptEditor(nullptr);
     SetFreeCamReturnState(nullptr);
     editor.reset();
@@ -140,6 +150,8 @@ class ScriptEditorTest : public ::testing::Test {
   Cgraphics graphics{GfxBackend::Headless};
   std::unique_ptr<Cgame> game;
   std::unique_ptr<CscriptEditor> editor;
+  std::unique_ptr<GameWindow> window;
+  Cinput input;
 };
 
 TEST_F(ScriptEditorTest, StepsAddsAndDeletesWaypointsOnTheDefaultScript) {
@@ -233,6 +245,58 @@ TEST_F(ScriptEditorTest, TheFreeCameraTakesOverAndBringsAPoseBack) {
   editor->Exit();
   EXPECT_EQ(game->GetStateFunction(), &TheGame);
   EXPECT_FALSE(menu->IsActive());
+}
+
+TEST_F(ScriptEditorTest, TheFreeCameraFliesOnKeysRecordsAndHandsBack) {
+  ASSERT_EQ(editor->Init(1), 1);
+  Ccamera *camera = graphics.GetCamera(1);
+  camera->SetPosition(Vec3(0, 0, 0), 1);
+  camera->SetDirection(Vec3(0, 0, 1), 1);
+  EnterScriptEditor(nullptr);
+  editor->EditPositionAndDirection();
+  auto step = [&](i32 code, bool down) {
+    PushKeyRecord(static_cast<u32>(code), down);
+    input.Update();
+    game->GetStateFunction()();
+  };
+  step(17, true);  // W
+  ExpectNear(camera->GetPosition(), Vec3(0, 0, 0.3f), "one step");
+  step(17, false);
+  step(32, true);  // D
+  ExpectNear(camera->GetPosition(), Vec3(0.3f, 0, 0.3f), "to the right");
+  step(32, false);
+  // F2 on release writes the pose as waypoint 0, then 1.
+  for (int k = 0; k < 2; ++k) {
+    step(60, true);
+    step(60, false);
+  }
+  std::stringstream text;
+  text << std::ifstream("TestScript.txt").rdbuf();
+  EXPECT_EQ(text.str().rfind("<waypoint> \nIndex = 0 \nNextWayPoint = 1 \nSeconds = 2 \nPosX = 0.300 \n", 0), 0u)
+      << text.str();
+  EXPECT_NE(text.str().find("PosZ = 0.300 \n"), std::string::npos);
+  EXPECT_NE(text.str().find("Index = 1 \nNextWayPoint = 2 "), std::string::npos);
+  EXPECT_EQ(game->GetStateFunction(), &FreeCamFrame);
+
+  // A click hands the pose to the editor's current waypoint.
+  PushMouseButton(0, true);
+  input.Update();
+  FreeCamFrame();
+  EXPECT_EQ(game->GetStateFunction(), &ScriptEditorFrame);
+  ExpectNear(At(0).pos, Vec3(0.3f, 0, 0.3f), "recorded");
+  PushMouseButton(0, false);
+  input.Update();
+
+  // P goes back to the editor without a pose, F4 back to the game.
+  editor->EditPositionAndDirection();
+  step(25, true);
+  EXPECT_EQ(game->GetStateFunction(), &ScriptEditorFrame);
+  step(25, false);
+  editor->EditPositionAndDirection();
+  step(62, true);
+  EXPECT_EQ(game->GetStateFunction(), &FreeCamFrame);
+  step(62, false);
+  EXPECT_EQ(game->GetStateFunction(), &TheGame);
 }
 
 TEST_F(ScriptEditorTest, AMissingMenuFileIsReported) {
