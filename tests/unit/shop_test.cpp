@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "Engine/graphics/Graphics.h"
@@ -349,6 +351,45 @@ TEST_F(ShopTest, OwningEveryChassisSellsOutAndNoCharacterSellsNothing) {
   EXPECT_EQ(Name(), "Sold Out");
   Click(1, "Shop", "Purchase");
   EXPECT_EQ(saved->games[0].cash, 100000u);
+}
+
+TEST_F(ShopTest, TheChassisDescriptionFollowsTheShownChassis) {
+  // Ten text rows as the menu scene makes them.
+  C2dText *rows[10];
+  for (u32 i = 0; i < 10; ++i) {
+    ScreenRect rect;
+    rect.left = 0.695f;
+    rect.right = 0.965f;
+    rect.top = 0.26f + 0.031f * static_cast<f32>(i);
+    rect.bottom = rect.top + 0.03f;
+    rows[i] = data->descriptionRows[i] = graphics.Create2dText(0, rect, 0.09f, "", C2dText::kDrawNow);
+    ASSERT_NE(rows[i], nullptr);
+  }
+  // The rows read back as the description's words, in order.
+  auto words = [](const std::string &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+  };
+  auto shown = [&] {
+    std::string all;
+    for (C2dText *row : rows) all += std::string(row->GetText()) + " ";
+    return words(all);
+  };
+  Customer(100000);
+  ASSERT_EQ(data->shopItem, 1);
+  EXPECT_EQ(shown(), words(parts->chassis[1].description));
+  EXPECT_TRUE(rows[0]->IsVisible());
+  Click(1, "Shop", "Purchase");
+  ASSERT_EQ(data->shopItem, 2);
+  EXPECT_EQ(shown(), words(parts->chassis[2].description));
+  Click(1, "Shop", "NextItem");
+  EXPECT_EQ(shown(), words(parts->chassis[3].description));
+  Click(2, "ShopTabBar", "Engine");
+  EXPECT_FALSE(rows[0]->IsVisible());
+  HideShop();
+  for (C2dText *row : rows) EXPECT_FALSE(row->IsVisible());
 }
 
 TEST_F(ShopTest, LeavingOpensTheGarageForTheCharacter) {
