@@ -20,6 +20,7 @@
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/Shop.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
 #include "Game/client/GameClient.h"
@@ -130,6 +131,7 @@ void HideAllMenus() {
   HideMainMenu();
   HideCharacterSelect();
   HideCourseSelect();
+  HideShop();
   HidePauseMenu();
   HideTryAgainMenu();
 }

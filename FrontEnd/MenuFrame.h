@@ -96,6 +96,23 @@ struct MainMenuData {
   StateFunction savedStateFunction;
   u8 fullScreen;  // graphics options: 1 full screen, 0 window
   u8 resolution;  // 0 640x480, 1 800x600, 2 1024x768, 3 1280x960
+  // The shop: 1 = bought there, per catalogue index.
+  u32 boughtChassis[11];
+  u32 boughtEngines[3];
+  u32 boughtFluxDrives[9];
+  u32 boughtShields[9];
+  u32 boughtNeons[9];
+  // 1 = for sale (the custom character does not own it).
+  u32 availableChassis[11];
+  u32 availableEngines[3];
+  u32 availableFluxDrives[9];
+  u32 availableShields[9];
+  u32 availableNeons[9];
+  u32 chassisPriceSteps[5];  // by chassis LEVEL
+  u32 enginePriceSteps[4];   // by engine LEVEL
+  i32 shopItem;  // shown item's catalogue index, -1 when the tab is sold out
+  u32 shopCost;  // its price
+  u32 shopTab;   // 0 chassis, 1 engine, 2 shield, 3 flux drive, 4 neon
 };
 
 // The front end's state function; returns 1.

@@ -19,6 +19,7 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/Shop.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
@@ -174,6 +175,7 @@ void BindAllMenuButtons() {
   BindCharacterButtons();
   BindCourseSelectButtons();
   CreateBioRows();
+  BindShopButtons();
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();
@@ -217,6 +219,10 @@ int InitMenus() {
   game->InstallGarage(new Cgarage(layersOwner ? &layersOwner->Get2dLayers() : nullptr),
                       [](Cgarage *garage) { delete garage; });
   if (!game->GetGarage()->Load(garageFile.get(), 1)) return 0;
+  SetShopGarageOpener([](i32 row, i32 mode) {
+    Cgarage *garage = GetGarage();
+    return garage && row >= 0 ? garage->Enter(static_cast<u32>(row), static_cast<u32>(mode)) : 0;
+  });
   game->SetStateFunction(MenuFrame);
   SetReturnToMenus(ReturnToMenus);
   game->SetPauseOpener(OpenPauseMenu);

@@ -85,6 +85,27 @@ def banner(x, y, w=256, h=32):
     return c + (a,)
 
 
+def tab(fill_top, fill_bottom, neon, rim_alpha):
+    """A tab: rim on top and sides only, open at the bottom towards its page."""
+    def pixel(x, y, w=128, h=32):
+        d = min(x, y, w - 1 - x)
+        base = mix(fill_top, fill_bottom, y / (h - 1))
+        if d < 2:
+            return neon + (rim_alpha,)
+        glow = math.exp(-(d - 2) / 3.0) * 0.6
+        return mix(base, neon, glow) + (230,)
+    return pixel
+
+
+def stat_pip(x, y, w=32, h=16):
+    """One lit segment of a statistics bar."""
+    d = edge_distance(x, y, w, h)
+    if d < 1:
+        return (20, 60, 10, 255)
+    core = mix((230, 255, 120), (120, 200, 0), y / (h - 1))
+    return mix(core, (255, 255, 255), 0.35 if y < h * 0.35 else 0.0) + (255,)
+
+
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
@@ -96,6 +117,10 @@ def main():
     write_pixels(os.path.join(out, "Backdrop.png"), 256, 256, backdrop)
     write_pixels(os.path.join(out, "Banner.png"), 256, 32, banner)
     write_pixels(os.path.join(out, "Clear.png"), 8, 8, lambda x, y: (0, 0, 0, 0))
+    # The shop's tabs (raised and lowered) and its statistics indicators.
+    write_pixels(os.path.join(out, "TabUp.png"), 128, 32, tab((20, 30, 70), (10, 14, 36), (40, 200, 255), 200))
+    write_pixels(os.path.join(out, "TabDown.png"), 128, 32, tab((140, 60, 20), (70, 20, 40), (255, 180, 40), 255))
+    write_pixels(os.path.join(out, "StatPip.png"), 32, 16, stat_pip)
 
 
 if __name__ == "__main__":

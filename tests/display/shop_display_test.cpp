@@ -1,0 +1,159 @@
+// The shop as the game draws it, for a custom character saved in a scratch
+// folder: the open tab lowered (orange) and the others raised (cyan), the
+// statistics indicators lit per row, and a price the character cannot pay
+// drawn in red.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/ui/Menu.h"
+#include "Engine/ui/MenuChain.h"
+#include "Engine/ui/MenuItem.h"
+#include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/Shop.h"
+#include "Game/app/Game.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/PartsData.h"
+#include "Game/data/SavedGames.h"
+#include "support/scene_fixture.h"
+#include "unit/support/content_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+u32 Red(u32 c) { return (c >> 16) & 0xFF; }
+u32 Green(u32 c) { return (c >> 8) & 0xFF; }
+u32 Blue(u32 c) { return c & 0xFF; }
+
+struct PixelRect {
+  u32 left, top, right, bottom;
+};
+
+class ShopDisplayTest : public fixture::GlScene {
+ protected:
+  void SetUp() override {
+    GlScene::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
+    // The saved game goes to a scratch folder, never the run folder.
+    const fs::path run(BRIND_RUN_DIR);
+    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "scripts", "sounds"})
+      fs::create_directory_symlink(run / d, dir.root / d);
+    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
+    fs::current_path(dir.root);
+    parts = std::make_unique<CpartsData>();
+    characters = std::make_unique<CcharacterList>();
+    saved = std::make_unique<CsavedGames>();
+    game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
+    SetGame(game.get());
+    ASSERT_EQ(InitMenus(), 1);
+    HideAllMenus();
+  }
+  void TearDown() override {
+    SetGame(nullptr);
+    game.reset();
+    saved.reset();
+    characters.reset();
+    parts.reset();
+    GlScene::TearDown();
+  }
+
+  void Customer(u32 cash) {
+    SavedGame record;
+    std::strcpy(record.character.name, "Window Shopper");
+    record.character.shieldId = NO_PART;
+    record.cash = cash;
+    record.ownedChassis = record.ownedEngines = record.ownedFluxDrives = record.ownedNeons = 1;
+    ASSERT_GT(saved->SaveNew(record), 0);
+    GetMainMenuData()->customRow = 0;
+    InitShop();
+    ShowShop();
+  }
+
+  fixture::Frame Draw2d() {
+    fixture::Frame f;
+    GfxDevice *device = graphics->GetDevice();
+    EXPECT_EQ(device->BeginScene(), 1);
+    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
+    graphics->Begin2dStates();
+    graphics->Draw2dLayer1();
+    graphics->Draw2dLayer0();
+    graphics->Get2dLayers().DrawQueuedText();
+    graphics->End2dStates();
+    f.width = Width();
+    f.height = Height();
+    f.pixels.resize(size_t(f.width) * f.height);
+    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
+    EXPECT_EQ(device->EndScene(), 1);
+    device->Present();
+    return f;
+  }
+
+  PixelRect ItemRect(const char *menuName, const char *itemName) {
+    Cmenu *menu = game->GetMenuChain2().GetMenu(menuName);
+    CmenuItem *item = menu->GetItem(itemName);
+    f32 mx, mw, my, mh, x, w, y, h;
+    menu->GetRect(&mx, &mw, &my, &mh);
+    item->GetRect(&x, &w, &y, &h);
+    const f32 W = static_cast<f32>(Width()), H = static_cast<f32>(Height());
+    return {static_cast<u32>((mx + mw * x) * W + 0.5f), static_cast<u32>((my + mh * y) * H + 0.5f),
+            static_cast<u32>((mx + mw * (x + w)) * W + 0.5f), static_cast<u32>((my + mh * (y + h)) * H + 0.5f)};
+  }
+
+  // Pixels in a rectangle that pass a test.
+  template <typename Test>
+  u32 Count(const fixture::Frame &f, const PixelRect &r, Test test) {
+    u32 n = 0;
+    for (u32 y = r.top; y < r.bottom; ++y)
+      for (u32 x = r.left; x < r.right; ++x) n += test(f.At(x, y)) ? 1 : 0;
+    return n;
+  }
+
+  fixture::ScratchDir dir{"shop_display_test"};
+  std::unique_ptr<CpartsData> parts;
+  std::unique_ptr<CcharacterList> characters;
+  std::unique_ptr<CsavedGames> saved;
+  std::unique_ptr<Cgame> game;
+};
+
+TEST_F(ShopDisplayTest, TheOpenTabIsLoweredAndTheIndicatorsLight) {
+  Customer(50000);
+  const fixture::Frame f = Draw2d();
+  fixture::GlScene::Save(f, "shop_chassis.png");
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  // The lowered tab glows orange, a raised one cyan.
+  auto orange = [](u32 c) { return Red(c) > 150 && Blue(c) < 90; };
+  auto cyan = [](u32 c) { return Blue(c) > 150 && Red(c) < 90; };
+  const PixelRect open = ItemRect("ShopTabBar", "Chassis");
+  const PixelRect raised = ItemRect("ShopTabBar", "Engine");
+  EXPECT_GT(Count(f, open, orange), 100u);
+  EXPECT_EQ(Count(f, open, cyan), 0u);
+  EXPECT_GT(Count(f, raised, cyan), 100u);
+  EXPECT_EQ(Count(f, raised, orange), 0u);
+
+  // Row 1's first indicator is lit green; row 3 is off on the chassis tab.
+  auto green = [](u32 c) { return Green(c) > 150 && Blue(c) < 100; };
+  const PixelRect q11 = ItemRect("ItemStats", "Q11");
+  EXPECT_GT(Count(f, q11, green), (q11.right - q11.left) * (q11.bottom - q11.top) / 2);
+  EXPECT_EQ(Count(f, ItemRect("ItemStats", "Q31"), green), 0u);
+}
+
+TEST_F(ShopDisplayTest, APriceTooHighIsRed) {
+  Customer(100);
+  const fixture::Frame f = Draw2d();
+  fixture::GlScene::Save(f, "shop_too_dear.png");
+  auto red = [](u32 c) { return Red(c) > 200 && Green(c) < 80 && Blue(c) < 80; };
+  auto white = [](u32 c) { return Red(c) > 220 && Green(c) > 220 && Blue(c) > 220; };
+  const PixelRect cost = ItemRect("CostOfItem", "Cost");
+  EXPECT_GT(Count(f, cost, red), 20u);
+  EXPECT_EQ(Count(f, cost, white), 0u);
+}
+
+}  // namespace
