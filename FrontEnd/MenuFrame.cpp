@@ -16,6 +16,7 @@
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
@@ -129,6 +130,8 @@ void HideAllMenus() {
   HideMainMenu();
   HideCharacterSelect();
   HideCourseSelect();
+  HideCustomChar();
+  HideNewCharacter();
   HidePauseMenu();
   HideTryAgainMenu();
 }

@@ -14,6 +14,7 @@
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -173,6 +174,7 @@ void BindAllMenuButtons() {
   BindCharacterButtons();
   BindCourseSelectButtons();
   CreateBioRows();
+  BindCustomCharButtons();
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();
