@@ -11,6 +11,7 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
@@ -104,6 +105,7 @@ void BindCharacterButtons() {
       {"Character", "BackToMain", OnBackToMain, OnButtonMouseOver, OnButtonMouseOut},
   };
   for (const Binding &b : chain1) Bind(1, b);
+  ShowCharacterParts();
 }
 
 void BindCourseSelectButtons() {

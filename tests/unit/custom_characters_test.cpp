@@ -447,4 +447,25 @@ TEST_F(CustomCharactersTest, DeletingTheSelectedRowRemovesItsFileAndCharacterOnl
   EXPECT_EQ(data->character, 9u);
 }
 
+TEST_F(CustomCharactersTest, TheListScrollsAndDeleteTakesOnlyAShownSelectedRow) {
+  ShowCustomChar();
+  for (const char *name : {"One", "Two", "Three", "Four", "Five"}) ASSERT_TRUE(Create(name)) << name;
+  ASSERT_EQ(data->customRow, 0);
+  OnCustomListDownClick(nullptr, {});
+  EXPECT_EQ(List()->GetTopItem(), 1u);
+  EXPECT_EQ(data->customListTop, 1u);
+  // Row 0 is selected but scrolled out of sight: nothing is deleted.
+  OnDeleteCustomCharClick(nullptr, {});
+  EXPECT_EQ(Rows(), 5u);
+  EXPECT_TRUE(fs::exists(SaveFile("One")));
+  OnCustomListUpClick(nullptr, {});
+  OnCustomListUpClick(nullptr, {});
+  EXPECT_EQ(List()->GetTopItem(), 0u);
+  OnDeleteCustomCharClick(nullptr, {});
+  EXPECT_FALSE(fs::exists(SaveFile("One")));
+  ASSERT_EQ(Rows(), 4u);
+  EXPECT_EQ(Row(0), "Two");
+  EXPECT_EQ(Label("Character3", "CharName"), " Two");
+}
+
 }  // namespace
