@@ -277,8 +277,10 @@ void ScrollList(i32 down) {
   if (!list) return;
   u32 count = 0;
   list->GetItemCount(&count);
-  // The list never scrolls its last row off the screen.
+  // The list never scrolls its last row off the screen, and the menu data
+  // keeps the top row the list really shows, so the next click moves it.
   list->SetTopItem(count ? (top < count ? top : count - 1) : 0);
+  if (MainMenuData *data = GetMainMenuData()) data->customListTop = list->GetTopItem();
 }
 }  // namespace
 

@@ -458,8 +458,12 @@ TEST_F(CustomCharactersTest, TheListScrollsAndDeleteTakesOnlyAShownSelectedRow) 
   OnDeleteCustomCharClick(nullptr, {});
   EXPECT_EQ(Rows(), 5u);
   EXPECT_TRUE(fs::exists(SaveFile("One")));
+  // At the last row the list stops, and one click brings it back up.
+  for (int i = 0; i < 6; ++i) OnCustomListDownClick(nullptr, {});
+  EXPECT_EQ(List()->GetTopItem(), 4u);
   OnCustomListUpClick(nullptr, {});
-  OnCustomListUpClick(nullptr, {});
+  EXPECT_EQ(List()->GetTopItem(), 3u);
+  for (int i = 0; i < 4; ++i) OnCustomListUpClick(nullptr, {});
   EXPECT_EQ(List()->GetTopItem(), 0u);
   OnDeleteCustomCharClick(nullptr, {});
   EXPECT_FALSE(fs::exists(SaveFile("One")));
