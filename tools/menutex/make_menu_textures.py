@@ -105,9 +105,9 @@ def caret(x, y, w=8, h=32):
     return (255, 230, 120, 255) if 1 <= x <= 3 else (0, 0, 0, 0)
 
 
-def window_back(x, y, w=64, h=64):
+def window_back(x, y, w=256, h=256):
     # A faint tiling grid for the window behind dialogs.
-    on_line = x % 32 == 0 or y % 32 == 0
+    on_line = x % 16 == 0 or y % 16 == 0
     c = (50, 160, 230) if on_line else (10, 14, 34)
     return c + (200 if on_line else 150,)
 
@@ -137,7 +137,7 @@ def main():
     write_pixels(os.path.join(out, "LevelBar.png"), 64, 16, level_bar)
     write_pixels(os.path.join(out, "Highlight.png"), 64, 16, highlight)
     write_pixels(os.path.join(out, "Caret.png"), 8, 32, caret)
-    write_pixels(os.path.join(out, "WindowBk.png"), 64, 64, window_back)
+    write_pixels(os.path.join(out, "WindowBk.png"), 256, 256, window_back)
     write_pixels(os.path.join(out, "Frame.png"), 128, 128, frame)
 
 
