@@ -32,6 +32,8 @@
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
+#include "Platform/input.h"
+#include "Platform/window.h"
 #include "support/content_fixture.h"
 
 namespace fs = std::filesystem;
@@ -470,6 +472,50 @@ TEST_F(CustomCharactersTest, TheListScrollsAndDeleteTakesOnlyAShownSelectedRow) 
   ASSERT_EQ(Rows(), 4u);
   EXPECT_EQ(Row(0), "Two");
   EXPECT_EQ(Label("Character3", "CharName"), " Two");
+}
+
+TEST_F(CustomCharactersTest, ASpaceTypedIntoTheNameIsALetterNotAClick) {
+  std::unique_ptr<GameWindow> window = GameWindow::CreateHeadless("custom", 800, 600);
+  ClearInputRecords();
+  input.Init(window.get());
+  OnNewCustomClick(nullptr, {});
+  // The pointer rests on "Back" while the player types.
+  DisplayModeRow mode;
+  graphics.GetDisplayMode(&mode);
+  f32 mx, mw, my, mh, x, w, y, h;
+  game->GetMenuChain2().GetMenu("NewCharacter")->GetRect(&mx, &mw, &my, &mh);
+  GetMenu2Item("NewCharacter", "Back")->GetRect(&x, &w, &y, &h);
+  input.SetCursorPosition(static_cast<i32>((mx + mw * (x + w / 2)) * static_cast<f32>(mode.width)),
+                          static_cast<i32>((my + mh * (y + h / 2)) * static_cast<f32>(mode.height)));
+  const int kSpace = 57;
+  PushKeyRecord(kSpace, true);
+  input.OnChar(' ');
+  for (int step = 0; step < 3; ++step) {
+    input.Update();
+    MenuFrame();
+  }
+  PushKeyRecord(kSpace, false);
+  for (int step = 0; step < 3; ++step) {
+    input.Update();
+    MenuFrame();
+  }
+  EXPECT_TRUE(Shown(2, "NewCharacter"));
+  EXPECT_EQ(data->screenId, kScreenNewCharacter);
+  EXPECT_STREQ(GetTypedCustomName(), " ");
+  // Held like a button over "Back" with no text entry, the space key clicks.
+  HideNewCharacter();
+  SetMenuActive(2, "NewCharacter", 1);
+  PushKeyRecord(kSpace, true);
+  for (int step = 0; step < 3; ++step) {
+    input.Update();
+    MenuFrame();
+  }
+  PushKeyRecord(kSpace, false);
+  for (int step = 0; step < 3; ++step) {
+    input.Update();
+    MenuFrame();
+  }
+  EXPECT_TRUE(Shown(2, "CustomChar"));
 }
 
 }  // namespace
