@@ -107,12 +107,13 @@ const SavedGame *CustomCharacter() {
   return &saved->games[static_cast<size_t>(data->customRow)];
 }
 
-}  // namespace
-
+// Labels and bars for any character record (null empties the panel).
 void ShowPanelFor(const CharacterInfo *character) {
   ShowLabels(character);
   ShowBars(character);
 }
+
+}  // namespace
 
 void ShowCharacterParts() {
   ShowLabels(BuiltInCharacter());

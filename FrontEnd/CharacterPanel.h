@@ -14,8 +14,6 @@
 #pragma once
 #include "Platform/types.h"
 
-struct CharacterInfo;
-
 // Full width of a bar of each level, in screen fractions, and the width a
 // bar starts from; one growth step of level n adds n thousandths.
 constexpr f32 kLevelBarStartWidth = 0.001f;
@@ -30,7 +28,5 @@ void ShowPartLevelBars();
 // The custom character of saved-games row customRow: its chassis preview,
 // labels and bars. Without such a row the panel is emptied.
 void ShowCharacterPanel();
-// Labels and bars for any character record (null empties the panel).
-void ShowPanelFor(const CharacterInfo *character);
 // One growth step of the four bars; a bar at its full width stays.
 void AnimateCharacterPanel();
