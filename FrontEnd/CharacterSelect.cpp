@@ -11,6 +11,7 @@
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
+#include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
@@ -74,6 +75,7 @@ void StepCharacter(i32 direction) {
   }
   ShowCharacterName();
   ShowCharacterBio();
+  ShowCharacterParts();
   ResetPreviewSpin(data);
   PlayButtonSound();
 }
@@ -109,6 +111,7 @@ void ShowCharacterSelect() {
   data->character = 0;
   ShowCharacterName();
   ShowCharacterBio();
+  ShowCharacterParts();
   ResetPreviewSpin(data);
   data->screenId = kScreenCharacterSelect;
 }

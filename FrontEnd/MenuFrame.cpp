@@ -17,6 +17,7 @@
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Garage.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
@@ -132,6 +133,8 @@ void HideAllMenus() {
   HideCharacterSelect();
   HideCourseSelect();
   HideShop();
+  HideCustomChar();
+  HideNewCharacter();
   HidePauseMenu();
   HideTryAgainMenu();
 }
@@ -291,9 +294,11 @@ int MenuFrame() {
       menuInput.x = static_cast<f32>(x) / static_cast<f32>(mode.width);
       menuInput.y = static_cast<f32>(y) / static_cast<f32>(mode.height);
     }
+    // While a text box takes typed text the space key is a letter: as a
+    // click it would press whatever button the pointer rests on.
     menuInput.button = input->CheckState(kFirstMouseButton) == kStateHeld ||
                        input->CheckState(kFirstControllerButton) == kStateHeld ||
-                       input->CheckState(kSpaceKey) == kStateHeld;
+                       (data->textEntry != 1 && input->CheckState(kSpaceKey) == kStateHeld);
   }
 
   game->GetMenuChain1().ProcessInput(&menuInput, 0, nullptr);

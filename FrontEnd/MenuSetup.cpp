@@ -11,10 +11,12 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
 #include "FrontEnd/Garage.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -105,6 +107,7 @@ void BindCharacterButtons() {
       {"Character", "BackToMain", OnBackToMain, OnButtonMouseOver, OnButtonMouseOut},
   };
   for (const Binding &b : chain1) Bind(1, b);
+  ShowCharacterParts();
 }
 
 void BindCourseSelectButtons() {
@@ -176,6 +179,7 @@ void BindAllMenuButtons() {
   BindCourseSelectButtons();
   CreateBioRows();
   BindShopButtons();
+  BindCustomCharButtons();
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();

@@ -22,6 +22,7 @@
 #include "Game/data/SavedGames.h"
 #include "support/scene_fixture.h"
 #include "unit/support/content_fixture.h"
+#include "unit/support/run_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,11 +42,7 @@ class GarageDisplayTest : public fixture::GlScene {
     GlScene::SetUp();
     if (HasFatalFailure()) return;
     // The content is the run folder's; the saved game is written elsewhere.
-    const fs::path run(BRIND_RUN_DIR);
-    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "scripts", "sounds", "GraphicsData"})
-      fs::create_directory_symlink(run / d, dir.root / d);
-    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt", "Garage.txt"})
-      fs::create_symlink(run / f, dir.root / f);
+    fixture::StageFrontEndRunFolder(dir.root);
     fs::current_path(dir.root);
     parts = std::make_unique<CpartsData>();
     characters = std::make_unique<CcharacterList>();

@@ -22,6 +22,7 @@
 #include "Game/data/SavedGames.h"
 #include "support/scene_fixture.h"
 #include "unit/support/content_fixture.h"
+#include "unit/support/run_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,10 +43,7 @@ class ShopDisplayTest : public fixture::GlScene {
     if (HasFatalFailure()) return;
     ASSERT_EQ(graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
     // The saved game goes to a scratch folder, never the run folder.
-    const fs::path run(BRIND_RUN_DIR);
-    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "scripts", "sounds"})
-      fs::create_directory_symlink(run / d, dir.root / d);
-    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
+    fixture::StageFrontEndRunFolder(dir.root);
     fs::current_path(dir.root);
     parts = std::make_unique<CpartsData>();
     characters = std::make_unique<CcharacterList>();

@@ -40,6 +40,7 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "support/content_fixture.h"
+#include "unit/support/run_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -73,12 +74,8 @@ class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir = fs::current_path();
-    const fs::path run(BRIND_RUN_DIR);
     // What the front end only reads is linked; what it writes is copied.
-    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "scripts", "sounds"})
-      fs::create_directory_symlink(run / d, dir.root / d);
-    fs::copy(run / "GraphicsData", dir.root / "GraphicsData", fs::copy_options::recursive);
-    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt", "Garage.txt"}) fs::copy_file(run / f, dir.root / f);
+    fixture::StageFrontEndRunFolder(dir.root);
     fs::current_path(dir.root);
     characters = std::make_unique<CcharacterList>();
     levels = std::make_unique<ClevelList>();

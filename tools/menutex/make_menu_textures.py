@@ -106,6 +106,42 @@ def stat_pip(x, y, w=32, h=16):
     return mix(core, (255, 255, 255), 0.35 if y < h * 0.35 else 0.0) + (255,)
 
 
+def level_bar(x, y, w=64, h=16):
+    # A lit tube: brightest along its middle, fading to the rims.
+    t = abs(y - (h - 1) / 2) / ((h - 1) / 2)
+    c = mix((255, 255, 200), (255, 140, 20), t)
+    if y < 1 or y > h - 2:
+        c = (120, 40, 10)
+    return c + (255,)
+
+
+def highlight(x, y, w=64, h=16):
+    # Diagonal neon stripes that tile, so the texture can slide forever.
+    stripe = ((x + y) % 16) < 6
+    c = (60, 220, 255) if stripe else (20, 60, 120)
+    return c + (110 if stripe else 40,)
+
+
+def caret(x, y, w=8, h=32):
+    return (255, 230, 120, 255) if 1 <= x <= 3 else (0, 0, 0, 0)
+
+
+def window_back(x, y, w=256, h=256):
+    # A faint tiling grid for the window behind dialogs.
+    on_line = x % 16 == 0 or y % 16 == 0
+    c = (50, 160, 230) if on_line else (10, 14, 34)
+    return c + (200 if on_line else 150,)
+
+
+def frame(x, y, w=128, h=128):
+    # A neon rim with a see-through middle, laid over a panel's contents.
+    d = edge_distance(x, y, w, h)
+    if d < 2:
+        return (255, 170, 40, 255)
+    glow = math.exp(-(d - 2) / 3.0)
+    return (255, 120, 30, int(180 * glow))
+
+
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
@@ -121,6 +157,13 @@ def main():
     write_pixels(os.path.join(out, "TabUp.png"), 128, 32, tab((20, 30, 70), (10, 14, 36), (40, 200, 255), 200))
     write_pixels(os.path.join(out, "TabDown.png"), 128, 32, tab((140, 60, 20), (70, 20, 40), (255, 180, 40), 255))
     write_pixels(os.path.join(out, "StatPip.png"), 32, 16, stat_pip)
+    # The character screens: level bars, list and text highlights, the
+    # text cursor, the dialog backing and the frame over the vehicle panel.
+    write_pixels(os.path.join(out, "LevelBar.png"), 64, 16, level_bar)
+    write_pixels(os.path.join(out, "Highlight.png"), 64, 16, highlight)
+    write_pixels(os.path.join(out, "Caret.png"), 8, 32, caret)
+    write_pixels(os.path.join(out, "WindowBk.png"), 256, 256, window_back)
+    write_pixels(os.path.join(out, "Frame.png"), 128, 128, frame)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# A player's own character in the real game: character selection -> Custom
+# -> New, a typed name and the green slider dragged to its end, Create. The
+# character's file appears in the saved-games folder with the mixed colour,
+# its name comes up on the vehicle panel, and Delete removes the file again.
+# Arguments: the game binary and the run folder.
+set -euo pipefail
+source "$(dirname "$0")/start_game.sh"
+shots="$rundir/../e2e_shots"
+mkdir -p "$shots"
+
+# The run folder is shared with whoever plays from it: only this test's own
+# character is touched, and it never outlives the test.
+name="E2E Pilot"
+file="$rundir/Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
+rm -f "$file"
+trap 'kill "$pid" 2>/dev/null || true; rm -f "$file"; rm -rf "$work"' EXIT
+
+mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/custom_$1.png"; }
+
+for _ in $(seq 1 40); do
+  sleep 0.5
+  alive "during loading"
+  import -window "$wid" "$work/load.png"
+  awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
+done
+sleep 0.5
+read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
+
+# The game moves its cursor by the mouse's motion: the pointer first sweeps
+# to the top left corner, where the game's cursor stops, then goes to the
+# place from there.
+to() {
+  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1))
+  sleep 0.2
+  xdotool mousemove --window "$wid" 0 0
+  sleep 0.2
+  xdotool mousemove --window "$wid" "$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')" \
+    "$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')"
+  sleep 0.3
+}
+click() {
+  to "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.6
+}
+red_blue() {
+  local geom
+  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
+    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
+  convert "$work/$1.png" -crop "$geom" +repage -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.b)]' info:
+}
+expect_button() {
+  local r b
+  read -r r b <<< "$(red_blue "$@")"
+  echo "$1: button at $2,$3: red $r blue $b"
+  [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
+}
+# A byte of the saved file, as a number.
+byte_at() { od -An -tu1 -j "$1" -N 1 "$file" | tr -d ' '; }
+
+# Main menu: Instant Action; character selection: Custom, bottom right.
+click 0.3464 0.694
+alive "after Instant Action"
+click 0.7368 0.886
+alive "after Custom"
+snap list
+# The list's panel (0.18,0.4 sized 0.64 x 0.54): Select and New buttons.
+expect_button list 0.22 0.75 0.2 0.05
+expect_button list 0.55 0.75 0.2 0.05
+
+# New, the name, and the green slider's thumb dragged to the track's end.
+click 0.6536 0.778
+xdotool type --delay 60 "$name"
+sleep 0.5
+to 0.281 0.5418
+xdotool mousedown 1
+sleep 0.2
+xdotool mousemove_relative 60 0
+sleep 0.2
+xdotool mousemove_relative 300 0
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+snap new
+expect_button new 0.24 0.76 0.2 0.04
+alive "on the new-character screen"
+[ ! -e "$file" ] || { echo "a file before Create"; exit 1; }
+
+click 0.356 0.7736
+alive "after Create"
+snap created
+[ -f "$file" ] || { echo "no saved file for the new character"; ls -la "$rundir/Saved Games"; exit 1; }
+size=$(stat -c %s "$file")
+echo "saved file: $size bytes, colour $(byte_at 344) $(byte_at 345) $(byte_at 346) $(byte_at 347)"
+[ "$size" -eq 488 ] || { echo "the saved file has the wrong size"; exit 1; }
+[ "$(byte_at 344)" -eq 255 ] && [ "$(byte_at 345)" -eq 5 ] && [ "$(byte_at 346)" -eq 255 ] ||
+  { echo "the saved colour is not the one mixed"; exit 1; }
+# The character's name on the orange banner atop the vehicle panel, and the
+# list's buttons back.
+read -r r b <<< "$(red_blue created 0.66 0.04 0.31 0.04)"
+echo "name banner: red $r blue $b"
+[ "$r" -gt $((b + 30)) ] || { echo "no name banner on the custom characters screen"; exit 1; }
+expect_button created 0.55 0.75 0.2 0.05
+
+# Delete (bottom left of the list's panel) takes the only row, and its file.
+click 0.3464 0.8806
+alive "after Delete"
+[ ! -e "$file" ] || { echo "the deleted character's file is still there"; exit 1; }
+echo "created, saved and deleted"
