@@ -15,6 +15,7 @@
 #include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -129,6 +130,7 @@ void HideAllMenus() {
   HideMainMenu();
   HideCharacterSelect();
   HideCourseSelect();
+  HideRoundPause();
   HidePauseMenu();
   HideTryAgainMenu();
 }

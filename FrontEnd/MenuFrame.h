@@ -96,6 +96,9 @@ struct MainMenuData {
   StateFunction savedStateFunction;
   u8 fullScreen;  // graphics options: 1 full screen, 0 window
   u8 resolution;  // 0 640x480, 1 800x600, 2 1024x768, 3 1280x960
+  u8 finalRound;       // 1 while the final round screen is up
+  u8 roundPauseShown;  // the round pause was shown in this circuit
+  u8 raceStarted;      // the circuit's first race was started
 };
 
 // The front end's state function; returns 1.

@@ -75,7 +75,7 @@ class FrontEndTest : public ::testing::Test {
     oldDir = fs::current_path();
     const fs::path run(BRIND_RUN_DIR);
     // What the front end only reads is linked; what it writes is copied.
-    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "scripts", "sounds"})
+    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "InterfaceTextures", "scripts", "sounds"})
       fs::create_directory_symlink(run / d, dir.root / d);
     fs::copy(run / "GraphicsData", dir.root / "GraphicsData", fs::copy_options::recursive);
     for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
@@ -454,11 +454,11 @@ TEST_F(FrontEndTest, InstantActionLeadsThroughCharacterAndCourseToALocalRace) {
   EXPECT_FALSE(Shown(2, "CharSelectBIOFront"));
   EXPECT_TRUE(Shown(1, "CourseSelect"));
   for (const char *menu : {"CourseSelectTop", "CourseSelectPanel"}) EXPECT_TRUE(Shown(2, menu)) << menu;
-  EXPECT_EQ(Label(2, "CourseSelectTop", "Level"), std::string(" ") + levels->levels[0].name);
+  EXPECT_EQ(Label(2, "CourseSelectTop", "LevelName"), std::string(" ") + levels->levels[0].name);
 
   Click(2, "CourseSelectTop", "NextCourse");
   EXPECT_EQ(data->courseIndex, 1);
-  EXPECT_EQ(Label(2, "CourseSelectTop", "Level"), std::string(" ") + levels->levels[1].name);
+  EXPECT_EQ(Label(2, "CourseSelectTop", "LevelName"), std::string(" ") + levels->levels[1].name);
 
   // The slider's right end: one computer driver.
   Cslider *slider = GetMenu2Slider("CourseSelectPanel", "AISlider");

@@ -85,6 +85,17 @@ def banner(x, y, w=256, h=32):
     return c + (a,)
 
 
+def gray_bar(x, y, w=128, h=16):
+    """A standings row: brushed grey, lighter along its top edge."""
+    t = y / (h - 1)
+    c = mix((96, 100, 112), (38, 40, 48), t)
+    if y == 0:
+        c = (170, 175, 190)
+    elif y == h - 1 or x == 0 or x == w - 1:
+        c = (20, 22, 28)
+    return c + (200,)
+
+
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
@@ -96,6 +107,7 @@ def main():
     write_pixels(os.path.join(out, "Backdrop.png"), 256, 256, backdrop)
     write_pixels(os.path.join(out, "Banner.png"), 256, 32, banner)
     write_pixels(os.path.join(out, "Clear.png"), 8, 8, lambda x, y: (0, 0, 0, 0))
+    write_pixels(os.path.join(out, "GrayBar2.png"), 128, 16, gray_bar)
 
 
 if __name__ == "__main__":
