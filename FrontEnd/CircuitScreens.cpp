@@ -268,10 +268,10 @@ u32 ShowStandingRow(const char *nameItem, const char *cashItem, u32 bound, u8 us
   std::snprintf(cash, sizeof cash, " %u", s.score);
   SetLabel(nameLabel, name);
   SetLabel(cashLabel, cash);
-  if (who) {
-    SetLabelColor(nameLabel, who->red, who->green, who->blue);
-    SetLabelColor(cashLabel, who->red, who->green, who->blue);
-  }
+  // An empty slot (too few characters to fill the field) is plain white.
+  const u8 r = who ? who->red : 255, g = who ? who->green : 255, b = who ? who->blue : 255;
+  SetLabelColor(nameLabel, r, g, b);
+  SetLabelColor(cashLabel, r, g, b);
   const bool mine = data && s.characterIndex >= 0 && static_cast<u32>(s.characterIndex) == data->character;
   SetPicture(nameLabel, mine ? "BK.png" : "GrayBar2.png");
   SetPicture(cashLabel, mine ? "BK.png" : "GrayBar2.png");
