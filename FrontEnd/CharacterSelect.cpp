@@ -12,6 +12,7 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
 #include "FrontEnd/CharacterPanel.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
@@ -233,9 +234,11 @@ int OnNextChar(CmenuObject *, MenuEventArg) {
 
 int OnSelectChar(CmenuObject *, MenuEventArg) {
   HideCharacterSelect();
-  // Circuit and DeathMatch have no screens of their own yet: every mode
-  // goes on to the course selection.
-  ShowCourseSelect();
+  // DeathMatch has no screens of its own yet: it goes on to the course
+  // selection like Instant Action.
+  const MainMenuData *data = GetMainMenuData();
+  if (data && data->gameMode == kModeCircuit) ShowRoundPause();
+  else ShowCourseSelect();
   PlayButtonSound();
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "Engine/ui/Button.h"
 #include "Engine/ui/MenuItem.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/MenuFrame.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/LevelList.h"
@@ -21,6 +22,7 @@ void StepCourse(i32 direction) {
   if (index < 0 || index >= count) index = 0;
   data->courseIndex = (index + direction + count) % count;
   ShowCourseName();
+  ShowCoursePicture();
   PlayButtonSound();
 }
 
@@ -29,7 +31,7 @@ void StepCourse(i32 direction) {
 void ShowCourseName() {
   MainMenuData *data = GetMainMenuData();
   ClevelList *levels = GetLevels();
-  CmenuItem *item = GetMenu2Item("CourseSelectTop", "Level");
+  CmenuItem *item = GetMenu2Item("CourseSelectTop", "LevelName");
   if (!data || !item || item->GetType() != kMenuButton) return;
   char label[sizeof(LevelInfo::name) + 1] = " ";
   if (levels && !levels->levels.empty()) {
@@ -41,6 +43,7 @@ void ShowCourseName() {
 
 void ShowCourseSelect() {
   ShowCourseName();
+  ShowCoursePicture();
   SetMenuActive(1, "Mask2", 1);
   SetMenuActive(1, "CourseSelect", 1);
   SetMenuActive(2, "CourseSelectTop", 1);

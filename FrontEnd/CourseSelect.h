@@ -2,8 +2,9 @@
 // the number of computer drivers, and the start of the race.
 //
 // Chain 1 "CourseSelect" holds the buttons "SelectCourse" and
-// "BackToCharSelect"; chain 2 "CourseSelectTop" shows the course ("Level",
-// stepped by "PrevCourse" and "NextCourse") and "CourseSelectPanel" the
+// "BackToCharSelect"; chain 2 "CourseSelectTop" shows the course (its
+// picture "Level" and name "LevelName", stepped by "PrevCourse" and
+// "NextCourse") and "CourseSelectPanel" the
 // computer-driver slider "AISlider". The character selection's backdrop
 // "Mask2" stays up behind it.
 #pragma once
@@ -12,7 +13,7 @@
 void ShowCourseSelect();
 void HideCourseSelect();
 // Writes the name of level `courseIndex` (wrapped into the list) into
-// "CourseSelectTop"/"Level".
+// "CourseSelectTop"/"LevelName".
 void ShowCourseName();
 
 // One step through the levels list, wrapping at both ends.

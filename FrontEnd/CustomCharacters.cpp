@@ -16,9 +16,11 @@
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/Shop.h"
+#include "Game/app/GameSetup.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
 #include "Game/data/CharacterList.h"
@@ -97,8 +99,9 @@ int OnSliderChange(CmenuObject *object, MenuEventArg arg, Channel channel) {
 
 // The course selection's garage is for custom characters only; the
 // built-in path greys it out, this one brings it back.
-void OfferGarage() {
-  CmenuItem *item = GetMenuButton("CourseSelect", "Garage");
+// The Garage button of the screen a custom character goes on to.
+void OfferGarage(const char *menuName) {
+  CmenuItem *item = GetMenuButton(menuName, "Garage");
   if (!item || item->GetType() != kMenuButton) return;
   if (C2dText *text = static_cast<Cbutton *>(item)->GetText()) text->SetAlpha(255);
   if (item->GetGraphic()) item->GetGraphic()->SetVisible(1);
@@ -256,10 +259,13 @@ int OnSelectCustomCharClick(CmenuObject *, MenuEventArg) {
     data->character = static_cast<u32>(game->character.id);
     InitShop();
     HideCustomChar();
-    // Circuit and DeathMatch have no screens of their own yet: like the
-    // built-in characters, every mode goes on to the course selection.
-    ShowCourseSelect();
-    OfferGarage();
+    if (data->gameMode == kModeCircuit) {
+      ShowRoundPause();
+      OfferGarage("RoundPause");
+    } else {
+      ShowCourseSelect();
+      OfferGarage("CourseSelect");
+    }
   }
   PlayButtonSound();
   return 1;

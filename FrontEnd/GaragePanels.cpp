@@ -14,6 +14,7 @@
 #include "Engine/ui/Menu.h"
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/MenuFrame.h"
@@ -198,7 +199,7 @@ void ShowPanels(Cgarage &garage, u8 on) {
 // The round pause of a circuit, or the course selection of everything else.
 void ShowScreenAfterGarage(u32 mode) {
   if (mode == static_cast<u32>(kModeCircuit)) {
-    SetMenuActive(1, "RoundPause", 1);
+    ShowRoundPause();
     return;
   }
   ShowCourseSelect();

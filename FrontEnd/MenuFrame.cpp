@@ -15,6 +15,7 @@
 #include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/CustomCharacters.h"
@@ -135,6 +136,7 @@ void HideAllMenus() {
   HideShop();
   HideCustomChar();
   HideNewCharacter();
+  HideRoundPause();
   HidePauseMenu();
   HideTryAgainMenu();
 }

@@ -113,6 +113,9 @@ struct MainMenuData {
   i32 shopItem;  // shown item's catalogue index, -1 when the tab is sold out
   u32 shopCost;  // its price
   u32 shopTab;   // 0 chassis, 1 engine, 2 shield, 3 flux drive, 4 neon
+  u8 finalRound;       // 1 while the final round screen is up
+  u8 roundPauseShown;  // the round pause was shown in this circuit
+  u8 raceStarted;      // the circuit's first race was started
 };
 
 // The front end's state function; returns 1.

@@ -13,6 +13,7 @@
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
 #include "FrontEnd/Garage.h"
@@ -85,11 +86,10 @@ int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
 char *GetSavedServerName() { return savedServerName.get(); }
 
 void BindMainMenuButtons() {
-  // Circuit and DeathMatch have no screens of their own yet: they only
-  // light up.
+  // DeathMatch has no screens of its own yet: it only lights up.
   const Binding chain1[] = {
       {"MainMenu", "Instant", OnInstantActionClick, OnButtonMouseOver, OnButtonMouseOut},
-      {"MainMenu", "Circuit", nullptr, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "Circuit", OnCircuitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Credits", OnCreditsClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "DeathMatch", nullptr, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Options", OnOptionsClick, OnButtonMouseOver, OnButtonMouseOut},
@@ -184,6 +184,7 @@ void BindAllMenuButtons() {
   BindPauseButtons();
   BindTryAgainButtons();
   BindGraphicConfigButtons();
+  BindRoundPauseButtons();
 }
 
 int ReturnToMenus() {
@@ -200,8 +201,10 @@ int ReturnToMenus() {
     game->SetStateFunction(MenuFrame);
     return 1;
   }
-  // The round pause and final results of a circuit are not there yet: every
-  // other end goes back to the main menu.
+  if (data->gameMode == kModeCircuit) {
+    ReturnFromCircuitRace();
+    return 1;
+  }
   if (data->gameMode == kModeInstantAction) ResetMenuData();
   data->inGame = 0;
   RestoreMenuScene(game);

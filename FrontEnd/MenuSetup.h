@@ -33,6 +33,8 @@ void BindPauseButtons();
 void BindTryAgainButtons();
 void BindOptionsButtons();
 void BindGraphicConfigButtons();
+// The round pause, the final round screen and the course selection's garage.
+void BindRoundPauseButtons();
 
 // The last confirmed server name; null before InitMenus.
 char *GetSavedServerName();

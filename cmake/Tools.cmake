@@ -73,7 +73,7 @@ brind_python_generator(brind_splash splashgen/make_splash.py
 
 # The menus' pictures.
 set(BRIND_MENUTEX_OUTPUTS)
-foreach(name Button ButtonH Panel Backdrop Banner Clear TabUp TabDown StatPip LevelBar Highlight Caret WindowBk Frame)
+foreach(name Button ButtonH Panel Backdrop Banner Clear TabUp TabDown StatPip LevelBar Highlight Caret WindowBk Frame GrayBar2)
   list(APPEND BRIND_MENUTEX_OUTPUTS ${BRIND_RUN_DIR}/MenuTextures/${name}.png)
 endforeach()
 brind_python_generator(brind_menu_textures menutex/make_menu_textures.py
@@ -93,3 +93,17 @@ endforeach()
 list(TRANSFORM BRIND_GARAGE_ICONS PREPEND ${BRIND_RUN_DIR}/MenuTextures/ OUTPUT_VARIABLE BRIND_GARAGE_OUTPUTS)
 brind_python_generator(brind_garage_icons garagegen/make_garage_icons.py
   "Generating the garage's icons" ${BRIND_GARAGE_OUTPUTS})
+
+# The course pictures: a top view of each arena, drawn from its level file.
+set(BRIND_COURSE_OUTPUTS)
+foreach(i 1 2 3 4)
+  list(APPEND BRIND_COURSE_OUTPUTS ${BRIND_RUN_DIR}/MenuTextures/Level${i}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${BRIND_COURSE_OUTPUTS}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/coursegen/make_course_pictures.py ${BRIND_RUN_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/coursegen/make_course_pictures.py ${CMAKE_SOURCE_DIR}/tools/common/pngwrite.py
+          ${BRIND_LEVEL_SOURCES}
+  COMMENT "Drawing the course pictures")
+add_custom_target(brind_course_pictures DEPENDS ${BRIND_COURSE_OUTPUTS})
+add_dependencies(stage_assets brind_course_pictures)

@@ -151,15 +151,22 @@ int Cfont::DrawText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, const
   if (quads.empty()) return 1;
 
   const u32 savedColorOp = device->GetTextureStageState(0, GfxTss::ColorOp);
+  const u32 savedAlphaOp = device->GetTextureStageState(0, GfxTss::AlphaOp);
   const u32 savedAlphaArg = device->GetTextureStageState(0, GfxTss::AlphaArg1);
+  const u32 savedAlphaArg2 = device->GetTextureStageState(0, GfxTss::AlphaArg2);
   const GfxTexture savedTexture = device->GetTexture(0);
   device->SetTextureStageState(0, GfxTss::ColorOp, static_cast<u32>(GfxTop::Modulate));
+  // The glyph's coverage times the text's own alpha, so a text can be faded.
+  device->SetTextureStageState(0, GfxTss::AlphaOp, static_cast<u32>(GfxTop::Modulate));
   device->SetTextureStageState(0, GfxTss::AlphaArg1, static_cast<u32>(GfxTa::Texture));
+  device->SetTextureStageState(0, GfxTss::AlphaArg2, static_cast<u32>(GfxTa::Diffuse));
   device->SetTexture(0, texture);
   const int ok = DrawQuads(quads, argb);
   device->SetTexture(0, savedTexture);
   device->SetTextureStageState(0, GfxTss::ColorOp, savedColorOp);
+  device->SetTextureStageState(0, GfxTss::AlphaOp, savedAlphaOp);
   device->SetTextureStageState(0, GfxTss::AlphaArg1, savedAlphaArg);
+  device->SetTextureStageState(0, GfxTss::AlphaArg2, savedAlphaArg2);
   return ok;
 }
 

@@ -3,6 +3,7 @@
 // and text cut at its rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -149,6 +150,24 @@ TEST_F(Display2dTest, TextStaysInsideItsRectangle) {
   for (u32 p : pixels)
     if ((p & 0xFFFFFFu) == 0xFFFFFFu) ++white;
   EXPECT_GT(white, 50u);
+}
+
+TEST_F(Display2dTest, ATextsAlphaFadesItsInk) {
+  ASSERT_EQ(layers.CreateFont("arial", 30), 1);
+  C2dText *text = layers.Create2dText(0, ScreenRect{0.4f, 0.5f, 0.9f, 0.1f}, 0.2f, "WWWWWWWW", C2dText::kDrawNow);
+  ASSERT_NE(text, nullptr);
+  text->SetColor(255, 255, 255);
+  auto brightest = [this]() {
+    u32 most = 0;
+    for (u32 p : pixels) most = std::max(most, p & 0xFFu);
+    return most;
+  };
+  DrawFrame();
+  EXPECT_EQ(brightest(), 255u);
+  // Nearly transparent: a faint trace of the ink over the black background.
+  text->SetAlpha(5);
+  DrawFrame();
+  EXPECT_LE(brightest(), 6u);
 }
 
 // The loading screen as start-up shows it, drawn by the graphics system into

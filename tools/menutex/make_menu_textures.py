@@ -142,6 +142,17 @@ def frame(x, y, w=128, h=128):
     return (255, 120, 30, int(180 * glow))
 
 
+def gray_bar(x, y, w=128, h=16):
+    """A standings row: brushed grey, lighter along its top edge."""
+    t = y / (h - 1)
+    c = mix((96, 100, 112), (38, 40, 48), t)
+    if y == 0:
+        c = (170, 175, 190)
+    elif y == h - 1 or x == 0 or x == w - 1:
+        c = (20, 22, 28)
+    return c + (200,)
+
+
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
@@ -164,6 +175,7 @@ def main():
     write_pixels(os.path.join(out, "Caret.png"), 8, 32, caret)
     write_pixels(os.path.join(out, "WindowBk.png"), 256, 256, window_back)
     write_pixels(os.path.join(out, "Frame.png"), 128, 128, frame)
+    write_pixels(os.path.join(out, "GrayBar2.png"), 128, 16, gray_bar)
 
 
 if __name__ == "__main__":
