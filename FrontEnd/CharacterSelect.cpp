@@ -12,10 +12,12 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
 #include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
 #include "Engine/graphics/3dObject.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
@@ -230,9 +232,13 @@ int OnNextChar(CmenuObject *, MenuEventArg) {
 
 int OnSelectChar(CmenuObject *, MenuEventArg) {
   HideCharacterSelect();
-  // Circuit and DeathMatch have no screens of their own yet: every mode
-  // goes on to the course selection.
-  ShowCourseSelect();
+  // Circuit has no screens of its own yet: it goes on to the course
+  // selection like Instant Action.
+  if (IsDeathMatchMode(GetGameMode())) {
+    ShowDeathMatchHostJoin();
+  } else {
+    ShowCourseSelect();
+  }
   PlayButtonSound();
   return 1;
 }

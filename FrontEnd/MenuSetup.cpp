@@ -14,6 +14,7 @@
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
+#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -81,13 +82,12 @@ int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
 char *GetSavedServerName() { return savedServerName.get(); }
 
 void BindMainMenuButtons() {
-  // Circuit and DeathMatch have no screens of their own yet: they only
-  // light up.
+  // Circuit has no screens of its own yet: it only lights up.
   const Binding chain1[] = {
       {"MainMenu", "Instant", OnInstantActionClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Circuit", nullptr, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Credits", OnCreditsClick, OnButtonMouseOver, OnButtonMouseOut},
-      {"MainMenu", "DeathMatch", nullptr, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "DeathMatch", OnDeathMatchClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Options", OnOptionsClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Exit", OnMainMenuExitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"Credits", "BackFromCredits", OnBackFromCredits, OnButtonMouseOver, OnButtonMouseOut},
@@ -176,6 +176,7 @@ void BindAllMenuButtons() {
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();
+  BindDeathMatchButtons();
   BindGraphicConfigButtons();
 }
 
@@ -243,11 +244,10 @@ int InitMenus() {
     std::snprintf(data->ipText, kIpTextSize, "%s", ip);
     std::snprintf(data->portText, kEditTextSize, "%s", port);
   }
-  // The address buffer is wider than its working copy: the copy is cut.
-  std::snprintf(data->ipEdit, kEditTextSize, "%s", data->ipText);
+  std::snprintf(data->ipEdit, kLongEditTextSize, "%s", data->ipText);
   std::snprintf(data->portEdit, kEditTextSize, "%s", data->portText);
   std::snprintf(data->clientPortText, kEditTextSize, "%s", data->portText);
-  std::snprintf(data->serverName, kEditTextSize, "%s", kDefaultServerName);
+  std::snprintf(data->serverName, kLongEditTextSize, "%s", kDefaultServerName);
   std::snprintf(savedServerName.get(), kSavedServerNameSize, "%s", kDefaultServerName);
 
   PutText("ChangeIP", data->ipText);

@@ -11,8 +11,9 @@
 #include "Engine/ui/MenuItemCallback.h"
 #include "Platform/types.h"
 
-// Size of the server-name copy GetSavedServerName returns.
-constexpr u32 kSavedServerNameSize = 20;
+// Size of the server-name copy GetSavedServerName returns: a whole name of
+// the server-name dialog.
+constexpr u32 kSavedServerNameSize = 30;
 // The name a hosted server starts with.
 constexpr const char *kDefaultServerName = "Brindlemoor Server";
 
@@ -33,6 +34,7 @@ void BindPauseButtons();
 void BindTryAgainButtons();
 void BindOptionsButtons();
 void BindGraphicConfigButtons();
+void BindDeathMatchButtons();
 
 // The last confirmed server name; null before InitMenus.
 char *GetSavedServerName();
