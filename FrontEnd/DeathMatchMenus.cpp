@@ -150,8 +150,9 @@ void SetBoxText(Ctextbox *box, const char *text) {
 }
 
 // One typed key in a dialog's box: backspace erases before the cursor, any
-// other printable character goes in at the cursor while the text is below
-// its limit. The dialog's working copy then follows the box.
+// other printable character goes in at the cursor while the cursor is below
+// the limit (the boxes hold one more, so the cursor can stand after a full
+// text). The dialog's working copy then follows the box.
 void EditText(CmenuObject *object, i32 key, u32 limit, char *buffer, u32 size) {
   CmenuItem *item = static_cast<CmenuItem *>(object);
   if (!item || item->GetType() != kMenuTextbox) return;
@@ -159,7 +160,7 @@ void EditText(CmenuObject *object, i32 key, u32 limit, char *buffer, u32 size) {
   const u32 cursor = box->GetCursor();
   if (key == kBackspaceKeyCode) {
     if (cursor > 0) box->DeleteChar(cursor - 1);
-  } else if (key >= ' ' && key <= '~' && cursor < limit && box->GetLength() < limit) {
+  } else if (key >= ' ' && key <= '~' && cursor < limit) {
     if (box->InsertChar(cursor, static_cast<char>(key), 1)) box->SetCursor(cursor + 1);
   }
   CopyBoxText(box, buffer, size);
