@@ -198,8 +198,12 @@ int OnAddressKey(CmenuObject *object, MenuEventArg arg) {
   return 1;
 }
 
+// A port is digits only: anything else would only be refused at the start.
 int OnPortKey(CmenuObject *object, MenuEventArg arg) {
-  if (MainMenuData *data = GetMainMenuData()) EditText(object, arg.value, kPortEditLimit, data->portEdit, kEditTextSize);
+  const bool digit = arg.value >= '0' && arg.value <= '9';
+  MainMenuData *data = GetMainMenuData();
+  if (data && (digit || arg.value == kBackspaceKeyCode))
+    EditText(object, arg.value, kPortEditLimit, data->portEdit, kEditTextSize);
   return 1;
 }
 

@@ -11,8 +11,8 @@
 //
 // Four dialogs of chain 2 edit the texts, each with "Textbox", "Enter" and
 // "Back": "ChangeIP" (the address, 29 characters, into ipEdit), "ChangeCPort"
-// (the port to join) and "ChangePort" (the port to host on), both 10
-// characters into portEdit, and "ChangeServerName" (29 characters into
+// (the port to join) and "ChangePort" (the port to host on), both 10 digits
+// into portEdit, and "ChangeServerName" (29 characters into
 // serverName). While one is up the menus take typed text. Opening a dialog
 // loads its working copy from the text it shows, so the two port dialogs,
 // which share one working copy, never hand each other's typing on.

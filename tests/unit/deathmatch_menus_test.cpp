@@ -335,7 +335,7 @@ TEST_F(DeathMatchMenus, EnterCommitsAndBackRestoresExceptTheJoinPortWhichKeepsTh
   EXPECT_EQ(Label("DeathMatchTCPOpt", "ChangeIPAddress"), " 10.1.2.3");
 
   Click(1, "DeathMatchTCPOpt", "ChangeCPortNumber");
-  Type("\b\b\b\b7000");
+  Type("\b\b\b\b7x0 00");
   Click(2, "ChangeCPort", "Back");
   EXPECT_STREQ(data->portEdit, "7000");
   EXPECT_STREQ(data->clientPortText, "6500");

@@ -85,6 +85,15 @@ def banner(x, y, w=256, h=32):
     return c + (a,)
 
 
+def row_highlight(x, y, w=128, h=16):
+    """The chosen line of a list: a see-through amber glow, so the line's
+    text still reads through it, between two thin bright edges."""
+    if y == 0 or y == h - 1:
+        return (255, 190, 80, 200)
+    t = abs(y - (h - 1) / 2) / ((h - 1) / 2)
+    return mix((255, 140, 40), (120, 30, 60), t) + (90 - 40 * t,)
+
+
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
@@ -96,6 +105,7 @@ def main():
     write_pixels(os.path.join(out, "Backdrop.png"), 256, 256, backdrop)
     write_pixels(os.path.join(out, "Banner.png"), 256, 32, banner)
     write_pixels(os.path.join(out, "Clear.png"), 8, 8, lambda x, y: (0, 0, 0, 0))
+    write_pixels(os.path.join(out, "RowH.png"), 128, 16, row_highlight)
 
 
 if __name__ == "__main__":
