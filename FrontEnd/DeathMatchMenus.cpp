@@ -194,7 +194,8 @@ void RestoreDialog(const char *menuName, const char *committed, char *work, u32 
 }
 
 int OnAddressKey(CmenuObject *object, MenuEventArg arg) {
-  if (MainMenuData *data = GetMainMenuData()) EditText(object, arg.value, kAddressEditLimit, data->ipEdit, kLongEditTextSize);
+  if (MainMenuData *data = GetMainMenuData())
+    EditText(object, arg.value, kAddressEditLimit, data->ipEdit, kLongEditTextSize);
   return 1;
 }
 
@@ -254,7 +255,8 @@ int OnChangePortEnter(CmenuObject *, MenuEventArg) {
 }
 
 int OnChangePortBack(CmenuObject *, MenuEventArg) {
-  if (MainMenuData *data = GetMainMenuData()) RestoreDialog("ChangePort", data->portText, data->portEdit, kEditTextSize);
+  if (MainMenuData *data = GetMainMenuData())
+    RestoreDialog("ChangePort", data->portText, data->portEdit, kEditTextSize);
   CloseDialog("ChangePort");
   ShowDeathMatchHostOpt();
   PlayButtonSound();

@@ -44,7 +44,8 @@ class OneListServer {
  public:
   explicit OneListServer(std::string reply) : reply(std::move(reply)) {
     NetAddress at{};
-    if (NetBind(listen, NetAddress{kNetLoopback, 0}) && NetListen(listen, 1) && NetLocalAddress(listen, &at)) port = at.port;
+    if (NetBind(listen, NetAddress{kNetLoopback, 0}) && NetListen(listen, 1) && NetLocalAddress(listen, &at))
+      port = at.port;
     NetSetReceiveTimeout(listen, 5000);
     worker = std::thread([this] { Serve(); });
   }
@@ -52,6 +53,8 @@ class OneListServer {
     worker.join();
     NetClose(listen);
   }
+
+  i32 port = 0;
 
  private:
   void Serve() {
@@ -75,9 +78,6 @@ class OneListServer {
   std::string reply;
   NetSocket listen = NetOpenTcp();
   std::thread worker;
-
- public:
-  i32 port = 0;
 };
 
 std::string Record(int id, const char *name, const char *ip, int players, const char *map, int port, int maxPlayers) {
@@ -197,7 +197,8 @@ TEST_F(DeathMatchMenus, ClicksLeadThroughEveryScreenAndBackToTheCharacterSelecti
     std::vector<std::pair<int, const char *>> hidden;
   };
   const Step steps[] = {
-      {1, "Character", "SelectChar", {{1, "DeathMatchHostJoin"}, {1, "Mask2"}}, {{1, "Character"}, {1, "CourseSelect"}}},
+      {1, "Character", "SelectChar", {{1, "DeathMatchHostJoin"}, {1, "Mask2"}},
+       {{1, "Character"}, {1, "CourseSelect"}}},
       {1, "DeathMatchHostJoin", "HostOpt",
        {{1, "DeathMatchHostOpt"}, {2, "MultiSelectPanel"}, {2, "CourseSelectTop"}, {1, "Mask2"}},
        {{1, "DeathMatchHostJoin"}}},
