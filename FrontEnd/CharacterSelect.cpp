@@ -14,10 +14,12 @@
 #include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
 #include "Engine/graphics/3dObject.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
@@ -234,11 +236,13 @@ int OnNextChar(CmenuObject *, MenuEventArg) {
 
 int OnSelectChar(CmenuObject *, MenuEventArg) {
   HideCharacterSelect();
-  // DeathMatch has no screens of its own yet: it goes on to the course
-  // selection like Instant Action.
-  const MainMenuData *data = GetMainMenuData();
-  if (data && data->gameMode == kModeCircuit) ShowRoundPause();
-  else ShowCourseSelect();
+  if (IsDeathMatchMode(GetGameMode())) {
+    ShowDeathMatchHostJoin();
+  } else if (GetGameMode() == kModeCircuit) {
+    ShowRoundPause();
+  } else {
+    ShowCourseSelect();
+  }
   PlayButtonSound();
   return 1;
 }

@@ -18,6 +18,7 @@
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/Shop.h"
 #include "Game/app/GameSetup.h"
@@ -259,7 +260,9 @@ int OnSelectCustomCharClick(CmenuObject *, MenuEventArg) {
     data->character = static_cast<u32>(game->character.id);
     InitShop();
     HideCustomChar();
-    if (data->gameMode == kModeCircuit) {
+    if (IsDeathMatchMode(data->gameMode)) {
+      ShowDeathMatchHostJoin();
+    } else if (data->gameMode == kModeCircuit) {
       ShowRoundPause();
       OfferGarage("RoundPause");
     } else {

@@ -214,8 +214,8 @@ void InitMenuData() {
   std::snprintf(data->statusText, sizeof data->statusText, "%s", "Not Ready Yet");
 
   data->ipText = NewText(0, kIpTextSize);
-  data->ipEdit = NewText(1, kEditTextSize);
-  data->serverName = NewText(2, kEditTextSize);
+  data->ipEdit = NewText(1, kLongEditTextSize);
+  data->serverName = NewText(2, kLongEditTextSize);
   data->portEdit = NewText(3, kEditTextSize);
   data->portText = NewText(4, kEditTextSize);
   data->clientPortText = NewText(5, kEditTextSize);

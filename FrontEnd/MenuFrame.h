@@ -43,6 +43,9 @@ enum MenuScreenId : i32 {
 // Sizes of the text buffers InitMenuData allocates.
 constexpr u32 kIpTextSize = 30;
 constexpr u32 kEditTextSize = 20;
+// The address's working copy and the server name: their dialogs take 29
+// characters.
+constexpr u32 kLongEditTextSize = 30;
 constexpr u32 kStatusTextSize = 64;
 
 struct MainMenuData {
@@ -61,9 +64,9 @@ struct MainMenuData {
   i32 courseIndex;  // in the levels list
   i32 serverRow;
   char *ipText;          // kIpTextSize bytes, from "Multiplayer.txt"
-  char *ipEdit;          // kEditTextSize bytes each from here on
-  char *serverName;
-  char *portEdit;
+  char *ipEdit;          // kLongEditTextSize bytes
+  char *serverName;      // kLongEditTextSize bytes
+  char *portEdit;        // kEditTextSize bytes each from here on
   char *portText;        // from "Multiplayer.txt"
   char *clientPortText;
   u8 allowAI;

@@ -18,6 +18,7 @@
 #include "FrontEnd/Credits.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/CustomCharacters.h"
+#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -86,12 +87,11 @@ int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
 char *GetSavedServerName() { return savedServerName.get(); }
 
 void BindMainMenuButtons() {
-  // DeathMatch has no screens of its own yet: it only lights up.
   const Binding chain1[] = {
       {"MainMenu", "Instant", OnInstantActionClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Circuit", OnCircuitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Credits", OnCreditsClick, OnButtonMouseOver, OnButtonMouseOut},
-      {"MainMenu", "DeathMatch", nullptr, OnButtonMouseOver, OnButtonMouseOut},
+      {"MainMenu", "DeathMatch", OnDeathMatchClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Options", OnOptionsClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Exit", OnMainMenuExitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"Credits", "BackFromCredits", OnBackFromCredits, OnButtonMouseOver, OnButtonMouseOut},
@@ -183,6 +183,7 @@ void BindAllMenuButtons() {
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();
+  BindDeathMatchButtons();
   BindGraphicConfigButtons();
   BindRoundPauseButtons();
 }
@@ -265,11 +266,10 @@ int InitMenus() {
     std::snprintf(data->ipText, kIpTextSize, "%s", ip);
     std::snprintf(data->portText, kEditTextSize, "%s", port);
   }
-  // The address buffer is wider than its working copy: the copy is cut.
-  std::snprintf(data->ipEdit, kEditTextSize, "%s", data->ipText);
+  std::snprintf(data->ipEdit, kLongEditTextSize, "%s", data->ipText);
   std::snprintf(data->portEdit, kEditTextSize, "%s", data->portText);
   std::snprintf(data->clientPortText, kEditTextSize, "%s", data->portText);
-  std::snprintf(data->serverName, kEditTextSize, "%s", kDefaultServerName);
+  std::snprintf(data->serverName, kLongEditTextSize, "%s", kDefaultServerName);
   std::snprintf(savedServerName.get(), kSavedServerNameSize, "%s", kDefaultServerName);
 
   PutText("ChangeIP", data->ipText);

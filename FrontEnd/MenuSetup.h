@@ -11,8 +11,9 @@
 #include "Engine/ui/MenuItemCallback.h"
 #include "Platform/types.h"
 
-// Size of the server-name copy GetSavedServerName returns.
-constexpr u32 kSavedServerNameSize = 20;
+// Size of the server-name copy GetSavedServerName returns: a whole name of
+// the server-name dialog.
+constexpr u32 kSavedServerNameSize = 30;
 // The name a hosted server starts with.
 constexpr const char *kDefaultServerName = "Brindlemoor Server";
 
@@ -35,6 +36,7 @@ void BindOptionsButtons();
 void BindGraphicConfigButtons();
 // The round pause, the final round screen and the course selection's garage.
 void BindRoundPauseButtons();
+void BindDeathMatchButtons();
 
 // The last confirmed server name; null before InitMenus.
 char *GetSavedServerName();

@@ -46,6 +46,20 @@ u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
 u32 endCameraStep = 0;
 Ctimer stopwatch;
+ConnectionScreen hideConnectingScreen = nullptr;
+ConnectionScreen showConnectErrorScreen = nullptr;
+
+void HideConnectingScreen() {
+  if (hideConnectingScreen) hideConnectingScreen();
+}
+
+// Only a DeathMatch has a connection the player can lose: a local game's
+// server lives in this process and its end is the race's own end.
+void ShowConnectErrorScreen() {
+  if (!IsDeathMatchMode(CurrentGameMode())) return;
+  HideConnectingScreen();
+  if (showConnectErrorScreen) showConnectErrorScreen();
+}
 
 Cworld &World() { return GetClientWorld(); }
 Cgraphics *Graphics() { return GetGame() ? GetGame()->GetGraphics() : nullptr; }
@@ -344,9 +358,12 @@ int ClientConnect() {
   const i32 port = local ? GetLocalGamePort() : setup->port;
   char text[kNetErrorTextSize] = {};
   while (!InitializeClient(host, port, text, HandleServerMessage)) {
-    // The connection error screen belongs to the menus, which are not here yet.
-    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return 0;
+    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) {
+      if (!local) ShowConnectErrorScreen();
+      return 0;
+    }
   }
+  HideConnectingScreen();
   ResetClientState();
   SetState(ClientWait);
   // A connection without an EndRound before it (a retried join) still has
@@ -405,7 +422,10 @@ int HandleServerMessage(NetMessage *message) {
   const NetMessage &m = *message;
   const u32 size = static_cast<u32>(m.length);
   Cworld &world = World();
-  if (m.type != kMsgSlotAssigned && world.localPlayerId == Cworld::kNoLocalPlayer) return 0;
+  // The end of the connection counts even before a slot came: otherwise a
+  // server lost during the join would leave the client waiting for ever.
+  const bool connectionEnds = m.type == kMsgEndGame || m.type == kMsgDisconnected;
+  if (m.type != kMsgSlotAssigned && !connectionEnds && world.localPlayerId == Cworld::kNoLocalPlayer) return 0;
   const i32 mode = CurrentGameMode();
   switch (m.type) {
     case kMsgSlotAssigned: {
@@ -513,6 +533,7 @@ int HandleServerMessage(NetMessage *message) {
     case kMsgEndGame:
     case kMsgDisconnected:
       EndClientGame();
+      ShowConnectErrorScreen();
       break;
     default:
       return 0;
@@ -764,6 +785,11 @@ int ClientEndCamera() {
   stopwatch.Reset();
   ++endCameraStep;
   return 1;
+}
+
+void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen showConnectError) {
+  hideConnectingScreen = hideConnecting;
+  showConnectErrorScreen = showConnectError;
 }
 
 void EndClientGame() { EndRound(&World(), GetHudBlock(), 0); }

@@ -54,3 +54,10 @@ C2dText *GetClientStatusText();
 
 // Forgets the client's id, round and waiting lists; EndRound calls it.
 void ResetClientState();
+
+// The screens around a DeathMatch connection belong to the menus, which the
+// game core cannot reach: the front end installs them here. The connecting
+// screen goes once a connection stands or fails; the error screen comes up
+// when a DeathMatch join fails or its connection ends. Null installs nothing.
+using ConnectionScreen = void (*)();
+void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen showConnectError);

@@ -191,7 +191,7 @@ TEST_F(FrontEndTest, AnAddressTooLongForItsBuffersIsCutNotOverrun) {
   ASSERT_EQ(InitMenus(), 1);
   MainMenuData *data = GetMainMenuData();
   EXPECT_EQ(std::string(data->ipText), longIp.substr(0, kIpTextSize - 1));
-  EXPECT_EQ(std::string(data->ipEdit), longIp.substr(0, kEditTextSize - 1));
+  EXPECT_EQ(std::string(data->ipEdit), longIp.substr(0, kLongEditTextSize - 1));
   EXPECT_EQ(std::string(data->portText), std::string(kEditTextSize - 1, '7'));
 }
 

@@ -153,6 +153,15 @@ def gray_bar(x, y, w=128, h=16):
     return c + (200,)
 
 
+def row_highlight(x, y, w=128, h=16):
+    """The chosen line of a list: a see-through amber glow, so the line's
+    text still reads through it, between two thin bright edges."""
+    if y == 0 or y == h - 1:
+        return (255, 190, 80, 200)
+    t = abs(y - (h - 1) / 2) / ((h - 1) / 2)
+    return mix((255, 140, 40), (120, 30, 60), t) + (90 - 40 * t,)
+
+
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
@@ -176,6 +185,7 @@ def main():
     write_pixels(os.path.join(out, "WindowBk.png"), 256, 256, window_back)
     write_pixels(os.path.join(out, "Frame.png"), 128, 128, frame)
     write_pixels(os.path.join(out, "GrayBar2.png"), 128, 16, gray_bar)
+    write_pixels(os.path.join(out, "RowH.png"), 128, 16, row_highlight)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,731 @@
+#include "FrontEnd/DeathMatchMenus.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/input/Input.h"
+#include "Engine/sound/SoundCues.h"
+#include "Engine/ui/2dGraphic.h"
+#include "Engine/ui/Button.h"
+#include "Engine/ui/Listbox.h"
+#include "Engine/ui/Menu.h"
+#include "Engine/ui/MenuChain.h"
+#include "Engine/ui/MenuItem.h"
+#include "Engine/ui/Slider.h"
+#include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/MainMenu.h"
+#include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/PauseMenu.h"
+#include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
+#include "Game/client/GameClient.h"
+#include "Game/data/LevelList.h"
+#include "Game/hud/Hud.h"
+#include "Game/world/World.h"
+#include "Network/MasterServer.h"
+
+namespace {
+
+constexpr const char *kBackdrop = "Mask2";
+
+CmenuChain *Chain(int which) {
+  Cgame *game = GetGame();
+  if (!game) return nullptr;
+  return which == 1 ? &game->GetMenuChain1() : &game->GetMenuChain2();
+}
+
+void SetBackdropDisabled(u8 disabled) {
+  CmenuChain *chain = Chain(1);
+  if (Cmenu *mask = chain ? chain->GetMenu(kBackdrop) : nullptr) mask->SetDisabled(disabled);
+}
+
+// The screens stand over the backdrop, which never takes a click away from
+// them.
+void ShowScreen(const char *menuName) {
+  SetMenuActive(1, kBackdrop, 1);
+  SetBackdropDisabled(1);
+  SetMenuActive(1, menuName, 1);
+  if (CmenuChain *chain = Chain(1)) chain->SetTopMenu(menuName);
+}
+
+void HideBackdrop() {
+  SetBackdropDisabled(0);
+  SetMenuActive(1, kBackdrop, 0);
+}
+
+void SetLabel(int chain, const char *menuName, const char *itemName, const char *text) {
+  CmenuItem *item = chain == 1 ? GetMenuButton(menuName, itemName) : GetMenu2Item(menuName, itemName);
+  if (!item || item->GetType() != kMenuButton) return;
+  char label[64];
+  std::snprintf(label, sizeof label, " %s", text ? text : "");
+  static_cast<Cbutton *>(item)->SetString(label);
+}
+
+void SetFace(const char *menuName, const char *itemName, const char *texture) {
+  CmenuItem *item = GetMenuButton(menuName, itemName);
+  if (item && item->GetGraphic()) item->GetGraphic()->SetTexture(texture, 0, 0);
+}
+
+Cgraphics *Graphics() { return GetGame() ? GetGame()->GetGraphics() : nullptr; }
+
+void ShowMenuCursor(u8 on) {
+  if (Cgraphics *graphics = Graphics()) graphics->ShowCursor(on);
+}
+
+// A port is a whole number from 1 to 65535 and nothing else; 0 otherwise.
+i32 ParsePort(const char *text) {
+  if (!text) return 0;
+  char *end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || value < 1 || value > 65535) return 0;
+  return static_cast<i32>(value);
+}
+
+// The level the menus chose, wrapped into the list; false without levels.
+bool CopyChosenLevel(const MainMenuData *data, GameSetup *setup) {
+  const ClevelList *levels = GetLevels();
+  if (!levels || levels->levels.empty()) return false;
+  const u32 course = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
+  std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[course].name);
+  return true;
+}
+
+void ShowConnectErrorBox() {
+  ShowScreen("ConnectError");
+}
+
+// Joining a server at `host`:`port` as JoinGameByIP describes.
+int StartJoin(const char *host, i32 port) {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  if (!game || !data) return 0;
+  GameSetup *setup = GetGameSetup();
+  if (port == 0 || !host || !CopyChosenLevel(data, setup)) {
+    ShowConnectErrorBox();
+    return 0;
+  }
+  ShowMenuCursor(0);
+  setup->driverCount = data->aiCount;
+  setup->localCharacter = static_cast<i32>(data->character);
+  setup->playerLimit = data->aiCount;
+  setup->roundTime = 600;
+  setup->port = port;
+  std::snprintf(setup->host, sizeof setup->host, "%s", host);
+  data->offerTryAgain = 1;
+  game->SetStateFunction(JoinGame);
+  if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
+  data->inGame = 1;
+  data->escapeEnabled = 1;
+  data->notRacing = 0;
+  StopAllSounds();
+  ShowConnecting();
+  return 1;
+}
+
+// --- Text-entry dialogs ---------------------------------------------------
+
+// Copies the box's text into `buffer` (`size` bytes with the terminator).
+void CopyBoxText(Ctextbox *box, char *buffer, u32 size) {
+  if (!box || !buffer || size == 0) return;
+  u32 n = size - 1;
+  if (!box->GetString(0, buffer, &n)) buffer[0] = '\0';
+}
+
+// Replaces the box's text and puts the cursor after it.
+void SetBoxText(Ctextbox *box, const char *text) {
+  if (!box || !text) return;
+  u32 n = box->GetLength();
+  if (n) box->DeleteString(0, &n);
+  u32 length = 0;
+  while (text[length]) ++length;
+  if (length) box->InsertString(0, text, &length, 1);
+  box->SetCursor(box->GetLength());
+}
+
+// One typed key in a dialog's box: backspace erases before the cursor, any
+// other printable character goes in at the cursor while the cursor is below
+// the limit (the boxes hold one more, so the cursor can stand after a full
+// text). The dialog's working copy then follows the box.
+void EditText(CmenuObject *object, i32 key, u32 limit, char *buffer, u32 size) {
+  CmenuItem *item = static_cast<CmenuItem *>(object);
+  if (!item || item->GetType() != kMenuTextbox) return;
+  Ctextbox *box = static_cast<Ctextbox *>(item);
+  const u32 cursor = box->GetCursor();
+  if (key == kBackspaceKeyCode) {
+    if (cursor > 0) box->DeleteChar(cursor - 1);
+  } else if (key >= ' ' && key <= '~' && cursor < limit) {
+    if (box->InsertChar(cursor, static_cast<char>(key), 1)) box->SetCursor(cursor + 1);
+  }
+  CopyBoxText(box, buffer, size);
+}
+
+void OpenDialog(const char *menuName, char *work, u32 workSize) {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return;
+  SetMenuActive(2, menuName, 1);
+  if (CmenuChain *chain = Chain(2)) chain->SetTopMenu(menuName);
+  data->textEntry = 1;
+  if (Cinput *input = GetInput()) input->SetTextEntry(1);
+  HideHelpTexts();
+  if (Ctextbox *box = GetMenu2Textbox(menuName, "Textbox")) {
+    CopyBoxText(box, work, workSize);
+    box->SetCursor(box->GetLength());
+  }
+}
+
+void CloseDialog(const char *menuName) {
+  SetMenuActive(2, menuName, 0);
+  if (MainMenuData *data = GetMainMenuData()) data->textEntry = 0;
+  if (Cinput *input = GetInput()) input->SetTextEntry(0);
+}
+
+// A cancelled edit: the working copy and the box go back to `committed`.
+void RestoreDialog(const char *menuName, const char *committed, char *work, u32 workSize) {
+  if (!committed || !work) return;
+  std::snprintf(work, workSize, "%s", committed);
+  SetBoxText(GetMenu2Textbox(menuName, "Textbox"), work);
+}
+
+int OnAddressKey(CmenuObject *object, MenuEventArg arg) {
+  if (MainMenuData *data = GetMainMenuData())
+    EditText(object, arg.value, kAddressEditLimit, data->ipEdit, kLongEditTextSize);
+  return 1;
+}
+
+// A port is digits only: anything else would only be refused at the start.
+int OnPortKey(CmenuObject *object, MenuEventArg arg) {
+  const bool digit = arg.value >= '0' && arg.value <= '9';
+  MainMenuData *data = GetMainMenuData();
+  if (data && (digit || arg.value == kBackspaceKeyCode))
+    EditText(object, arg.value, kPortEditLimit, data->portEdit, kEditTextSize);
+  return 1;
+}
+
+int OnServerNameKey(CmenuObject *object, MenuEventArg arg) {
+  if (MainMenuData *data = GetMainMenuData())
+    EditText(object, arg.value, kServerNameEditLimit, data->serverName, kLongEditTextSize);
+  return 1;
+}
+
+int OnChangeIPEnter(CmenuObject *, MenuEventArg) {
+  if (MainMenuData *data = GetMainMenuData()) std::snprintf(data->ipText, kIpTextSize, "%s", data->ipEdit);
+  CloseDialog("ChangeIP");
+  ShowDeathMatchTCPOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangeIPBack(CmenuObject *, MenuEventArg) {
+  if (MainMenuData *data = GetMainMenuData()) RestoreDialog("ChangeIP", data->ipText, data->ipEdit, kLongEditTextSize);
+  CloseDialog("ChangeIP");
+  ShowDeathMatchTCPOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangeCPortEnter(CmenuObject *, MenuEventArg) {
+  if (MainMenuData *data = GetMainMenuData()) std::snprintf(data->clientPortText, kEditTextSize, "%s", data->portEdit);
+  CloseDialog("ChangeCPort");
+  ShowDeathMatchTCPOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+// The typing stays in the box and its working copy for the next visit.
+int OnChangeCPortBack(CmenuObject *, MenuEventArg) {
+  CloseDialog("ChangeCPort");
+  ShowDeathMatchTCPOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangePortEnter(CmenuObject *, MenuEventArg) {
+  if (MainMenuData *data = GetMainMenuData()) std::snprintf(data->portText, kEditTextSize, "%s", data->portEdit);
+  CloseDialog("ChangePort");
+  ShowDeathMatchHostOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangePortBack(CmenuObject *, MenuEventArg) {
+  if (MainMenuData *data = GetMainMenuData())
+    RestoreDialog("ChangePort", data->portText, data->portEdit, kEditTextSize);
+  CloseDialog("ChangePort");
+  ShowDeathMatchHostOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangeServerNameEnter(CmenuObject *, MenuEventArg) {
+  MainMenuData *data = GetMainMenuData();
+  if (data && GetSavedServerName()) std::snprintf(GetSavedServerName(), kSavedServerNameSize, "%s", data->serverName);
+  CloseDialog("ChangeServerName");
+  ShowDeathMatchHostOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangeServerNameBack(CmenuObject *, MenuEventArg) {
+  if (MainMenuData *data = GetMainMenuData())
+    RestoreDialog("ChangeServerName", GetSavedServerName(), data->serverName, kLongEditTextSize);
+  CloseDialog("ChangeServerName");
+  ShowDeathMatchHostOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+// --- Screen buttons -------------------------------------------------------
+
+int OnJoinOpt(CmenuObject *, MenuEventArg) {
+  HideDeathMatchHostJoin();
+  ShowDeathMatchJoinOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnHostOpt(CmenuObject *, MenuEventArg) {
+  HideDeathMatchHostJoin();
+  ShowDeathMatchHostOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnBackFromHostJoin(CmenuObject *, MenuEventArg) {
+  HideDeathMatchHostJoin();
+  HideBackdrop();
+  ShowCharacterSelect();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnTCPOpt(CmenuObject *, MenuEventArg) {
+  HideDeathMatchJoinOpt();
+  ShowDeathMatchTCPOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnInternetOpt(CmenuObject *, MenuEventArg) {
+  HideDeathMatchJoinOpt();
+  ShowInternetServer();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnBackFromJoinOpt(CmenuObject *, MenuEventArg) {
+  HideDeathMatchJoinOpt();
+  ShowDeathMatchHostJoin();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnStartHostGame(CmenuObject *, MenuEventArg) {
+  HideDeathMatchHostOpt();
+  LaunchHostGame();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangeServerName(CmenuObject *, MenuEventArg) {
+  HideDeathMatchHostOpt();
+  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeServerName", data->serverName, kLongEditTextSize);
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangePortNumber(CmenuObject *, MenuEventArg) {
+  HideDeathMatchHostOpt();
+  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangePort", data->portEdit, kEditTextSize);
+  PlayButtonSound();
+  return 1;
+}
+
+int OnBackFromHostOpt(CmenuObject *, MenuEventArg) {
+  HideDeathMatchHostOpt();
+  ShowDeathMatchHostJoin();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnConnectIP(CmenuObject *, MenuEventArg) {
+  HideDeathMatchTCPOpt();
+  JoinGameByIP();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangeIPAddress(CmenuObject *, MenuEventArg) {
+  HideDeathMatchTCPOpt();
+  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeIP", data->ipEdit, kLongEditTextSize);
+  PlayButtonSound();
+  return 1;
+}
+
+int OnChangeCPortNumber(CmenuObject *, MenuEventArg) {
+  HideDeathMatchTCPOpt();
+  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeCPort", data->portEdit, kEditTextSize);
+  PlayButtonSound();
+  return 1;
+}
+
+int OnBackFromTCPOpt(CmenuObject *, MenuEventArg) {
+  HideDeathMatchTCPOpt();
+  ShowDeathMatchJoinOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnJoinInternetServer(CmenuObject *, MenuEventArg) {
+  HideInternetServer();
+  if (!JoinInternetServer()) ShowInternetServer();
+  PlayButtonSound();
+  return 1;
+}
+
+int OnBackFromInternet(CmenuObject *, MenuEventArg) {
+  HideInternetServer();
+  ShowDeathMatchJoinOpt();
+  PlayButtonSound();
+  return 1;
+}
+
+void ScrollServers(i32 down) {
+  const u32 top = ScrollServerList(down);
+  if (Clistbox *list = GetMenuListbox("InternetServer", "NameBox")) list->SetTopItem(top);
+}
+
+int OnServersUp(CmenuObject *, MenuEventArg) {
+  ScrollServers(0);
+  PlayButtonSound();
+  return 1;
+}
+
+int OnServersDown(CmenuObject *, MenuEventArg) {
+  ScrollServers(1);
+  PlayButtonSound();
+  return 1;
+}
+
+int OnRefresh(CmenuObject *, MenuEventArg) {
+  RefreshServerList();
+  PlayButtonSound();
+  return 1;
+}
+
+// Match time: `delta` seconds when the result stays within the range.
+void StepMatchTime(i32 delta) {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return;
+  const i32 next = data->matchTime + delta;
+  if (next >= kMatchTimeMin && next <= kMatchTimeMax) data->matchTime = next;
+  ShowMatchTime();
+  PlayButtonSound();
+}
+
+struct Binding {
+  int chain;
+  const char *menu;
+  const char *item;
+  MenuItemCallback click;
+  bool hover;  // the common lit and plain faces
+};
+
+void Bind(const Binding &b) {
+  CmenuItem *item = b.chain == 1 ? GetMenuButton(b.menu, b.item) : GetMenu2Item(b.menu, b.item);
+  if (!item) return;
+  item->SetReleaseCallback(b.click);
+  item->SetMouseOverCallback(b.hover ? OnButtonMouseOver : nullptr);
+  item->SetMouseOutCallback(b.hover ? OnButtonMouseOut : nullptr);
+}
+
+}  // namespace
+
+void ShowDeathMatchHostJoin() {
+  ShowScreen("DeathMatchHostJoin");
+  if (MainMenuData *data = GetMainMenuData()) data->screenId = kScreenDeathMatchHostJoin;
+}
+
+void HideDeathMatchHostJoin() { SetMenuActive(1, "DeathMatchHostJoin", 0); }
+
+void ShowDeathMatchJoinOpt() { ShowScreen("DeathMatchJoinOpt"); }
+void HideDeathMatchJoinOpt() { SetMenuActive(1, "DeathMatchJoinOpt", 0); }
+
+void ShowDeathMatchHostOpt() {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return;
+  SetLabel(1, "DeathMatchHostOpt", "ChangePortNumber", data->portText);
+  SetLabel(1, "DeathMatchHostOpt", "ChangeServerName", data->serverName);
+  SetFace("DeathMatchHostOpt", "AllowAI", data->allowAI ? "ButtonH.png" : "Button.png");
+  ShowMatchTime();
+  ShowCourseName();
+  SetMenuActive(2, "MultiSelectPanel", 1);
+  SetMenuActive(2, "CourseSelectTop", 1);
+  ShowScreen("DeathMatchHostOpt");
+}
+
+void HideDeathMatchHostOpt() {
+  SetMenuActive(1, "DeathMatchHostOpt", 0);
+  SetMenuActive(2, "MultiSelectPanel", 0);
+  SetMenuActive(2, "CourseSelectTop", 0);
+}
+
+void ShowDeathMatchTCPOpt() {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return;
+  SetLabel(1, "DeathMatchTCPOpt", "ChangeIPAddress", data->ipText);
+  SetLabel(1, "DeathMatchTCPOpt", "ChangeCPortNumber", data->clientPortText);
+  ShowScreen("DeathMatchTCPOpt");
+}
+
+void HideDeathMatchTCPOpt() { SetMenuActive(1, "DeathMatchTCPOpt", 0); }
+
+void ShowInternetServer() {
+  ShowScreen("InternetServer");
+  RefreshServerList();
+  if (MainMenuData *data = GetMainMenuData()) data->screenId = kScreenInternetServers;
+}
+
+void HideInternetServer() { SetMenuActive(1, "InternetServer", 0); }
+
+void ShowConnecting() {
+  SetMenuActive(1, "Connect", 1);
+  if (CmenuChain *chain = Chain(1)) chain->SetTopMenu("Connect");
+  HideHelpTexts();
+}
+
+void HideConnecting() {
+  SetMenuActive(1, "Connect", 0);
+  HideBackdrop();
+  if (MainMenuData *data = GetMainMenuData())
+    if (data->menuBackdrop) data->menuBackdrop->SetVisible(0);
+  HideHelpTexts();
+}
+
+void ShowConnectError() {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  if (!game || !data) return;
+  // The game goes first: a host's withdrawal from the server list needs the
+  // network hook that EndRound then switches off.
+  EndRound(&GetClientWorld(), GetHudBlock(), 0);
+  game->SetHookEnabled(0);
+  data->inGame = 0;
+  data->notRacing = 1;
+  if (data->menuBackdrop) data->menuBackdrop->SetVisible(1);
+  if (Cgraphics *graphics = game->GetGraphics()) {
+    if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
+    graphics->GetModels().LoadModelList("data/menu_models.txt");
+    graphics->GetObjects().Clear3dObjectList(2);
+    graphics->ShowCursor(1);
+  }
+  // The arena's music has no place in the menus.
+  StopGameSounds();
+  PlayMenuMusic();
+  ShowConnectErrorBox();
+  game->SetStateFunction(MenuFrame);
+}
+
+void ShowMatchTime() {
+  MainMenuData *data = GetMainMenuData();
+  CmenuItem *item = GetMenuButton("DeathMatchHostOpt", "Time");
+  if (!data || !item || item->GetType() != kMenuButton) return;
+  const i32 seconds = data->matchTime < 0 ? 0 : data->matchTime;
+  char label[16];
+  std::snprintf(label, sizeof label, " %02d:%02d", seconds / 60, seconds % 60);
+  static_cast<Cbutton *>(item)->SetString(label);
+}
+
+int LaunchHostGame() {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  if (!game || !data) return 0;
+  GameSetup *setup = GetGameSetup();
+  const i32 port = ParsePort(data->portText);
+  // Nothing can be hosted on that: the options stay up to fix it.
+  if (port == 0 || !CopyChosenLevel(data, setup)) {
+    ShowDeathMatchHostOpt();
+    return 0;
+  }
+  ShowMenuCursor(0);
+  setup->driverCount = data->allowAI ? data->aiCount : 0;
+  setup->localCharacter = static_cast<i32>(data->character);
+  setup->playerLimit = data->aiCount + 1;
+  setup->roundTime = data->matchTime;
+  setup->port = port;
+  std::snprintf(setup->host, sizeof setup->host, "%s", "localhost");
+  std::snprintf(setup->serverName, sizeof setup->serverName, "%s", data->serverName);
+  data->offerTryAgain = 1;
+  game->SetStateFunction(StartHostGame);
+  HideBackdrop();
+  if (data->menuBackdrop) data->menuBackdrop->SetVisible(0);
+  if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
+  data->inGame = 1;
+  data->escapeEnabled = 1;
+  data->notRacing = 0;
+  StopAllSounds();
+  return 1;
+}
+
+int JoinGameByIP() {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return 0;
+  return StartJoin(data->ipText, ParsePort(data->clientPortText));
+}
+
+int JoinInternetServer() {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return 0;
+  // The list box shows the records newest first.
+  const std::vector<ServerRecord> servers = GetServerList();
+  const i64 index = static_cast<i64>(servers.size()) - data->serverRow - 1;
+  if (data->serverRow < 0 || index < 0 || index >= static_cast<i64>(servers.size())) return 0;
+  const ServerRecord &server = servers[static_cast<size_t>(index)];
+  const i32 port = server.port >= 1 && server.port <= 65535 ? server.port : 0;
+  return StartJoin(server.ipAddress, port);
+}
+
+void RefreshServerList() {
+  MainMenuData *data = GetMainMenuData();
+  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
+  if (!data) return;
+  if (list) {
+    u32 n = 0;
+    list->GetItemCount(&n);
+    if (n) list->RemoveItems(0, &n);
+    list->SetTopItem(0);
+  }
+  data->serverCount = 0;
+  data->serverListTop = 0;
+  data->serverRow = 0;
+  if (!FetchServerList()) return;
+  const std::vector<ServerRecord> servers = GetServerList();
+  for (u32 i = 0; i < servers.size(); ++i) {
+    const ServerRecord &s = servers[i];
+    char row[600];
+    std::snprintf(row, sizeof row, "%s  %d/%d  %s ", s.serverName, s.players, s.maxPlayers, s.map);
+    if (list && list->AddItem(0, row, i)) ++data->serverCount;
+  }
+  if (list && data->serverCount > 0) list->SetItemSelected(0, 1);
+}
+
+int SelectServerRow(CmenuObject *object, MenuEventArg row) {
+  MainMenuData *data = GetMainMenuData();
+  CmenuItem *item = static_cast<CmenuItem *>(object);
+  if (!data || !item || item->GetType() != kMenuListbox) return 1;
+  if (row.value < 0 || static_cast<u32>(row.value) >= data->serverCount) return 1;
+  Clistbox *list = static_cast<Clistbox *>(item);
+  if (data->serverRow >= 0) list->SetItemSelected(static_cast<u32>(data->serverRow), 0);
+  data->serverRow = row.value;
+  list->SetItemSelected(static_cast<u32>(row.value), 1);
+  return 1;
+}
+
+int ToggleAllowAI(CmenuObject *, MenuEventArg) {
+  MainMenuData *data = GetMainMenuData();
+  if (!data) return 1;
+  data->allowAI = data->allowAI ? 0 : 1;
+  SetFace("DeathMatchHostOpt", "AllowAI", data->allowAI ? "ButtonH.png" : "Button.png");
+  PlayButtonSound();
+  return 1;
+}
+
+int OnLowerTime(CmenuObject *, MenuEventArg) {
+  StepMatchTime(-kMatchTimeStep);
+  return 1;
+}
+
+int OnRaiseTime(CmenuObject *, MenuEventArg) {
+  StepMatchTime(kMatchTimeStep);
+  return 1;
+}
+
+int OnLowerTimeMin(CmenuObject *, MenuEventArg) {
+  StepMatchTime(-kMatchTimeMinuteStep);
+  return 1;
+}
+
+int OnRaiseTimeMin(CmenuObject *, MenuEventArg) {
+  StepMatchTime(kMatchTimeMinuteStep);
+  return 1;
+}
+
+int OnDeathMatchClick(CmenuObject *, MenuEventArg) {
+  HideMainMenu();
+  ShowCharacterSelect();
+  if (MainMenuData *data = GetMainMenuData()) data->gameMode = kModeDeathMatch;
+  PlayButtonSound();
+  return 1;
+}
+
+int OnConnectErrorOk(CmenuObject *, MenuEventArg) {
+  SetMenuActive(1, "ConnectError", 0);
+  ShowDeathMatchTCPOpt();
+  return 1;
+}
+
+void BindDeathMatchButtons() {
+  const Binding bindings[] = {
+      {1, "DeathMatchHostJoin", "JoinOpt", OnJoinOpt, true},
+      {1, "DeathMatchHostJoin", "HostOpt", OnHostOpt, true},
+      {1, "DeathMatchHostJoin", "BackFromHostJoin", OnBackFromHostJoin, true},
+      {1, "DeathMatchJoinOpt", "TCPOpt", OnTCPOpt, true},
+      {1, "DeathMatchJoinOpt", "InternetOpt", OnInternetOpt, true},
+      {1, "DeathMatchJoinOpt", "BackFromJoinOpt", OnBackFromJoinOpt, true},
+      {1, "DeathMatchHostOpt", "StartHostGame", OnStartHostGame, true},
+      {1, "DeathMatchHostOpt", "ChangeServerName", OnChangeServerName, true},
+      {1, "DeathMatchHostOpt", "ChangePortNumber", OnChangePortNumber, true},
+      {1, "DeathMatchHostOpt", "BackFromHostOpt", OnBackFromHostOpt, true},
+      // The toggle shows its state by its face; the time buttons are pressed
+      // many times in a row and stay plain.
+      {1, "DeathMatchHostOpt", "AllowAI", ToggleAllowAI, false},
+      {1, "DeathMatchHostOpt", "LowerTime", OnLowerTime, false},
+      {1, "DeathMatchHostOpt", "RaiseTime", OnRaiseTime, false},
+      {1, "DeathMatchHostOpt", "LowerTimeMin", OnLowerTimeMin, false},
+      {1, "DeathMatchHostOpt", "RaiseTimeMin", OnRaiseTimeMin, false},
+      {1, "DeathMatchTCPOpt", "ConnectIP", OnConnectIP, true},
+      {1, "DeathMatchTCPOpt", "ChangeIPAddress", OnChangeIPAddress, true},
+      {1, "DeathMatchTCPOpt", "ChangeCPortNumber", OnChangeCPortNumber, true},
+      {1, "DeathMatchTCPOpt", "BackFromTCPOpt", OnBackFromTCPOpt, true},
+      {1, "InternetServer", "SelectChar", OnJoinInternetServer, true},
+      {1, "InternetServer", "BackFromCustom", OnBackFromInternet, true},
+      {1, "InternetServer", "Refresh", OnRefresh, true},
+      {1, "InternetServer", "Up", OnServersUp, false},
+      {1, "InternetServer", "Down", OnServersDown, false},
+      {1, "ConnectError", "Ok", OnConnectErrorOk, true},
+      {2, "ChangeIP", "Enter", OnChangeIPEnter, true},
+      {2, "ChangeIP", "Back", OnChangeIPBack, true},
+      {2, "ChangeCPort", "Enter", OnChangeCPortEnter, true},
+      {2, "ChangeCPort", "Back", OnChangeCPortBack, true},
+      {2, "ChangePort", "Enter", OnChangePortEnter, true},
+      {2, "ChangePort", "Back", OnChangePortBack, true},
+      {2, "ChangeServerName", "Enter", OnChangeServerNameEnter, true},
+      {2, "ChangeServerName", "Back", OnChangeServerNameBack, true},
+  };
+  for (const Binding &b : bindings) Bind(b);
+
+  if (Cslider *slider = GetMenu2Slider("MultiSelectPanel", "AISlider")) {
+    slider->SetCallback(OnAISliderChange);
+    slider->SetPressCallback(OnAISliderPress);
+  }
+  if (Clistbox *list = GetMenuListbox("InternetServer", "NameBox")) list->SetCallback(SelectServerRow);
+  const struct {
+    const char *menu;
+    MenuItemCallback key;
+  } boxes[] = {
+      {"ChangeIP", OnAddressKey},
+      {"ChangeCPort", OnPortKey},
+      {"ChangePort", OnPortKey},
+      {"ChangeServerName", OnServerNameKey},
+  };
+  for (const auto &b : boxes)
+    if (Ctextbox *box = GetMenu2Textbox(b.menu, "Textbox")) box->SetKeyCallback(b.key);
+
+  SetConnectionScreens(HideConnecting, ShowConnectError);
+}

@@ -1,0 +1,89 @@
+// The DeathMatch screens: everything between the character selection and a
+// networked game.
+//
+// The player hosts ("DeathMatchHostOpt": server name, port, match time,
+// computer drivers and, on chain 2's "MultiSelectPanel" and
+// "CourseSelectTop", their number and the level) or joins, by address and
+// port ("DeathMatchTCPOpt") or from the master server's list
+// ("InternetServer", list box "NameBox"). "Connect" stands while a join
+// connects; "ConnectError" comes up when a join fails or its connection ends.
+// The screens are chain 1 menus over the shared backdrop "Mask2".
+//
+// Four dialogs of chain 2 edit the texts, each with "Textbox", "Enter" and
+// "Back": "ChangeIP" (the address, 29 characters, into ipEdit), "ChangeCPort"
+// (the port to join) and "ChangePort" (the port to host on), both 10 digits
+// into portEdit, and "ChangeServerName" (29 characters into
+// serverName). While one is up the menus take typed text. Opening a dialog
+// loads its working copy from the text it shows, so the two port dialogs,
+// which share one working copy, never hand each other's typing on.
+//
+// Click handlers play the button sound after their action and return 1.
+#pragma once
+#include "Engine/ui/MenuItemCallback.h"
+#include "Platform/types.h"
+
+// Characters a dialog's text may hold.
+constexpr u32 kAddressEditLimit = 29;
+constexpr u32 kPortEditLimit = 10;
+constexpr u32 kServerNameEditLimit = 29;
+
+// The match time's range and steps, in seconds.
+constexpr i32 kMatchTimeMin = 15;
+constexpr i32 kMatchTimeMax = 5940;
+constexpr i32 kMatchTimeStep = 15;
+constexpr i32 kMatchTimeMinuteStep = 60;
+
+void ShowDeathMatchHostJoin();
+void HideDeathMatchHostJoin();
+void ShowDeathMatchJoinOpt();
+void HideDeathMatchJoinOpt();
+// With the level and computer-driver panels and the current texts on the
+// server-name, port and time labels.
+void ShowDeathMatchHostOpt();
+void HideDeathMatchHostOpt();
+// With the address and port to join on their buttons.
+void ShowDeathMatchTCPOpt();
+void HideDeathMatchTCPOpt();
+// Fetches the list afresh.
+void ShowInternetServer();
+void HideInternetServer();
+
+void ShowConnecting();
+// Also takes the backdrop away: the game's own pictures follow.
+void HideConnecting();
+// A DeathMatch join failed or its connection ended: whatever is left of the
+// game goes, and the menus take over with the error box up.
+void ShowConnectError();
+
+// Writes matchTime on "Time" as minutes and seconds, " MM:SS".
+void ShowMatchTime();
+
+// Each returns 1 when the game is on its way, 0 when nothing started: no
+// level, no menu data, a port that is not a number from 1 to 65535, or (for
+// the internet list) no server at the chosen row. A join that cannot start
+// shows the error box.
+int LaunchHostGame();
+int JoinGameByIP();
+int JoinInternetServer();
+
+// Empties the list box and fills it from the master server, the newest
+// record on top; a failed fetch leaves it empty. The first row is chosen.
+void RefreshServerList();
+// The list box's row callback: rows past the list are ignored.
+int SelectServerRow(CmenuObject *list, MenuEventArg row);
+
+int ToggleAllowAI(CmenuObject *object, MenuEventArg arg);
+int OnLowerTime(CmenuObject *object, MenuEventArg arg);
+int OnRaiseTime(CmenuObject *object, MenuEventArg arg);
+int OnLowerTimeMin(CmenuObject *object, MenuEventArg arg);
+int OnRaiseTimeMin(CmenuObject *object, MenuEventArg arg);
+
+// The main menu's DeathMatch button: the character selection, for a
+// DeathMatch.
+int OnDeathMatchClick(CmenuObject *object, MenuEventArg arg);
+// "ConnectError"'s Ok: back to joining by address.
+int OnConnectErrorOk(CmenuObject *object, MenuEventArg arg);
+
+// Binds every widget above and installs the connecting and error screens
+// with the game client.
+void BindDeathMatchButtons();
