@@ -36,6 +36,7 @@
 #include "Game/world/World.h"
 #include "Network/Network.h"
 #include "support/content_fixture.h"
+#include "unit/support/run_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -47,11 +48,7 @@ class CircuitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir = fs::current_path();
-    const fs::path run(BRIND_RUN_DIR);
-    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "InterfaceTextures", "scripts", "sounds"})
-      fs::create_directory_symlink(run / d, dir.root / d);
-    fs::copy(run / "GraphicsData", dir.root / "GraphicsData", fs::copy_options::recursive);
-    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
+    fixture::StageFrontEndRunFolder(dir.root);
     fs::current_path(dir.root);
     parts = std::make_unique<CpartsData>();
     characters = std::make_unique<CcharacterList>();

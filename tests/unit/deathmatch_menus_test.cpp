@@ -32,6 +32,7 @@
 #include "Network/MasterServer.h"
 #include "Platform/net.h"
 #include "support/content_fixture.h"
+#include "unit/support/run_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -90,10 +91,7 @@ class DeathMatchMenus : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir = fs::current_path();
-    const fs::path run(BRIND_RUN_DIR);
-    for (const char *d : {"Data", "Models", "ModelTextures", "MenuTextures", "GraphicsData", "sounds"})
-      fs::create_directory_symlink(run / d, dir.root / d);
-    for (const char *f : {"menu.txt", "menu2.txt", "Multiplayer.txt"}) fs::copy_file(run / f, dir.root / f);
+    fixture::StageFrontEndRunFolder(dir.root);
     fs::current_path(dir.root);
     characters = std::make_unique<CcharacterList>();
     levels = std::make_unique<ClevelList>();

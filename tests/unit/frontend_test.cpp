@@ -451,11 +451,11 @@ TEST_F(FrontEndTest, InstantActionLeadsThroughCharacterAndCourseToALocalRace) {
   EXPECT_FALSE(Shown(2, "CharSelectBIOFront"));
   EXPECT_TRUE(Shown(1, "CourseSelect"));
   for (const char *menu : {"CourseSelectTop", "CourseSelectPanel"}) EXPECT_TRUE(Shown(2, menu)) << menu;
-  EXPECT_EQ(Label(2, "CourseSelectTop", "Level"), std::string(" ") + levels->levels[0].name);
+  EXPECT_EQ(Label(2, "CourseSelectTop", "LevelName"), std::string(" ") + levels->levels[0].name);
 
   Click(2, "CourseSelectTop", "NextCourse");
   EXPECT_EQ(data->courseIndex, 1);
-  EXPECT_EQ(Label(2, "CourseSelectTop", "Level"), std::string(" ") + levels->levels[1].name);
+  EXPECT_EQ(Label(2, "CourseSelectTop", "LevelName"), std::string(" ") + levels->levels[1].name);
 
   // The slider's right end: one computer driver.
   Cslider *slider = GetMenu2Slider("CourseSelectPanel", "AISlider");

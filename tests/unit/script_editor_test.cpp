@@ -105,7 +105,7 @@ class ScriptEditorTest : public ::testing::Test {
   void SetUp() override {
     oldDir = fs::current_path();
     const fs::path run(BRIND_RUN_DIR);
-    for (const char *d : {"MenuTextures", "scripts"}) fs::create_directory_symlink(run / d, dir.root / d);
+    for (const char *d : {"MenuTextures", "InterfaceTextures", "scripts"}) fs::create_directory_symlink(run / d, dir.root / d);
     fs::copy(run / "GraphicsData", dir.root / "GraphicsData", fs::copy_options::recursive);
     fs::copy_file(run / "ScriptEditorMenu.txt", dir.root / "ScriptEditorMenu.txt");
     fs::current_path(dir.root);
