@@ -17,6 +17,7 @@
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/GameSetup.h"
@@ -80,6 +81,7 @@ void LeaveRaceForMenus(MainMenuData *data, Cgraphics *graphics) {
     graphics->GetModels().LoadModelList("data/menu_models.txt");
     graphics->GetObjects().Clear3dObjectList(2);
   }
+  BuildMenuScene();
   ShowMainMenu();
   // The race itself goes: worlds, connections and the race's scenery.
   EndClientGame();
@@ -300,8 +302,11 @@ int MenuFrame() {
     ScrollItemTexture("NewCharacter", "highlight2", 0.015f, 0.015f);
     ScrollItemTexture("OkBox2", "WindowBk", 0.00075f, 0.00075f);
   } else {
+    AnimateMenuBackground();
     game->GetMenuChain2().ProcessInput(&menuInput, 0, nullptr);
   }
+  ScrollCustomListLines();
+  ScrollServerListLines();
 
   if (graphics) graphics->GetObjects().Update3dObjects();
 

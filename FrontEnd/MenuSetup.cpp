@@ -11,11 +11,14 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterPreview.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Credits.h"
+#include "FrontEnd/HelpTexts.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
@@ -52,6 +55,7 @@ void RestoreMenuScene(Cgame *game) {
   if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
   graphics->GetModels().LoadModelList("data/menu_models.txt");
   graphics->GetObjects().Clear3dObjectList(2);
+  BuildMenuScene();
 }
 
 void SetFace(CmenuObject *object, const char *texture) {
@@ -75,6 +79,7 @@ int OnButtonMouseOver(CmenuObject *object, MenuEventArg) {
 
 int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
   SetFace(object, "Button.png");
+  HideHelpTexts();
   return 1;
 }
 
@@ -172,11 +177,13 @@ void BindAllMenuButtons() {
   BindMainMenuButtons();
   BindCharacterButtons();
   BindCourseSelectButtons();
-  CreateBioRows();
+  CreateDescriptionRows();
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();
   BindGraphicConfigButtons();
+  BindCharacterPreviewButtons();
+  BindHelpTexts();
 }
 
 int ReturnToMenus() {
@@ -222,6 +229,11 @@ int InitMenus() {
 
   Cgraphics *graphics = game->GetGraphics();
   if (graphics) graphics->GetModels().LoadModelList("Data//menu_models.txt");
+  CreateMenuBackdrops();
+  ShowCharacterBio();
+  BuildMenuScene();
+  CreateModelView();
+  ShowCharacterChassisModel();
 
   ShowMainMenu();
   PlayMenuMusic();

@@ -6,6 +6,7 @@
 #include "Engine/ui/2dGraphic.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
@@ -113,6 +114,7 @@ int OnPauseQuitClick(CmenuObject *, MenuEventArg) {
     graphics->GetModels().LoadModelList("data/menu_models.txt");
     graphics->GetObjects().Clear3dObjectList(2);
   }
+  BuildMenuScene();
   ShowMainMenu();
   EndClientGame();
   StopGameSounds();
