@@ -287,6 +287,23 @@ TEST_F(MenuSceneTest, ThePreviewSpinsAndZoomsOnlyWithinItsLimits) {
   AnimateCharacterModels();
   EXPECT_FLOAT_EQ(data->yaw, yaw + 0.02f);
 
+  // The models take the turn; the logo and the result emblems four times over.
+  graphics.GetObjects().Update3dObjects();  // as every menu step does
+  data->yaw = 0.1f;
+  data->pitch = 0.0f;
+  data->yawSpeed = 0.0f;
+  AnimateCharacterModels();
+  graphics.GetObjects().Update3dObjects();
+  const auto turned = [](const C3dObject *o) {
+    const Mat4 &w = o->GetWorldMatrix();
+    return std::atan2(-w.m[0][2], w.m[0][0]);
+  };
+  for (const C3dObject *o : {data->chassisModels[0], data->chassisModels[10], data->engineModels[2],
+                             data->neonModelsA[8], data->neonModelsB[0], data->fluxModels[4]})
+    EXPECT_NEAR(turned(o), 0.1f, 1e-4f) << o->GetModel()->name;
+  for (const C3dObject *o : {data->logoModel, data->youWinModel, data->youLoseModel})
+    EXPECT_NEAR(turned(o), 0.4f, 1e-4f) << o->GetModel()->name;
+
   // Zoom in: held down with the pointer on the button, the camera closes in
   // by 0.01 a step and stops once it reaches -0.8.
   data->zoom = -1.0f;
