@@ -73,8 +73,8 @@ alive "after Instant Action"
 snap character
 # Character buttons (0.18,0.74 sized 0.64 x 0.2): Select in the middle.
 expect_button character 0.36 0.77 0.2 0.05
-# The character's name on its orange banner at the top.
-read -r r b <<< "$(red_blue character 0.22 0.05 0.56 0.08)"
+# The character's name on its orange banner under the preview window.
+read -r r b <<< "$(red_blue character 0.27 0.39 0.46 0.05)"
 echo "name banner: red $r blue $b"
 [ "$r" -gt $((b + 30)) ] || { echo "no name banner on the character selection"; exit 1; }
 click 0.5 0.794

@@ -21,6 +21,7 @@
 #include "Engine/ui/MenuItem.h"
 #include "FrontEnd/CharacterPreview.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
@@ -29,6 +30,7 @@
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "support/content_fixture.h"
 
@@ -50,6 +52,7 @@ class MenuSceneTest : public ::testing::Test {
     fs::current_path(dir.root);
     characters = std::make_unique<CcharacterList>();
     parts = std::make_unique<CpartsData>();
+    levels = std::make_unique<ClevelList>();
     ASSERT_EQ(graphics.Init(0), 1u);
     ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
     game = std::make_unique<Cgame>(&graphics, NotTheMenus);
@@ -67,6 +70,7 @@ class MenuSceneTest : public ::testing::Test {
     sound.reset();
     SetGame(nullptr);
     game.reset();
+    levels.reset();
     parts.reset();
     characters.reset();
     *GetGameSetup() = GameSetup{};
@@ -126,6 +130,7 @@ class MenuSceneTest : public ::testing::Test {
   std::unique_ptr<Csound> sound;
   std::unique_ptr<CcharacterList> characters;
   std::unique_ptr<CpartsData> parts;
+  std::unique_ptr<ClevelList> levels;
   MainMenuData *data = nullptr;
 };
 
@@ -421,6 +426,29 @@ TEST_F(MenuSceneTest, HelpTextsFollowThePointerAndEveryOneIsRealContent) {
   ClickAt(1, instant);
   EXPECT_TRUE(Shown(1, "Character"));
   EXPECT_FALSE(Shown(2, "InstantActionHelp"));
+
+  // Neither does the help of a button that leads on to another screen or
+  // into the race.
+  struct LeadsOn {
+    const char *menu, *item, *help;
+  };
+  const LeadsOn leads[] = {{"Character", "SelectChar", "SelectCharHelp"},
+                           {"CourseSelect", "BackToCharSelect", "BackHelp"},
+                           {"Character", "SelectChar", "SelectCharHelp"},
+                           {"CourseSelect", "SelectCourse", "EnterGameHelp"}};
+  for (const LeadsOn &l : leads) {
+    SCOPED_TRACE(std::string(l.menu) + "/" + l.item);
+    MenuInput on = At(1, l.menu, l.item);
+    Chain(1).ProcessInput(&away, 0, nullptr);
+    Chain(1).ProcessInput(&on, 0, nullptr);
+    ASSERT_TRUE(Shown(2, l.help));
+    ClickAt(1, on);
+    EXPECT_FALSE(Shown(1, l.menu));
+    EXPECT_FALSE(Shown(2, l.help));
+  }
+  EXPECT_EQ(data->inGame, 1);
+  OnPauseQuitClick(nullptr, {});
+  OnInstantActionClick(nullptr, {});
 
   // The arrows have faces of their own.
   MenuInput next = At(1, "Character", "NextChar");
