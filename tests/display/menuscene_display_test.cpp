@@ -14,7 +14,9 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
 #include "support/scene_fixture.h"
@@ -153,6 +155,38 @@ TEST_F(MenuSceneDisplayTest, TheTurningVehicleIsDrawnInTheModelViewAndChangesWit
     for (u32 x = r.left + 2; x + 2 < r.right; ++x)
       if (before.At(x, y) != after.At(x, y)) ++changed;
   EXPECT_GT(changed, area / 50);
+}
+
+TEST_F(MenuSceneDisplayTest, TheResultEmblemTurnsInTheWindowAfterARace) {
+  const PixelRect r = ViewRect();
+  const u32 area = (r.right - r.left - 4) * (r.bottom - r.top - 4);
+  for (u8 survived : {1, 0}) {
+    SCOPED_TRACE(survived ? "won" : "lost");
+    HideCharacterSelect();
+    data->inGame = 1;
+    GetGameSetup()->localSurvived = survived;
+    ShowTryAgainMenu();
+    const fixture::Frame f = DrawFrame();
+    fixture::GlScene::Save(f, survived ? "tryagain_won.png" : "tryagain_lost.png");
+    // Either emblem fills a good part of the window: the trophy gold (redder
+    // than blue over all), the broken emblem split by its red crack.
+    u32 lit = 0, red = 0, blue = 0, crack = 0;
+    for (u32 y = r.top + 2; y + 2 < r.bottom; ++y)
+      for (u32 x = r.left + 2; x + 2 < r.right; ++x) {
+        const u32 c = f.At(x, y), cr = (c >> 16) & 0xFF, cb = c & 0xFF;
+        if (fixture::Luminance(c) <= 120) continue;
+        ++lit;
+        red += cr;
+        blue += cb;
+        if (cr > 150 && cr > 2 * cb) ++crack;
+      }
+    EXPECT_GT(lit, area / 30);
+    if (survived) EXPECT_GT(red, blue);
+    else EXPECT_GT(crack, 20u);
+    HideTryAgainMenu();
+  }
+  GetGameSetup()->localSurvived = 0;
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 }  // namespace
