@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Engine/sound/SoundCues.h"
+#include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
 #include "Engine/ui/Button.h"
 #include "Engine/ui/Menu.h"
@@ -79,9 +80,14 @@ void StepCharacter(i32 direction) {
   ShowCharacterName();
   ShowCharacterBio();
   ShowCharacterParts();
+  ShowCharacterChassisModel();
   ResetPreviewSpin(data);
   PlayButtonSound();
 }
+
+// The chain-2 menus of the screen, from the back to the front.
+constexpr const char *kPreviewMenus[] = {"ZoomButtons",          "CharSelectBK2",      "CharSelectBK1", "Character3",
+                                         "CharSelectStatsFront", "CharSelectBIOFront", "Character2"};
 
 void Raise(int chain, const char *menuName) {
   SetMenuActive(chain, menuName, 1);
@@ -89,17 +95,6 @@ void Raise(int chain, const char *menuName) {
 }
 
 }  // namespace
-
-void CreateBioRows() {
-  MainMenuData *data = GetMainMenuData();
-  if (!data) return;
-  for (u32 i = 0; i < kBioRowCount; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "Row%u", i + 1);
-    CmenuItem *item = GetMenu2Item("CharSelectBIOFront", name);
-    data->bioRows[i] = item && item->GetType() == kMenuButton ? static_cast<Cbutton *>(item)->GetText() : nullptr;
-  }
-}
 
 void ShowCharacterSelect() {
   MainMenuData *data = GetMainMenuData();
@@ -109,10 +104,12 @@ void ShowCharacterSelect() {
   if (Cgame *game = GetGame())
     if (Cmenu *mask = game->GetMenuChain1().GetMenu("Mask2")) mask->SetDisabled(1);
   Raise(1, "Character");
-  Raise(2, "Character3");
-  Raise(2, "CharSelectBIOFront");
+  // Raised in this order, so the rotate buttons end in front.
+  for (const char *menu : kPreviewMenus) Raise(2, menu);
   data->character = 0;
   ShowCharacterName();
+  if (data->modelView) data->modelView->SetVisible(1);
+  ShowCharacterChassisModel();
   ShowCharacterBio();
   ShowCharacterParts();
   ResetPreviewSpin(data);
@@ -121,14 +118,17 @@ void ShowCharacterSelect() {
 
 void HideCharacterSelect() {
   ShowBioRows(0);
-  if (Cgame *game = GetGame())
-    if (Cmenu *mask = game->GetMenuChain1().GetMenu("Mask2")) mask->SetDisabled(0);
+  // "Mask2" stays deaf to the pointer: it is the try-again screen's backdrop
+  // too, and a click on it would raise it over that screen's buttons.
   SetMenuActive(1, "Mask2", 0);
   SetMenuActive(1, "Character", 0);
-  SetMenuActive(2, "Character3", 0);
-  SetMenuActive(2, "CharSelectBIOFront", 0);
+  for (const char *menu : kPreviewMenus) SetMenuActive(2, menu, 0);
   ShowCharacterName();
+  // The screens that follow show this character's vehicle.
+  ShowCharacterChassisModel();
   HideHelpTexts();
+  if (MainMenuData *data = GetMainMenuData())
+    if (data->modelView) data->modelView->SetVisible(0);
 }
 
 i32 WrapDescription(const char *text, i32 start, i32 end, char *line) {

@@ -8,8 +8,9 @@
 // too, since it sets the menu data's driver count.
 //
 // Chain 1 holds "Mask2" (the backdrop) and "Character" (the buttons); chain
-// 2 holds "Character3" (label "CharName") and "CharSelectBIOFront" (the bio
-// rows "Row1" to "Row10").
+// 2 holds the name ("Character3" / "CharName"), the panels behind the
+// preview, the bio and the vehicle, and the preview's zoom and rotate
+// buttons. The bio rows themselves are texts of the menu scene.
 #pragma once
 #include "Engine/ui/MenuItemCallback.h"
 #include "Platform/types.h"
@@ -22,9 +23,6 @@ constexpr u32 kBioRowCount = 10;
 
 void ShowCharacterSelect();
 void HideCharacterSelect();
-
-// Points the menu data's bio rows at the labels of "CharSelectBIOFront".
-void CreateBioRows();
 
 // One line of `text` (at most 256 bytes, zero-terminated within them) from
 // `start` into `line` (at least kWrapWidth + 1 bytes): the line breaks after

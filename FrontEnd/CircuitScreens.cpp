@@ -14,6 +14,7 @@
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
@@ -99,16 +100,6 @@ void AbandonCircuit(MainMenuData *data) {
   ShowCursor(1);
   ShowMainMenu();
   if (Cgame *game = GetGame()) game->SetStateFunction(MenuFrame);
-}
-
-// The menu scene in place of the race's, as every return from a race does.
-void RestoreMenuScene() {
-  Cgame *game = GetGame();
-  Cgraphics *graphics = game ? game->GetGraphics() : nullptr;
-  if (!graphics) return;
-  if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
-  graphics->GetModels().LoadModelList("data/menu_models.txt");
-  graphics->GetObjects().Clear3dObjectList(2);
 }
 
 // The help text goes with the pointer.

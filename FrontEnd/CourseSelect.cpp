@@ -8,6 +8,7 @@
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/PauseMenu.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/LevelList.h"
 
@@ -56,6 +57,8 @@ void HideCourseSelect() {
   SetMenuActive(1, "CourseSelect", 0);
   SetMenuActive(2, "CourseSelectTop", 0);
   SetMenuActive(2, "CourseSelectPanel", 0);
+  // The Race and Back buttons' help would otherwise stay up over what follows.
+  HideHelpTexts();
 }
 
 int PrevCourse(CmenuObject *, MenuEventArg) {

@@ -20,6 +20,7 @@
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/GameSetup.h"
@@ -519,12 +520,8 @@ void ShowConnectError() {
   data->inGame = 0;
   data->notRacing = 1;
   if (data->menuBackdrop) data->menuBackdrop->SetVisible(1);
-  if (Cgraphics *graphics = game->GetGraphics()) {
-    if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
-    graphics->GetModels().LoadModelList("data/menu_models.txt");
-    graphics->GetObjects().Clear3dObjectList(2);
-    graphics->ShowCursor(1);
-  }
+  RestoreMenuScene();
+  if (Cgraphics *graphics = game->GetGraphics()) graphics->ShowCursor(1);
   // The arena's music has no place in the menus.
   StopGameSounds();
   PlayMenuMusic();

@@ -6,6 +6,7 @@
 #include "FrontEnd/Credits.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/OptionsMenu.h"
+#include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
 
 void ShowMainMenu() {
@@ -36,6 +37,7 @@ void ShowMainMenu() {
 }
 
 void HideMainMenu() {
+  HideHelpTexts();
   SetMenuActive(1, "Mask3", 0);
   SetMenuActive(1, "Mask5", 0);
   SetMenuActive(1, "MainMenu", 0);

@@ -20,6 +20,7 @@
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MainMenu.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
 #include "FrontEnd/Shop.h"
@@ -78,12 +79,8 @@ void LeaveRaceForMenus(MainMenuData *data, Cgraphics *graphics) {
   data->inGame = 0;
   data->notRacing = 1;
   data->offerTryAgain = 0;
-  if (graphics) {
-    if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
-    graphics->ShowCursor(1);
-    graphics->GetModels().LoadModelList("data/menu_models.txt");
-    graphics->GetObjects().Clear3dObjectList(2);
-  }
+  if (graphics) graphics->ShowCursor(1);
+  RestoreMenuScene();
   ShowMainMenu();
   // The race itself goes: worlds, connections and the race's scenery.
   EndClientGame();
@@ -310,8 +307,11 @@ int MenuFrame() {
     ScrollItemTexture("NewCharacter", "highlight2", 0.015f, 0.015f);
     ScrollItemTexture("OkBox2", "WindowBk", 0.00075f, 0.00075f);
   } else {
+    AnimateMenuBackground();
     game->GetMenuChain2().ProcessInput(&menuInput, 0, nullptr);
   }
+  ScrollCustomListLines();
+  ScrollServerListLines();
 
   // A Garage button asked for the garage: it takes over from the next step.
   // Escape stays on when the garage could not open (no custom character).

@@ -12,6 +12,7 @@
 #include "Engine/ui/Slider.h"
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterPanel.h"
+#include "FrontEnd/CharacterPreview.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
@@ -19,8 +20,10 @@
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/DeathMatchMenus.h"
+#include "FrontEnd/HelpTexts.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
 #include "FrontEnd/Shop.h"
@@ -52,14 +55,6 @@ void Bind(int chain, const Binding &b) {
 
 // Leaving a race for the menus: the menu scene's camera and models come back
 // in place of the race's.
-void RestoreMenuScene(Cgame *game) {
-  Cgraphics *graphics = game->GetGraphics();
-  if (!graphics) return;
-  if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
-  graphics->GetModels().LoadModelList("data/menu_models.txt");
-  graphics->GetObjects().Clear3dObjectList(2);
-}
-
 void SetFace(CmenuObject *object, const char *texture) {
   if (object && object->GetGraphic()) object->GetGraphic()->SetTexture(texture, 0, 0);
 }
@@ -81,6 +76,7 @@ int OnButtonMouseOver(CmenuObject *object, MenuEventArg) {
 
 int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
   SetFace(object, "Button.png");
+  HideHelpTexts();
   return 1;
 }
 
@@ -177,7 +173,7 @@ void BindAllMenuButtons() {
   BindMainMenuButtons();
   BindCharacterButtons();
   BindCourseSelectButtons();
-  CreateBioRows();
+  CreateDescriptionRows();
   BindShopButtons();
   BindCustomCharButtons();
   BindOptionsButtons();
@@ -185,7 +181,8 @@ void BindAllMenuButtons() {
   BindTryAgainButtons();
   BindDeathMatchButtons();
   BindGraphicConfigButtons();
-  BindRoundPauseButtons();
+  BindCharacterPreviewButtons();
+  BindHelpTexts();
 }
 
 int ReturnToMenus() {
@@ -196,7 +193,7 @@ int ReturnToMenus() {
   // A race that was not (or no longer) running cannot be tried again: the
   // main menu, rather than staying here with nothing on the screen.
   if (data->gameMode == kModeInstantAction && data->offerTryAgain && data->inGame == 1) {
-    RestoreMenuScene(game);
+    RestoreMenuScene();
     StopGameSounds();
     ShowTryAgainMenu();
     game->SetStateFunction(MenuFrame);
@@ -208,7 +205,7 @@ int ReturnToMenus() {
   }
   if (data->gameMode == kModeInstantAction) ResetMenuData();
   data->inGame = 0;
-  RestoreMenuScene(game);
+  RestoreMenuScene();
   StopGameSounds();
   ShowMainMenu();
   game->SetStateFunction(MenuFrame);
@@ -245,6 +242,11 @@ int InitMenus() {
 
   Cgraphics *graphics = game->GetGraphics();
   if (graphics) graphics->GetModels().LoadModelList("Data//menu_models.txt");
+  CreateMenuBackdrops();
+  ShowCharacterBio();
+  BuildMenuScene();
+  CreateModelView();
+  ShowCharacterChassisModel();
 
   ShowMainMenu();
   PlayMenuMusic();

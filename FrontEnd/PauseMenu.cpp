@@ -6,6 +6,7 @@
 #include "Engine/ui/2dGraphic.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
@@ -108,11 +109,7 @@ int OnPauseQuitClick(CmenuObject *, MenuEventArg) {
   data->inGame = 0;
   data->notRacing = 1;
   data->offerTryAgain = 0;
-  if (Cgraphics *graphics = game->GetGraphics()) {
-    if (Ccamera *camera = graphics->GetCamera(0)) camera->Enable(1);
-    graphics->GetModels().LoadModelList("data/menu_models.txt");
-    graphics->GetObjects().Clear3dObjectList(2);
-  }
+  RestoreMenuScene();
   ShowMainMenu();
   EndClientGame();
   StopGameSounds();

@@ -73,8 +73,8 @@ alive "after Instant Action"
 snap character
 # Character buttons (0.18,0.74 sized 0.64 x 0.2): Select in the middle.
 expect_button character 0.36 0.77 0.2 0.05
-# The character's name on its orange banner atop the vehicle panel.
-read -r r b <<< "$(red_blue character 0.66 0.04 0.31 0.04)"
+# The character's name on its orange strip atop the vehicle panel.
+read -r r b <<< "$(red_blue character 0.03 0.04 0.28 0.04)"
 echo "name banner: red $r blue $b"
 [ "$r" -gt $((b + 30)) ] || { echo "no name banner on the character selection"; exit 1; }
 click 0.5 0.794

@@ -126,13 +126,6 @@ def caret(x, y, w=8, h=32):
     return (255, 230, 120, 255) if 1 <= x <= 3 else (0, 0, 0, 0)
 
 
-def window_back(x, y, w=256, h=256):
-    # A faint tiling grid for the window behind dialogs.
-    on_line = x % 16 == 0 or y % 16 == 0
-    c = (50, 160, 230) if on_line else (10, 14, 34)
-    return c + (200 if on_line else 150,)
-
-
 def frame(x, y, w=128, h=128):
     # A neon rim with a see-through middle, laid over a panel's contents.
     d = edge_distance(x, y, w, h)
@@ -162,6 +155,81 @@ def row_highlight(x, y, w=128, h=16):
     return mix((255, 140, 40), (120, 30, 60), t) + (90 - 40 * t,)
 
 
+# ---- the menu scene's backdrops, frames and drifting layers ----------------
+
+def menu_backdrop(x, y, w=256, h=256):
+    """The backdrop behind every menu: the arena at dusk, darker at the rim."""
+    c = backdrop(x, y, w, h)
+    dx, dy = (x - w / 2) / (w / 2), (y - h / 2) / (h / 2)
+    shade = max(0.35, 1.0 - 0.45 * (dx * dx + dy * dy))
+    return tuple(v * shade for v in c[:3]) + (255,)
+
+
+def pause_veil(x, y, w=64, h=64):
+    """Laid over a paused race: a blue-black veil with faint scan lines."""
+    line = 0.12 if y % 4 == 0 else 0.0
+    return mix((4, 8, 24), (40, 200, 255), line) + (165,)
+
+
+def tile_noise(x, y, period, seed):
+    """Smooth noise that repeats every `period` pixels in both directions."""
+    v = 0.0
+    for k, (fx, fy) in enumerate(((1, 0), (0, 1), (1, 1), (2, -1), (3, 2))):
+        phase = (seed * 1.7 + k * 2.3)
+        v += math.sin(2 * math.pi * (fx * x + fy * y) / period + phase) / (k + 1)
+    return v
+
+
+def window_haze(x, y, w=128, h=128):
+    """A drifting haze of cyan and violet with a few stars; it tiles, since
+    the frames scroll it without end."""
+    n = (tile_noise(x, y, w, 1) + 2.3) / 4.6
+    c = mix((20, 40, 120), (150, 40, 200), n)
+    a = 40 + 70 * n
+    if ((x * 92821) ^ (y * 68917)) % 331 == 0:
+        c, a = (220, 230, 255), 220
+    return c + (a,)
+
+
+def frame_mask(x, y, w=256, h=256):
+    """A screen frame: dark plating round the edge with a neon seam and corner
+    brackets; the middle is open."""
+    d = edge_distance(x, y, w, h)
+    corner = min(x, w - 1 - x) < 28 and min(y, h - 1 - y) < 28
+    if d < 4:
+        return (18, 22, 40, 235)
+    if d < 6:
+        return (40, 200, 255, 255)
+    if corner and d < 9:
+        return (255, 170, 40, 255)
+    glow = math.exp(-(d - 6) / 3.0)
+    return (40, 200, 255, 140 * glow)
+
+
+def streaks(color):
+    """Diagonal light streaks that tile; two of them scroll against each other."""
+    def pixel(x, y, w=64, h=64):
+        t = (x + y) % 64 / 64.0
+        band = max(0.0, math.sin(2 * math.pi * t)) ** 6
+        fine = max(0.0, math.sin(2 * math.pi * 3 * ((x - y) % 64) / 64.0)) ** 12
+        return color + (150 * band + 60 * fine,)
+    return pixel
+
+
+def arrow_button(fill_top, fill_bottom, neon, pointing_left):
+    """A button face with a chevron at its outer end."""
+    face = button(fill_top, fill_bottom, neon)
+
+    def pixel(x, y, w=128, h=32):
+        c = face(x, y)
+        ax = x if pointing_left else w - 1 - x
+        # A filled chevron between 6 and 22 pixels from the end.
+        if 6 <= ax <= 22 and abs(y - h / 2) <= (ax - 6) * 0.75 and abs(y - h / 2) >= (ax - 6) * 0.75 - 6:
+            return neon + (255,)
+        return c
+    return pixel
+
+
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
@@ -178,14 +246,24 @@ def main():
     write_pixels(os.path.join(out, "TabDown.png"), 128, 32, tab((140, 60, 20), (70, 20, 40), (255, 180, 40), 255))
     write_pixels(os.path.join(out, "StatPip.png"), 32, 16, stat_pip)
     # The character screens: level bars, list and text highlights, the
-    # text cursor, the dialog backing and the frame over the vehicle panel.
+    # text cursor and the frame over the vehicle panel.
     write_pixels(os.path.join(out, "LevelBar.png"), 64, 16, level_bar)
     write_pixels(os.path.join(out, "Highlight.png"), 64, 16, highlight)
     write_pixels(os.path.join(out, "Caret.png"), 8, 32, caret)
-    write_pixels(os.path.join(out, "WindowBk.png"), 256, 256, window_back)
     write_pixels(os.path.join(out, "Frame.png"), 128, 128, frame)
     write_pixels(os.path.join(out, "GrayBar2.png"), 128, 16, gray_bar)
     write_pixels(os.path.join(out, "RowH.png"), 128, 16, row_highlight)
+    write_pixels(os.path.join(out, "BK2.png"), 256, 256, menu_backdrop)
+    write_pixels(os.path.join(out, "BK.png"), 64, 64, pause_veil)
+    write_pixels(os.path.join(out, "WindowBk.png"), 128, 128, window_haze)
+    write_pixels(os.path.join(out, "Mask.png"), 256, 256, frame_mask)
+    write_pixels(os.path.join(out, "Streak.png"), 64, 64, streaks((60, 220, 255)))
+    write_pixels(os.path.join(out, "Streak2.png"), 64, 64, streaks((255, 150, 40)))
+    for name, left in (("PrevChar", True), ("NextChar", False)):
+        write_pixels(os.path.join(out, name + ".png"), 128, 32,
+                     arrow_button((24, 40, 86), (8, 14, 36), (40, 200, 255), left))
+        write_pixels(os.path.join(out, name + "H.png"), 128, 32,
+                     arrow_button((120, 50, 20), (60, 10, 40), (255, 170, 40), left))
 
 
 if __name__ == "__main__":

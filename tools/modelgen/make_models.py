@@ -618,6 +618,16 @@ def swap_yz(m):
     return out
 
 
+def centred(m):
+    """The menu models turn about their origin in the preview window: lift or
+    lower each so its height is centred on it."""
+    low = min(p[1] for p in m.positions)
+    high = max(p[1] for p in m.positions)
+    mid = (low + high) / 2
+    m.positions = [(p[0], p[1] - mid, p[2]) for p in m.positions]
+    return m
+
+
 MENU = {
     "Logo.x": (logo, "the league emblem"),
     "YouWin.x": (you_win, "the winner's trophy"),
@@ -639,7 +649,7 @@ def main():
         body, accent = PAINT[i]
         write_png(os.path.join(run, "ModelTextures", "base_chassis%d.png" % i), *hull_texture(body, accent, i + 1))
     for name, (build, comment) in MENU.items():
-        build().write(os.path.join(run, "Models", name), comment)
+        centred(build()).write(os.path.join(run, "Models", name), comment)
     write_png(os.path.join(run, "ModelTextures", "base_gold.png"), *trim_texture((255, 200, 70)))
     write_png(os.path.join(run, "ModelTextures", "base_chrome.png"), *trim_texture((200, 210, 225)))
     write_png(os.path.join(run, "MenuTextures", "cursor.png"), *cursor_texture())

@@ -1,0 +1,192 @@
+// The character preview as the game draws it: camera 0 renders the menu
+// scene into "offscreen0", and the model view shows that picture in its
+// rectangle on the character screen, in front of the menus. The turning
+// vehicle is seen inside the rectangle, and another character brings another
+// vehicle into it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Engine/graphics/Graphics.h"
+#include "Engine/ui/2dGraphic.h"
+#include "FrontEnd/CharacterPreview.h"
+#include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
+#include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/PauseMenu.h"
+#include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/PartsData.h"
+#include "support/scene_fixture.h"
+
+namespace {
+
+struct PixelRect {
+  u32 left, top, right, bottom;
+};
+
+class MenuSceneDisplayTest : public fixture::GlScene {
+ protected:
+  void SetUp() override {
+    GlScene::SetUp();
+    if (HasFatalFailure()) return;
+    characters = std::make_unique<CcharacterList>();
+    parts = std::make_unique<CpartsData>();
+    ASSERT_EQ(graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
+    graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
+    graphics->ShowCursor(0);
+    game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
+    SetGame(game.get());
+    ASSERT_EQ(InitMenus(), 1);
+    data = GetMainMenuData();
+    ASSERT_NE(data, nullptr);
+    OnInstantActionClick(nullptr, {});
+    ASSERT_TRUE(data->modelView->IsVisible());
+  }
+  void TearDown() override {
+    SetGame(nullptr);
+    game.reset();
+    parts.reset();
+    characters.reset();
+    GlScene::TearDown();
+  }
+
+  // One game frame's drawing, read back before it is presented: the menu
+  // scene into its picture, then the 2D layers over a black screen.
+  fixture::Frame DrawFrame() {
+    fixture::Frame f;
+    for (int i = 0; i < 3; ++i) AnimateMenuBackground();
+    graphics->GetObjects().Update3dObjects();
+    Mat4 viewProjection;
+    graphics->ApplyCamera(0, &viewProjection);
+    graphics->RenderOffscreen0();
+    GfxDevice *device = graphics->GetDevice();
+    EXPECT_EQ(device->BeginScene(), 1);
+    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
+    graphics->Begin2dStates();
+    graphics->Draw2dLayer1();
+    graphics->Draw2dLayer0();
+    graphics->Get2dLayers().DrawQueuedText();
+    graphics->End2dStates();
+    f.width = Width();
+    f.height = Height();
+    f.pixels.resize(size_t(f.width) * f.height);
+    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
+    EXPECT_EQ(device->EndScene(), 1);
+    device->Present();
+    return f;
+  }
+
+  // The preview at rest in one pose.
+  void HoldStill() {
+    data->yaw = 15.0f;
+    data->pitch = 0.5f;
+    data->yawSpeed = 0.0f;
+    data->pitchSpeed = 0.0f;
+  }
+
+  PixelRect ViewRect() const {
+    const ScreenRect r = data->modelView->GetRect();
+    const f32 W = static_cast<f32>(Width()), H = static_cast<f32>(Height());
+    return {static_cast<u32>(r.left * W + 0.5f), static_cast<u32>(r.top * H + 0.5f),
+            static_cast<u32>(r.right * W + 0.5f), static_cast<u32>(r.bottom * H + 0.5f)};
+  }
+
+  // Pixels of the model view's rectangle (two pixels in from its edges) that
+  // are not the black the picture is cleared to.
+  static u32 LitPixels(const fixture::Frame &f, const PixelRect &r) {
+    u32 lit = 0;
+    for (u32 y = r.top + 2; y + 2 < r.bottom; ++y)
+      for (u32 x = r.left + 2; x + 2 < r.right; ++x)
+        if (fixture::Luminance(f.At(x, y)) > 120) ++lit;
+    return lit;
+  }
+
+  std::unique_ptr<CcharacterList> characters;
+  std::unique_ptr<CpartsData> parts;
+  std::unique_ptr<Cgame> game;
+  MainMenuData *data = nullptr;
+};
+
+TEST_F(MenuSceneDisplayTest, TheTurningVehicleIsDrawnInTheModelViewAndChangesWithTheCharacter) {
+  const fixture::Frame first = DrawFrame();
+  fixture::GlScene::Save(first, "charselect_preview.png");
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const PixelRect r = ViewRect();
+  const u32 area = (r.right - r.left - 4) * (r.bottom - r.top - 4);
+
+  // Inside the window: the vehicle, on the picture's black. It neither misses
+  // the window nor fills it.
+  const u32 lit = LitPixels(first, r);
+  EXPECT_GT(lit, area / 50);
+  EXPECT_LT(lit, area / 2);
+  u32 black = 0;
+  for (u32 y = r.top + 2; y + 2 < r.bottom; ++y)
+    for (u32 x = r.left + 2; x + 2 < r.right; ++x)
+      if (first.At(x, y) == 0xFF000000u) ++black;
+  EXPECT_GT(black, area / 3);
+  // Just outside it, the menus' frame and backdrop, not the picture's black.
+  EXPECT_NE(first.At(r.left - 3, (r.top + r.bottom) / 2), 0xFF000000u);
+  EXPECT_NE(first.At(r.right + 3, (r.top + r.bottom) / 2), 0xFF000000u);
+
+  // With nothing shown in the scene the window stays black: what lit it
+  // was the scene's picture.
+  for (C3dObject &o : graphics->GetObjects().GetList(2)) o.SetVisible(0);
+  EXPECT_EQ(LitPixels(DrawFrame(), r), 0u);
+
+  // Another character brings another vehicle; both are seen in the same pose.
+  ShowCharacterChassisModel();
+  const i32 firstChassis = characters->characters[data->character].chassisId;
+  HoldStill();
+  const fixture::Frame before = DrawFrame();
+  for (size_t i = 0; i < characters->characters.size(); ++i) {
+    OnNextChar(nullptr, {});
+    if (characters->characters[data->character].chassisId != firstChassis) break;
+  }
+  ASSERT_NE(characters->characters[data->character].chassisId, firstChassis);
+  HoldStill();
+  const fixture::Frame after = DrawFrame();
+  fixture::GlScene::Save(after, "charselect_preview_next.png");
+  EXPECT_GT(LitPixels(after, r), area / 50);
+  u32 changed = 0;
+  for (u32 y = r.top + 2; y + 2 < r.bottom; ++y)
+    for (u32 x = r.left + 2; x + 2 < r.right; ++x)
+      if (before.At(x, y) != after.At(x, y)) ++changed;
+  EXPECT_GT(changed, area / 50);
+}
+
+TEST_F(MenuSceneDisplayTest, TheResultEmblemTurnsInTheWindowAfterARace) {
+  const PixelRect r = ViewRect();
+  const u32 area = (r.right - r.left - 4) * (r.bottom - r.top - 4);
+  for (u8 survived : {1, 0}) {
+    SCOPED_TRACE(survived ? "won" : "lost");
+    HideCharacterSelect();
+    data->inGame = 1;
+    GetGameSetup()->localSurvived = survived;
+    ShowTryAgainMenu();
+    const fixture::Frame f = DrawFrame();
+    fixture::GlScene::Save(f, survived ? "tryagain_won.png" : "tryagain_lost.png");
+    // Either emblem fills a good part of the window: the trophy gold (redder
+    // than blue over all), the broken emblem split by its red crack.
+    u32 lit = 0, red = 0, blue = 0, crack = 0;
+    for (u32 y = r.top + 2; y + 2 < r.bottom; ++y)
+      for (u32 x = r.left + 2; x + 2 < r.right; ++x) {
+        const u32 c = f.At(x, y), cr = (c >> 16) & 0xFF, cb = c & 0xFF;
+        if (fixture::Luminance(c) <= 120) continue;
+        ++lit;
+        red += cr;
+        blue += cb;
+        if (cr > 150 && cr > 2 * cb) ++crack;
+      }
+    EXPECT_GT(lit, area / 30);
+    if (survived) EXPECT_GT(red, blue);
+    else EXPECT_GT(crack, 20u);
+    HideTryAgainMenu();
+  }
+  GetGameSetup()->localSurvived = 0;
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+}  // namespace
