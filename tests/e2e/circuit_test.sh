@@ -90,11 +90,17 @@ alive "when the race started"
 sleep 6
 alive "during the intro"
 press space
-sleep 3
-snap race
-diff=$( (compare -metric RMSE "$work/pause1.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+# On a busy machine the race can take a while to show: look until it does.
+raced=0
+for _ in $(seq 1 20); do
+  sleep 1
+  alive "during the race"
+  snap race
+  diff=$( (compare -metric RMSE "$work/pause1.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+  if awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }'; then raced=1; break; fi
+done
 echo "race against round pause: difference $diff"
-awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' || { echo "the race looks like the round pause"; exit 1; }
+[ "$raced" = 1 ] || { echo "the race looks like the round pause"; exit 1; }
 
 # The race runs its round time and then until one driver is left; the round
 # pause comes back for round 2 (its "Round" number differs from round 1's).
@@ -126,6 +132,10 @@ click 0.6998 0.885
 alive "after Quit"
 sleep 0.5
 snap back
+# The menus' backdrop drifts and the logo turns, so no two shots of the main
+# menu are alike: the screen must only be far nearer the main menu than the
+# round pause it came from.
 diff=$( (compare -metric RMSE "$work/mainmenu.png" "$work/back.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
-echo "main menu again: difference $diff"
-awk -v d="$diff" 'BEGIN { exit !(d < 0.05) }' || { echo "Quit did not bring back the main menu"; exit 1; }
+left=$( (compare -metric RMSE "$work/pause2.png" "$work/back.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+echo "main menu again: difference $diff (from the round pause $left)"
+awk -v d="$diff" -v l="$left" 'BEGIN { exit !(d < 0.15 && 2 * d < l) }' || { echo "Quit did not bring back the main menu"; exit 1; }

@@ -101,7 +101,7 @@ echo "saved file: $size bytes, colour $(byte_at 344) $(byte_at 345) $(byte_at 34
   { echo "the saved colour is not the one mixed"; exit 1; }
 # The character's name on the orange banner atop the vehicle panel, and the
 # list's buttons back.
-read -r r b <<< "$(red_blue created 0.66 0.04 0.31 0.04)"
+read -r r b <<< "$(red_blue created 0.03 0.04 0.28 0.04)"
 echo "name banner: red $r blue $b"
 [ "$r" -gt $((b + 30)) ] || { echo "no name banner on the custom characters screen"; exit 1; }
 expect_button created 0.55 0.75 0.2 0.05

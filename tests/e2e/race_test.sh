@@ -91,12 +91,6 @@ sleep 6
 alive "during the intro"
 snap intro
 press space
-sleep 5
-alive "during the race"
-snap race
-diff=$( (compare -metric RMSE "$work/course.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
-echo "race against course selection: difference $diff"
-awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' || { echo "the race looks like the menus"; exit 1; }
 # Mean red, green and blue over a rectangle given in window fractions.
 rgb() {
   local geom
@@ -105,16 +99,26 @@ rgb() {
   convert "$work/$1.png" -crop "$geom" +repage \
     -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
 }
-# Not the menus' backdrop, whose sky is purple (more red than green): the
-# arena's night sky is blue-green.
-read -r r g b <<< "$(rgb race 0.01 0.01 0.05 0.07)"
-echo "race sky: $r $g $b"
-[ "$g" -gt "$r" ] || { echo "the menu backdrop is still up during the race"; exit 1; }
-# The HUD's armour and shield bars, bottom left: red to green cells over the
-# dark arena (a menu screen has no red there).
-read -r r g b <<< "$(rgb race 0.12 0.867 0.19 0.1)"
-echo "armour and shield bars: $r $g $b"
-[ "$r" -gt 50 ] && [ "$g" -gt 50 ] || { echo "no HUD bars on the race screen"; exit 1; }
+# The race shows within a few seconds; on a busy machine the countdown can
+# take longer, so the screen is looked at until it is the race or time is up.
+# It must not look like the menus, its sky must be the arena's blue-green
+# night (the menus' backdrop is purple, more red than green), and the HUD's
+# armour and shield bars must light the bottom left.
+raced=0
+for _ in $(seq 1 20); do
+  sleep 1
+  alive "during the race"
+  snap race
+  diff=$( (compare -metric RMSE "$work/course.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+  read -r r g b <<< "$(rgb race 0.01 0.01 0.05 0.07)"
+  read -r hr hg hb <<< "$(rgb race 0.12 0.867 0.19 0.1)"
+  if awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' && [ "$g" -gt "$r" ] && [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]; then
+    raced=1
+    break
+  fi
+done
+echo "race against course selection: difference $diff; sky $r $g $b; armour and shield bars $hr $hg $hb"
+[ "$raced" = 1 ] || { echo "no race on screen: it looks like the menus, under their backdrop, or without its HUD"; exit 1; }
 
 press Escape
 alive "on Escape during the race"
