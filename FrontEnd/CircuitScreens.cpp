@@ -281,6 +281,11 @@ void ShowMaxCash(i32 row) {
   SetLabel(GetMenu2Item("RoundInfoCustom", "MaxCash"), text);
 }
 
+void CreditWinningsOnLeaving() {
+  const MainMenuData *data = GetMainMenuData();
+  if (data && data->gameMode == kModeCircuit && IsCustom(data)) CreditCircuitWinnings();
+}
+
 void CreditCircuitWinnings() {
   MainMenuData *data = GetMainMenuData();
   CsavedGames *saved = GetSavedGames();

@@ -53,6 +53,9 @@ u32 GetSavedCash(i32 row);
 // into saved game `customRow` and shows the new bank. Nothing is paid when
 // there is no such saved game or when it cannot be stored.
 void CreditCircuitWinnings();
+// A circuit race left for the main menu from its pause: a custom character
+// keeps what the standings had earned it so far. Nothing in other modes.
+void CreditWinningsOnLeaving();
 
 // A new circuit's set-up and standings, before its first race.
 void InitCircuitField();

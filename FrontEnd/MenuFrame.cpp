@@ -75,6 +75,7 @@ void ScrollItemTexture(const char *menuName, const char *itemName, f32 du, f32 d
 // Escape with the pause menu up over a race: back to the main menu.
 void LeaveRaceForMenus(MainMenuData *data, Cgraphics *graphics) {
   HideAllMenus();
+  CreditWinningsOnLeaving();
   ResetMenuData();
   data->inGame = 0;
   data->notRacing = 1;

@@ -5,6 +5,7 @@
 #include "Engine/sound/SoundCues.h"
 #include "Engine/ui/2dGraphic.h"
 #include "FrontEnd/MainMenu.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
@@ -109,6 +110,7 @@ int OnPauseQuitClick(CmenuObject *, MenuEventArg) {
   data->inGame = 0;
   data->notRacing = 1;
   data->offerTryAgain = 0;
+  CreditWinningsOnLeaving();
   RestoreMenuScene();
   ShowMainMenu();
   EndClientGame();

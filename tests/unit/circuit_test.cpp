@@ -22,6 +22,7 @@
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
@@ -335,6 +336,25 @@ TEST_F(CircuitTest, ACustomCharacterIsPaidWhatItsStandingsGainedAndNoMore) {
   CreditCircuitWinnings();
   EXPECT_EQ(saved->games[0].cash, 2600u);
   EXPECT_EQ(Label(2, "RoundInfoCustom", "MaxCash"), " $0");
+}
+
+TEST_F(CircuitTest, QuittingAPausedCircuitRaceKeepsWhatTheStandingsEarned) {
+  PlayCustom(100);
+  data->notRacing = 0;
+  data->bestCash = 0;
+  data->inGame = 1;
+  GetCircuitStandings()->slots[0] = CircuitSlot{8, 700};
+  // An Instant Action race pays nothing on leaving.
+  data->gameMode = kModeInstantAction;
+  OnPauseQuitClick(nullptr, MenuEventArg{});
+  EXPECT_EQ(GetSavedCash(0), 100u);
+
+  data->gameMode = kModeCircuit;
+  data->notRacing = 0;
+  data->inGame = 1;
+  OnPauseQuitClick(nullptr, MenuEventArg{});
+  EXPECT_EQ(GetSavedCash(0), 800u);
+  EXPECT_EQ(data->inGame, 0);
 }
 
 TEST_F(CircuitTest, TheGarageButtonsServeOnlyCustomCharacters) {
