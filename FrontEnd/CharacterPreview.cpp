@@ -6,6 +6,7 @@
 #include "Engine/ui/MenuItem.h"
 #include "FrontEnd/HelpTexts.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuSetup.h"
 
 namespace {
 
@@ -91,11 +92,7 @@ int OnZoomOutMouseOver(CmenuObject *, MenuEventArg) { return SetFlag(&MainMenuDa
 int OnZoomOutMouseOut(CmenuObject *, MenuEventArg) { return SetFlag(&MainMenuData::zoomOutHover, 0); }
 
 void BindCharacterPreviewButtons() {
-  struct Binding {
-    const char *menu, *item;
-    MenuItemCallback click, over, out, press;
-  };
-  const Binding bindings[] = {
+  const MenuBinding chain2[] = {
       {"ZoomButtons", "ZoomIn", OnZoomInRelease, OnZoomInMouseOver, OnZoomInMouseOut, OnZoomInPress},
       {"ZoomButtons", "ZoomOut", OnZoomOutRelease, OnZoomOutMouseOver, OnZoomOutMouseOut, OnZoomOutPress},
       {"Character2", "RotateLeft", OnRotateLeft, OnNoAction, OnRotateMouseOut, nullptr},
@@ -104,12 +101,5 @@ void BindCharacterPreviewButtons() {
       {"Character2", "RotateDown", OnRotateDown, OnNoAction, OnRotateMouseOut, nullptr},
       {"Character2", "CenterClick", OnCenterClick, OnNoAction, OnRotateMouseOut, nullptr},
   };
-  for (const Binding &b : bindings) {
-    CmenuItem *item = GetMenu2Item(b.menu, b.item);
-    if (!item) continue;
-    item->SetReleaseCallback(b.click);
-    item->SetMouseOverCallback(b.over);
-    item->SetMouseOutCallback(b.out);
-    item->SetPressCallback(b.press);
-  }
+  BindMenuItems(2, chain2);
 }

@@ -109,14 +109,6 @@ int OnRoundQuitMouseOut(CmenuObject *object, MenuEventArg arg) {
   return 1;
 }
 
-struct Binding {
-  const char *menu;
-  const char *item;
-  MenuItemCallback click;
-  MenuItemCallback over;
-  MenuItemCallback out;
-};
-
 }  // namespace
 
 const char *CoursePictureName(i32 courseIndex) {
@@ -446,18 +438,12 @@ int OnFinalRoundQuitClick(CmenuObject *, MenuEventArg) {
 }
 
 void BindRoundPauseButtons() {
-  const Binding chain1[] = {
+  const MenuBinding chain1[] = {
       {"RoundPause", "Enter", OnRoundEnterClick, OnButtonMouseOver, OnButtonMouseOut},
       {"RoundPause", "Garage", OnGarageClick, OnButtonMouseOver, OnButtonMouseOut},
       {"RoundPause", "Quit", OnRoundQuitClick, OnRoundQuitMouseOver, OnRoundQuitMouseOut},
       {"FinalRoundPause", "Quit", OnFinalRoundQuitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"CourseSelect", "Garage", OnGarageClick, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain1) {
-    CmenuItem *item = GetMenuButton(b.menu, b.item);
-    if (!item) continue;
-    item->SetReleaseCallback(b.click);
-    item->SetMouseOverCallback(b.over);
-    item->SetMouseOutCallback(b.out);
-  }
+  BindMenuItems(1, chain1);
 }

@@ -427,35 +427,19 @@ int OnOkBoxOkClick(CmenuObject *, MenuEventArg) {
 }
 
 void BindCustomCharButtons() {
-  struct Binding {
-    const char *menu;
-    const char *item;
-    MenuItemCallback click;
-    u8 hover;
+  const MenuBinding chain2[] = {
+      {kListMenu, "SelectChar", OnSelectCustomCharClick, OnButtonMouseOver, OnButtonMouseOut},
+      {kListMenu, "BackFromCustom", OnBackFromCustomClick, OnButtonMouseOver, OnButtonMouseOut},
+      {kListMenu, "Up", OnCustomListUpClick, nullptr, nullptr},
+      {kListMenu, "Down", OnCustomListDownClick, nullptr, nullptr},
+      {kListMenu, "New", OnNewCustomClick, OnButtonMouseOver, OnButtonMouseOut},
+      {kListMenu, "Delete", OnDeleteCustomCharClick, OnButtonMouseOver, OnButtonMouseOut},
+      {kNewMenu, "Create", OnCreateCharacterClick, OnButtonMouseOver, OnButtonMouseOut},
+      {kNewMenu, "Back", OnNewCharacterBackClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"OkBox", "Ok", OnOkBoxOkClick, OnButtonMouseOver, OnButtonMouseOut},
   };
-  const Binding chain2[] = {
-      {kListMenu, "SelectChar", OnSelectCustomCharClick, 1},
-      {kListMenu, "BackFromCustom", OnBackFromCustomClick, 1},
-      {kListMenu, "Up", OnCustomListUpClick, 0},
-      {kListMenu, "Down", OnCustomListDownClick, 0},
-      {kListMenu, "New", OnNewCustomClick, 1},
-      {kListMenu, "Delete", OnDeleteCustomCharClick, 1},
-      {kNewMenu, "Create", OnCreateCharacterClick, 1},
-      {kNewMenu, "Back", OnNewCharacterBackClick, 1},
-      {"OkBox", "Ok", OnOkBoxOkClick, 1},
-  };
-  for (const Binding &b : chain2) {
-    CmenuItem *item = GetMenu2Item(b.menu, b.item);
-    if (!item) continue;
-    item->SetReleaseCallback(b.click);
-    item->SetMouseOverCallback(b.hover ? OnButtonMouseOver : nullptr);
-    item->SetMouseOutCallback(b.hover ? OnButtonMouseOut : nullptr);
-  }
-  if (CmenuItem *item = GetMenuButton("Character", "SelectCustom")) {
-    item->SetReleaseCallback(OnSelectCustomClick);
-    item->SetMouseOverCallback(OnButtonMouseOver);
-    item->SetMouseOutCallback(OnButtonMouseOut);
-  }
+  BindMenuItems(2, chain2);
+  BindMenuItem(1, {"Character", "SelectCustom", OnSelectCustomClick, OnButtonMouseOver, OnButtonMouseOut});
   if (Clistbox *list = NameBox()) list->SetCallback(OnNameBoxSelect);
   const struct {
     const char *name;

@@ -430,22 +430,6 @@ void StepMatchTime(i32 delta) {
   PlayButtonSound();
 }
 
-struct Binding {
-  int chain;
-  const char *menu;
-  const char *item;
-  MenuItemCallback click;
-  bool hover;  // the common lit and plain faces
-};
-
-void Bind(const Binding &b) {
-  CmenuItem *item = b.chain == 1 ? GetMenuButton(b.menu, b.item) : GetMenu2Item(b.menu, b.item);
-  if (!item) return;
-  item->SetReleaseCallback(b.click);
-  item->SetMouseOverCallback(b.hover ? OnButtonMouseOver : nullptr);
-  item->SetMouseOutCallback(b.hover ? OnButtonMouseOut : nullptr);
-}
-
 }  // namespace
 
 void ShowDeathMatchHostJoin() {
@@ -668,44 +652,47 @@ int OnConnectErrorOk(CmenuObject *, MenuEventArg) {
 }
 
 void BindDeathMatchButtons() {
-  const Binding bindings[] = {
-      {1, "DeathMatchHostJoin", "JoinOpt", OnJoinOpt, true},
-      {1, "DeathMatchHostJoin", "HostOpt", OnHostOpt, true},
-      {1, "DeathMatchHostJoin", "BackFromHostJoin", OnBackFromHostJoin, true},
-      {1, "DeathMatchJoinOpt", "TCPOpt", OnTCPOpt, true},
-      {1, "DeathMatchJoinOpt", "InternetOpt", OnInternetOpt, true},
-      {1, "DeathMatchJoinOpt", "BackFromJoinOpt", OnBackFromJoinOpt, true},
-      {1, "DeathMatchHostOpt", "StartHostGame", OnStartHostGame, true},
-      {1, "DeathMatchHostOpt", "ChangeServerName", OnChangeServerName, true},
-      {1, "DeathMatchHostOpt", "ChangePortNumber", OnChangePortNumber, true},
-      {1, "DeathMatchHostOpt", "BackFromHostOpt", OnBackFromHostOpt, true},
+  const MenuBinding chain1[] = {
+      {"DeathMatchHostJoin", "JoinOpt", OnJoinOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchHostJoin", "HostOpt", OnHostOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchHostJoin", "BackFromHostJoin", OnBackFromHostJoin, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchJoinOpt", "TCPOpt", OnTCPOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchJoinOpt", "InternetOpt", OnInternetOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchJoinOpt", "BackFromJoinOpt", OnBackFromJoinOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchHostOpt", "StartHostGame", OnStartHostGame, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchHostOpt", "ChangeServerName", OnChangeServerName, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchHostOpt", "ChangePortNumber", OnChangePortNumber, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchHostOpt", "BackFromHostOpt", OnBackFromHostOpt, OnButtonMouseOver, OnButtonMouseOut},
       // The toggle shows its state by its face; the time buttons are pressed
       // many times in a row and stay plain.
-      {1, "DeathMatchHostOpt", "AllowAI", ToggleAllowAI, false},
-      {1, "DeathMatchHostOpt", "LowerTime", OnLowerTime, false},
-      {1, "DeathMatchHostOpt", "RaiseTime", OnRaiseTime, false},
-      {1, "DeathMatchHostOpt", "LowerTimeMin", OnLowerTimeMin, false},
-      {1, "DeathMatchHostOpt", "RaiseTimeMin", OnRaiseTimeMin, false},
-      {1, "DeathMatchTCPOpt", "ConnectIP", OnConnectIP, true},
-      {1, "DeathMatchTCPOpt", "ChangeIPAddress", OnChangeIPAddress, true},
-      {1, "DeathMatchTCPOpt", "ChangeCPortNumber", OnChangeCPortNumber, true},
-      {1, "DeathMatchTCPOpt", "BackFromTCPOpt", OnBackFromTCPOpt, true},
-      {1, "InternetServer", "SelectChar", OnJoinInternetServer, true},
-      {1, "InternetServer", "BackFromCustom", OnBackFromInternet, true},
-      {1, "InternetServer", "Refresh", OnRefresh, true},
-      {1, "InternetServer", "Up", OnServersUp, false},
-      {1, "InternetServer", "Down", OnServersDown, false},
-      {1, "ConnectError", "Ok", OnConnectErrorOk, true},
-      {2, "ChangeIP", "Enter", OnChangeIPEnter, true},
-      {2, "ChangeIP", "Back", OnChangeIPBack, true},
-      {2, "ChangeCPort", "Enter", OnChangeCPortEnter, true},
-      {2, "ChangeCPort", "Back", OnChangeCPortBack, true},
-      {2, "ChangePort", "Enter", OnChangePortEnter, true},
-      {2, "ChangePort", "Back", OnChangePortBack, true},
-      {2, "ChangeServerName", "Enter", OnChangeServerNameEnter, true},
-      {2, "ChangeServerName", "Back", OnChangeServerNameBack, true},
+      {"DeathMatchHostOpt", "AllowAI", ToggleAllowAI, nullptr, nullptr},
+      {"DeathMatchHostOpt", "LowerTime", OnLowerTime, nullptr, nullptr},
+      {"DeathMatchHostOpt", "RaiseTime", OnRaiseTime, nullptr, nullptr},
+      {"DeathMatchHostOpt", "LowerTimeMin", OnLowerTimeMin, nullptr, nullptr},
+      {"DeathMatchHostOpt", "RaiseTimeMin", OnRaiseTimeMin, nullptr, nullptr},
+      {"DeathMatchTCPOpt", "ConnectIP", OnConnectIP, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchTCPOpt", "ChangeIPAddress", OnChangeIPAddress, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchTCPOpt", "ChangeCPortNumber", OnChangeCPortNumber, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchTCPOpt", "BackFromTCPOpt", OnBackFromTCPOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"InternetServer", "SelectChar", OnJoinInternetServer, OnButtonMouseOver, OnButtonMouseOut},
+      {"InternetServer", "BackFromCustom", OnBackFromInternet, OnButtonMouseOver, OnButtonMouseOut},
+      {"InternetServer", "Refresh", OnRefresh, OnButtonMouseOver, OnButtonMouseOut},
+      {"InternetServer", "Up", OnServersUp, nullptr, nullptr},
+      {"InternetServer", "Down", OnServersDown, nullptr, nullptr},
+      {"ConnectError", "Ok", OnConnectErrorOk, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : bindings) Bind(b);
+  const MenuBinding chain2[] = {
+      {"ChangeIP", "Enter", OnChangeIPEnter, OnButtonMouseOver, OnButtonMouseOut},
+      {"ChangeIP", "Back", OnChangeIPBack, OnButtonMouseOver, OnButtonMouseOut},
+      {"ChangeCPort", "Enter", OnChangeCPortEnter, OnButtonMouseOver, OnButtonMouseOut},
+      {"ChangeCPort", "Back", OnChangeCPortBack, OnButtonMouseOver, OnButtonMouseOut},
+      {"ChangePort", "Enter", OnChangePortEnter, OnButtonMouseOver, OnButtonMouseOut},
+      {"ChangePort", "Back", OnChangePortBack, OnButtonMouseOver, OnButtonMouseOut},
+      {"ChangeServerName", "Enter", OnChangeServerNameEnter, OnButtonMouseOver, OnButtonMouseOut},
+      {"ChangeServerName", "Back", OnChangeServerNameBack, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  BindMenuItems(1, chain1);
+  BindMenuItems(2, chain2);
 
   if (Cslider *slider = GetMenu2Slider("MultiSelectPanel", "AISlider")) {
     slider->SetCallback(OnAISliderChange);

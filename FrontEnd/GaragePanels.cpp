@@ -298,22 +298,7 @@ int Cgarage::Update() {
 
   MenuInput pointer;
   if (input) {
-    i32 x = 0, y = 0;
-    input->UpdateCursor(&x, &y);
-    const i32 directions[4] = {static_cast<i32>(input->CheckLeft()), static_cast<i32>(input->CheckRight()),
-                               static_cast<i32>(input->CheckUp()), static_cast<i32>(input->CheckDown())};
-    MoveCursorByKeys(&x, &y, directions);
-    input->SetCursorPosition(x, y);
-    input->GetCursorPosition(&x, &y);
-    DisplayModeRow displayMode;
-    if (graphics) {
-      graphics->SetCursorPosition(x, y);
-      graphics->GetDisplayMode(&displayMode);
-    }
-    if (displayMode.width && displayMode.height) {
-      pointer.x = static_cast<f32>(x) / static_cast<f32>(displayMode.width);
-      pointer.y = static_cast<f32>(y) / static_cast<f32>(displayMode.height);
-    }
+    ReadMenuPointer(input, graphics, &pointer);
     pointer.button = input->CheckState(kFirstMouseButton) == kStateHeld ||
                      input->CheckState(kFirstControllerButton) == kStateHeld;
   }

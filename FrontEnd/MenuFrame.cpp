@@ -269,6 +269,26 @@ void ReadTypedText(MenuInput input) {
   chain->ProcessInput(&input, count, keys);
 }
 
+void ReadMenuPointer(Cinput *input, Cgraphics *graphics, MenuInput *pointer) {
+  if (!input || !pointer) return;
+  i32 x = 0, y = 0;
+  input->UpdateCursor(&x, &y);
+  const i32 directions[4] = {static_cast<i32>(input->CheckLeft()), static_cast<i32>(input->CheckRight()),
+                             static_cast<i32>(input->CheckUp()), static_cast<i32>(input->CheckDown())};
+  MoveCursorByKeys(&x, &y, directions);
+  input->SetCursorPosition(x, y);
+  input->GetCursorPosition(&x, &y);
+  DisplayModeRow mode;
+  if (graphics) {
+    graphics->SetCursorPosition(x, y);
+    graphics->GetDisplayMode(&mode);
+  }
+  if (mode.width && mode.height) {
+    pointer->x = static_cast<f32>(x) / static_cast<f32>(mode.width);
+    pointer->y = static_cast<f32>(y) / static_cast<f32>(mode.height);
+  }
+}
+
 int MenuFrame() {
   Cgame *game = GetGame();
   MainMenuData *data = GetMainMenuData();
@@ -278,22 +298,7 @@ int MenuFrame() {
 
   MenuInput menuInput;
   if (input) {
-    i32 x = 0, y = 0;
-    input->UpdateCursor(&x, &y);
-    const i32 directions[4] = {static_cast<i32>(input->CheckLeft()), static_cast<i32>(input->CheckRight()),
-                               static_cast<i32>(input->CheckUp()), static_cast<i32>(input->CheckDown())};
-    MoveCursorByKeys(&x, &y, directions);
-    input->SetCursorPosition(x, y);
-    input->GetCursorPosition(&x, &y);
-    DisplayModeRow mode;
-    if (graphics) {
-      graphics->SetCursorPosition(x, y);
-      graphics->GetDisplayMode(&mode);
-    }
-    if (mode.width && mode.height) {
-      menuInput.x = static_cast<f32>(x) / static_cast<f32>(mode.width);
-      menuInput.y = static_cast<f32>(y) / static_cast<f32>(mode.height);
-    }
+    ReadMenuPointer(input, graphics, &menuInput);
     // While a text box takes typed text the space key is a letter: as a
     // click it would press whatever button the pointer rests on.
     menuInput.button = input->CheckState(kFirstMouseButton) == kStateHeld ||

@@ -16,6 +16,8 @@
 #include "Platform/types.h"
 
 class C2dGraphic;
+class Cgraphics;
+class Cinput;
 class C2dText;
 class C3dObject;
 class Ccamera;
@@ -120,6 +122,12 @@ struct MainMenuData {
   u8 roundPauseShown;  // the round pause was shown in this circuit
   u8 raceStarted;      // the circuit's first race was started
 };
+
+// Moves the pointer by the mouse and by the arrow keys or controller, keeps
+// the drawn cursor with it and puts its place, as fractions of the screen,
+// into `pointer` (x and y only). Every screen that runs its own state
+// function reads the pointer this way.
+void ReadMenuPointer(Cinput *input, Cgraphics *graphics, MenuInput *pointer);
 
 // The front end's state function; returns 1.
 int MenuFrame();

@@ -37,22 +37,6 @@ namespace {
 
 std::unique_ptr<char[]> savedServerName;
 
-struct Binding {
-  const char *menu;
-  const char *item;
-  MenuItemCallback click;
-  MenuItemCallback over;
-  MenuItemCallback out;
-};
-
-void Bind(int chain, const Binding &b) {
-  CmenuItem *item = chain == 1 ? GetMenuButton(b.menu, b.item) : GetMenu2Item(b.menu, b.item);
-  if (!item) return;
-  item->SetReleaseCallback(b.click);
-  item->SetMouseOverCallback(b.over);
-  item->SetMouseOutCallback(b.out);
-}
-
 // Leaving a race for the menus: the menu scene's camera and models come back
 // in place of the race's.
 void SetFace(CmenuObject *object, const char *texture) {
@@ -80,10 +64,19 @@ int OnButtonMouseOut(CmenuObject *object, MenuEventArg) {
   return 1;
 }
 
+void BindMenuItem(int chain, const MenuBinding &b) {
+  CmenuItem *item = chain == 1 ? GetMenuButton(b.menu, b.item) : GetMenu2Item(b.menu, b.item);
+  if (!item) return;
+  item->SetReleaseCallback(b.click);
+  item->SetMouseOverCallback(b.over);
+  item->SetMouseOutCallback(b.out);
+  if (b.press) item->SetPressCallback(b.press);
+}
+
 char *GetSavedServerName() { return savedServerName.get(); }
 
 void BindMainMenuButtons() {
-  const Binding chain1[] = {
+  const MenuBinding chain1[] = {
       {"MainMenu", "Instant", OnInstantActionClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Circuit", OnCircuitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"MainMenu", "Credits", OnCreditsClick, OnButtonMouseOver, OnButtonMouseOut},
@@ -92,31 +85,31 @@ void BindMainMenuButtons() {
       {"MainMenu", "Exit", OnMainMenuExitClick, OnButtonMouseOver, OnButtonMouseOut},
       {"Credits", "BackFromCredits", OnBackFromCredits, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain1) Bind(1, b);
+  BindMenuItems(1, chain1);
 }
 
 void BindCharacterButtons() {
-  const Binding chain1[] = {
+  const MenuBinding chain1[] = {
       {"Character", "PrevChar", OnPrevChar, OnButtonMouseOver, OnButtonMouseOut},
       {"Character", "NextChar", OnNextChar, OnButtonMouseOver, OnButtonMouseOut},
       {"Character", "SelectChar", OnSelectChar, OnButtonMouseOver, OnButtonMouseOut},
       {"Character", "BackToMain", OnBackToMain, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain1) Bind(1, b);
+  BindMenuItems(1, chain1);
   ShowCharacterParts();
 }
 
 void BindCourseSelectButtons() {
-  const Binding chain1[] = {
+  const MenuBinding chain1[] = {
       {"CourseSelect", "SelectCourse", OnSelectCourseClick, OnButtonMouseOver, OnButtonMouseOut},
       {"CourseSelect", "BackToCharSelect", OnBackToCharSelectClick, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain1) Bind(1, b);
-  const Binding chain2[] = {
+  BindMenuItems(1, chain1);
+  const MenuBinding chain2[] = {
       {"CourseSelectTop", "PrevCourse", PrevCourse, OnButtonMouseOver, OnButtonMouseOut},
       {"CourseSelectTop", "NextCourse", NextCourse, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain2) Bind(2, b);
+  BindMenuItems(2, chain2);
   if (Cslider *slider = GetMenu2Slider("CourseSelectPanel", "AISlider")) {
     slider->SetCallback(OnAISliderChange);
     slider->SetPressCallback(OnAISliderPress);
@@ -124,23 +117,23 @@ void BindCourseSelectButtons() {
 }
 
 void BindPauseButtons() {
-  const Binding chain1[] = {
+  const MenuBinding chain1[] = {
       {"Pause", "ButtonEnter", OnPauseResumeClick, OnButtonMouseOver, OnButtonMouseOut},
       {"Pause", "ButtonReturn", OnPauseQuitClick, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain1) Bind(1, b);
+  BindMenuItems(1, chain1);
 }
 
 void BindTryAgainButtons() {
-  const Binding chain1[] = {
+  const MenuBinding chain1[] = {
       {"TryAgainMenu", "TryAgain", OnTryAgainClick, OnButtonMouseOver, OnButtonMouseOut},
       {"TryAgainMenu", "QuitInstantAction", OnQuitInstantActionClick, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain1) Bind(1, b);
+  BindMenuItems(1, chain1);
 }
 
 void BindOptionsButtons() {
-  const Binding chain1[] = {
+  const MenuBinding chain1[] = {
       {"Options", "Video", OnVideoClick, OnButtonMouseOver, OnButtonMouseOut},
       {"Options", "Audio", OnAudioClick, OnButtonMouseOver, OnButtonMouseOut},
       {"Options", "Config", OnConfigClick, OnButtonMouseOver, OnButtonMouseOut},
@@ -149,13 +142,13 @@ void BindOptionsButtons() {
       {"Audio", "Up", OnVolumeUp, OnButtonMouseOver, OnButtonMouseOut},
       {"Audio", "Down", OnVolumeDown, OnButtonMouseOver, OnButtonMouseOut},
   };
-  for (const Binding &b : chain1) Bind(1, b);
+  BindMenuItems(1, chain1);
 }
 
 void BindGraphicConfigButtons() {
   // The screen-mode and resolution buttons show the choice by their faces,
   // so they have no hover faces of their own.
-  const Binding chain2[] = {
+  const MenuBinding chain2[] = {
       {"GraphicConfig", "Apply", WriteGraphicsConfig, OnButtonMouseOver, OnButtonMouseOut},
       {"GraphicConfig", "Back", OnGraphicConfigBack, OnButtonMouseOver, OnButtonMouseOut},
       {"GraphicConfig", "Fullscreen", OnFullscreenClick, nullptr, nullptr},
@@ -166,7 +159,7 @@ void BindGraphicConfigButtons() {
       {"GraphicConfig", "1280", OnResolution1280Click, nullptr, nullptr},
       {"ApplyGraphics", "Ok", OnApplyGraphicsOk, nullptr, nullptr},
   };
-  for (const Binding &b : chain2) Bind(2, b);
+  BindMenuItems(2, chain2);
 }
 
 void BindAllMenuButtons() {

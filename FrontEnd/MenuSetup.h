@@ -8,6 +8,8 @@
 // join) and shows the main menu with its music. The binders look each widget
 // up by name; one a menu file lacks stays unbound.
 #pragma once
+#include <cstddef>
+
 #include "Engine/ui/MenuItemCallback.h"
 #include "Platform/types.h"
 
@@ -40,6 +42,23 @@ void BindDeathMatchButtons();
 
 // The last confirmed server name; null before InitMenus.
 char *GetSavedServerName();
+
+// One widget's callbacks, looked up by (menu, item) in a chain. Click, over
+// and out are set as given (null clears them); press only when given.
+struct MenuBinding {
+  const char *menu;
+  const char *item;
+  MenuItemCallback click;
+  MenuItemCallback over;
+  MenuItemCallback out;
+  MenuItemCallback press = nullptr;
+};
+// A widget the menu files lack stays unbound.
+void BindMenuItem(int chain, const MenuBinding &binding);
+template <size_t N>
+void BindMenuItems(int chain, const MenuBinding (&bindings)[N]) {
+  for (const MenuBinding &b : bindings) BindMenuItem(chain, b);
+}
 
 // The common hover faces: lit on entering, plain on leaving.
 int OnButtonMouseOver(CmenuObject *object, MenuEventArg arg);

@@ -167,22 +167,7 @@ void CscriptEditor::Tick() {
   i32 keys[kTypedKeyLimit];
   u32 count = 0;
   if (input) {
-    i32 x = 0, y = 0;
-    input->UpdateCursor(&x, &y);
-    const i32 directions[4] = {static_cast<i32>(input->CheckLeft()), static_cast<i32>(input->CheckRight()),
-                               static_cast<i32>(input->CheckUp()), static_cast<i32>(input->CheckDown())};
-    MoveCursorByKeys(&x, &y, directions);
-    input->SetCursorPosition(x, y);
-    input->GetCursorPosition(&x, &y);
-    DisplayModeRow mode;
-    if (graphics) {
-      graphics->SetCursorPosition(x, y);
-      graphics->GetDisplayMode(&mode);
-    }
-    if (mode.width && mode.height) {
-      menuInput.x = static_cast<f32>(x) / static_cast<f32>(mode.width);
-      menuInput.y = static_cast<f32>(y) / static_cast<f32>(mode.height);
-    }
+    ReadMenuPointer(input, graphics, &menuInput);
     menuInput.button = input->CheckState(kFirstMouseButton) == kHeld || input->CheckState(kSpaceKey) == kHeld;
     for (CharEvent e = input->PopCharEvent(); std::strcmp(e.text, "EMPTY") != 0; e = input->PopCharEvent()) {
       if (std::strcmp(e.text, "ENTER") == 0 || count == kTypedKeyLimit) continue;

@@ -520,30 +520,21 @@ int OnExitShopClick(CmenuObject *, MenuEventArg) {
 }
 
 void BindShopButtons() {
-  struct Binding {
-    int chain;
-    const char *menu;
-    const char *item;
-    MenuItemCallback click, over, out;
+  const MenuBinding chain1[] = {
+      {"Shop", "PrevItem", OnPrevItemClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Shop", "NextItem", OnNextItemClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Shop", "Purchase", OnPurchaseClick, OnButtonMouseOver, OnButtonMouseOut},
+      {"Shop", "ExitShop", OnExitShopClick, OnButtonMouseOver, OnButtonMouseOut},
   };
-  const Binding bindings[] = {
-      {1, "Shop", "PrevItem", OnPrevItemClick, OnButtonMouseOver, OnButtonMouseOut},
-      {1, "Shop", "NextItem", OnNextItemClick, OnButtonMouseOver, OnButtonMouseOut},
-      {1, "Shop", "Purchase", OnPurchaseClick, OnButtonMouseOver, OnButtonMouseOut},
-      {1, "Shop", "ExitShop", OnExitShopClick, OnButtonMouseOver, OnButtonMouseOut},
-      {2, "ShopTabBar", "Chassis", OnShopChassisTabClick, nullptr, nullptr},
-      {2, "ShopTabBar", "Engine", OnShopEngineTabClick, nullptr, nullptr},
-      {2, "ShopTabBar", "Shield", OnShopShieldTabClick, nullptr, nullptr},
-      {2, "ShopTabBar", "Flux", OnShopFluxTabClick, nullptr, nullptr},
-      {2, "ShopTabBar", "Neon", OnShopNeonTabClick, nullptr, nullptr},
+  const MenuBinding chain2[] = {
+      {"ShopTabBar", "Chassis", OnShopChassisTabClick, nullptr, nullptr},
+      {"ShopTabBar", "Engine", OnShopEngineTabClick, nullptr, nullptr},
+      {"ShopTabBar", "Shield", OnShopShieldTabClick, nullptr, nullptr},
+      {"ShopTabBar", "Flux", OnShopFluxTabClick, nullptr, nullptr},
+      {"ShopTabBar", "Neon", OnShopNeonTabClick, nullptr, nullptr},
   };
-  for (const Binding &b : bindings) {
-    CmenuItem *item = b.chain == 1 ? GetMenuButton(b.menu, b.item) : GetMenu2Item(b.menu, b.item);
-    if (!item) continue;
-    item->SetReleaseCallback(b.click);
-    item->SetMouseOverCallback(b.over);
-    item->SetMouseOutCallback(b.out);
-  }
+  BindMenuItems(1, chain1);
+  BindMenuItems(2, chain2);
   for (u32 row = 0; row < kShopIndicatorRows; ++row) RowOff(row);
 }
 
