@@ -318,11 +318,8 @@ void StartCircuitRound() {
   }
   data->bestCash = 0;
   ShowCursor(0);
-  data->notRacing = 0;
-  data->inGame = 1;
   data->raceStarted = 1;
-  data->escapeEnabled = 1;
-  StopAllSounds();
+  GoRacing(data);
 }
 
 void StartNextRace() {

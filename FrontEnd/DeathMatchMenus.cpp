@@ -122,10 +122,7 @@ int StartJoin(const char *host, i32 port) {
   data->offerTryAgain = 1;
   game->SetStateFunction(JoinGame);
   if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
-  data->inGame = 1;
-  data->escapeEnabled = 1;
-  data->notRacing = 0;
-  StopAllSounds();
+  GoRacing(data);
   ShowConnecting();
   return 1;
 }
@@ -547,10 +544,7 @@ int LaunchHostGame() {
   HideBackdrop();
   if (data->menuBackdrop) data->menuBackdrop->SetVisible(0);
   if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
-  data->inGame = 1;
-  data->escapeEnabled = 1;
-  data->notRacing = 0;
-  StopAllSounds();
+  GoRacing(data);
   return 1;
 }
 

@@ -156,6 +156,10 @@ void EnterGame() {
   game->SetStateFunction(StartLocalGame);
   if (data->menuBackdrop) data->menuBackdrop->SetVisible(0);
   if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
+  GoRacing(data);
+}
+
+void GoRacing(MainMenuData *data) {
   data->inGame = 1;
   data->escapeEnabled = 1;
   data->notRacing = 0;

@@ -151,6 +151,10 @@ void SetMenuActive(int chain, const char *menuName, u8 on);
 // Hides every screen that can be up when the front end starts over.
 void HideAllMenus();
 
+// The menus hand over to a race: the race's flags go up (in a race, Escape
+// allowed, no longer in the menus) and every sound stops.
+void GoRacing(MainMenuData *data);
+
 // Turns the menus' choices (character, course, computer drivers) into a
 // local race: fills the game set-up and installs StartLocalGame. Needs at
 // least one level; without one nothing starts.
