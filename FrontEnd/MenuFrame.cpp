@@ -310,6 +310,9 @@ int MenuFrame() {
                        (data->textEntry != 1 && input->CheckState(kSpaceKey) == kStateHeld);
   }
 
+  // A DeathMatch goes on under the pause menu: the other players keep racing.
+  if (IsDeathMatchMode(data->gameMode) && data->overlayShown) ClientGameFrame();
+
   game->GetMenuChain1().ProcessInput(&menuInput, 0, nullptr);
   if (data->textEntry == 1) {
     ReadTypedText(menuInput);

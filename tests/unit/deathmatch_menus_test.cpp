@@ -29,6 +29,7 @@
 #include "Game/app/GameStart.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
+#include "Game/world/World.h"
 #include "Network/MasterServer.h"
 #include "Platform/net.h"
 #include "support/content_fixture.h"
@@ -517,3 +518,19 @@ TEST_F(DeathMatchMenus, JoiningByAddressFillsTheSetUpAndShowsTheConnectingScreen
 }
 
 }  // namespace
+
+TEST_F(DeathMatchMenus, ADeathMatchGoesOnUnderThePauseMenuAndALocalRaceDoesNot) {
+  Cworld &world = GetClientWorld();
+  data->overlayShown = 1;
+  data->gameMode = kModeInstantAction;
+  u32 before = world.tick;
+  MenuFrame();
+  EXPECT_EQ(world.tick, before);
+  data->gameMode = kModeDeathMatch;
+  MenuFrame();
+  EXPECT_EQ(world.tick, before + 1);
+  // Without the pause menu up the menus are only menus.
+  data->overlayShown = 0;
+  MenuFrame();
+  EXPECT_EQ(world.tick, before + 1);
+}
