@@ -124,7 +124,9 @@ void ShowPartLevelBars() { ShowBars(BuiltInCharacter()); }
 
 void ShowCharacterPanel() {
   const SavedGame *game = CustomCharacter();
-  if (game && game->character.chassisId >= 0) ShowChassisModel(static_cast<u32>(game->character.chassisId));
+  // No character chosen: an empty window, not the last driver's vehicle.
+  ShowChassisModel(game && game->character.chassisId >= 0 ? static_cast<u32>(game->character.chassisId)
+                                                           : kNoChassisPreview);
   ShowPanelFor(game ? &game->character : nullptr);
 }
 

@@ -39,6 +39,8 @@ void ShowCharacterBio();
 // menu scene holds) and shows the one of `chassisIndex`; previews the menu
 // scene has not built yet are skipped.
 void ShowChassisModel(u32 chassisIndex);
+// Given to ShowChassisModel, it leaves every preview hidden.
+constexpr u32 kNoChassisPreview = 0xFFFFFFFFu;
 // The same with the current character's chassis.
 void ShowCharacterChassisModel();
 

@@ -186,7 +186,9 @@ void ShowCustomCharModel() {
   data->zoom = kCustomPreviewZoom;
   if (data->modelView) data->modelView->SetVisible(1);
   const SavedGame *game = SavedRow(data->customRow);
-  if (game && game->character.chassisId >= 0) ShowChassisModel(static_cast<u32>(game->character.chassisId));
+  // No character chosen: an empty window, not the last driver's vehicle.
+  ShowChassisModel(game && game->character.chassisId >= 0 ? static_cast<u32>(game->character.chassisId)
+                                                           : kNoChassisPreview);
 }
 
 void ShowCustomChar() {

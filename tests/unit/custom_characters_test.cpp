@@ -516,3 +516,17 @@ TEST_F(CustomCharactersTest, ASpaceTypedIntoTheNameIsALetterNotAClick) {
 }
 
 }  // namespace
+
+TEST_F(CustomCharactersTest, WithNoCharacterSavedThePreviewWindowIsEmpty) {
+  ShowCharacterSelect();
+  ShowCustomChar();
+  ASSERT_EQ(data->customRow, -1);
+  for (C3dObject *preview : data->chassisModels) {
+    if (preview) EXPECT_FALSE(preview->IsVisible());
+  }
+  ASSERT_TRUE(Create("Solo"));
+  ASSERT_EQ(data->customRow, 0);
+  const u32 shown = static_cast<u32>(saved->games[0].character.chassisId);
+  ASSERT_NE(data->chassisModels[shown], nullptr);
+  EXPECT_TRUE(data->chassisModels[shown]->IsVisible());
+}
