@@ -522,7 +522,9 @@ TEST_F(CustomCharactersTest, WithNoCharacterSavedThePreviewWindowIsEmpty) {
   ShowCustomChar();
   ASSERT_EQ(data->customRow, -1);
   for (C3dObject *preview : data->chassisModels) {
-    if (preview) EXPECT_FALSE(preview->IsVisible());
+    if (preview) {
+      EXPECT_FALSE(preview->IsVisible());
+    }
   }
   ASSERT_TRUE(Create("Solo"));
   ASSERT_EQ(data->customRow, 0);
