@@ -82,11 +82,7 @@ class GarageDisplayTest : public fixture::GlScene {
 
   // A game frame's passes: the preview into its picture, then the 2D layers.
   fixture::Frame DrawFrame() {
-    graphics->GetObjects().Update3dObjects();
-    Mat4 viewProjection;
-    graphics->ApplyCamera(3, &viewProjection);
-    graphics->RenderOffscreen2();
-    return Draw2d();
+    return Draw2dWithPreview(3, &Cgraphics::RenderOffscreen2);
   }
 
   fixture::ScratchDir dir{"garage_display_test"};

@@ -53,11 +53,7 @@ class MenuSceneDisplayTest : public fixture::GlScene {
   // scene into its picture, then the 2D layers over a black screen.
   fixture::Frame DrawFrame() {
     for (int i = 0; i < 3; ++i) AnimateMenuBackground();
-    graphics->GetObjects().Update3dObjects();
-    Mat4 viewProjection;
-    graphics->ApplyCamera(0, &viewProjection);
-    graphics->RenderOffscreen0();
-    return Draw2d();
+    return Draw2dWithPreview(0, &Cgraphics::RenderOffscreen0);
   }
 
   // The preview at rest in one pose.

@@ -46,7 +46,7 @@ for _ in $(seq 1 20); do
   sleep 1
   alive "during the race"
   snap race
-  diff=$( (compare -metric RMSE "$work/pause1.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+  diff=$(difference pause1 race)
   if awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }'; then raced=1; break; fi
 done
 echo "race against round pause: difference $diff"
@@ -85,7 +85,7 @@ snap back
 # The menus' backdrop drifts and the logo turns, so no two shots of the main
 # menu are alike: the screen must only be far nearer the main menu than the
 # round pause it came from.
-diff=$( (compare -metric RMSE "$work/mainmenu.png" "$work/back.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
-left=$( (compare -metric RMSE "$work/pause2.png" "$work/back.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+diff=$(difference mainmenu back)
+left=$(difference pause2 back)
 echo "main menu again: difference $diff (from the round pause $left)"
 awk -v d="$diff" -v l="$left" 'BEGIN { exit !(d < 0.15 && 2 * d < l) }' || { echo "Quit did not bring back the main menu"; exit 1; }

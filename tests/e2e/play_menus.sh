@@ -11,6 +11,7 @@
 # to X Y, click X Y   the pointer to, or a click at, fractions of the window
 # press KEY        a key held for a few game steps
 # rgb, red_blue, spread NAME X Y W H   what a rectangle of a screenshot shows
+# difference NAME1 NAME2               how far apart two screenshots are
 # expect_button NAME X Y W H           a lit button face there, or the end
 
 click_settle=${click_settle:-0.5}
@@ -94,4 +95,8 @@ expect_button() {
   read -r r b <<< "$(red_blue "$@")"
   echo "$1: button at $2,$3: red $r blue $b"
   [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
+}
+# The root mean square difference of two screenshots, 0 (the same) to 1.
+difference() {
+  (compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p'
 }

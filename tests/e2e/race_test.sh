@@ -46,7 +46,7 @@ for _ in $(seq 1 20); do
   sleep 1
   alive "during the race"
   snap race
-  diff=$( (compare -metric RMSE "$work/course.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+  diff=$(difference course race)
   read -r r g b <<< "$(rgb race 0.01 0.01 0.05 0.07)"
   read -r hr hg hb <<< "$(rgb race 0.12 0.867 0.19 0.1)"
   if awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' && [ "$g" -gt "$r" ] && [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]; then

@@ -38,6 +38,7 @@
 #include "Network/Network.h"
 #include "support/content_fixture.h"
 #include "unit/support/frontend_fixture.h"
+#include "unit/support/game_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -50,23 +51,12 @@ class CircuitTest : public fixture::FrontEndFixture {
 
   // Races are loaded into both worlds as the real game loads them.
   void BeforeMenus() override {
-    SetPlayerObjectLists(&graphics.GetObjects());
-    GetClientWorld().SetBatches(&graphics.GetBatches());
-    GetServerWorld().SetBatches(&graphics.GetBatches());
+    fixture::WireWorlds(graphics);
     SetGameModeReader(GetGameMode);
     *GetCircuitStandings() = CircuitStandings{};
   }
   void TearDown() override {
-    ShutdownNetwork();
-    RemoveAllPlayers(GetClientWorld());
-    RemoveAllPlayers(GetServerWorld());
-    GetClientWorld().Empty();
-    GetServerWorld().Empty();
-    GetClientWorld().flags = GetServerWorld().flags = 0;
-    ResetClientState();
-    ClearMessageLines();
-    ResetHudBlock();
-    while (GetAiCounter() > 0) DecrementAiCounter();
+    fixture::ClearRaces();
     SetGameModeReader(nullptr);
     SetPlayerObjectLists(nullptr);
     *GetCircuitStandings() = CircuitStandings{};
@@ -306,15 +296,7 @@ TEST_F(CircuitTest, TheGarageButtonsServeOnlyCustomCharacters) {
 TEST_F(CircuitTest, QuitOnTheRoundPauseLeavesTheCircuitForTheMainMenu) {
   Click(1, "MainMenu", "Circuit");
   Click(1, "Character", "SelectChar");
-  Cmenu *pause = game->GetMenuChain1().GetMenu("RoundPause");
-  CmenuItem *quit = GetMenuButton("RoundPause", "Quit");
-  f32 mx, mw, my, mh, x, w, y, h;
-  pause->GetRect(&mx, &mw, &my, &mh);
-  quit->GetRect(&x, &w, &y, &h);
-  MenuInput over;
-  over.x = mx + mw * (x + w / 2);
-  over.y = my + mh * (y + h / 2);
-  game->GetMenuChain1().ProcessInput(&over, 0, nullptr);
+  PointAt(1, "RoundPause", "Quit");
   EXPECT_TRUE(Shown(2, "QuitHelp"));
   EXPECT_EQ(Face(1, "RoundPause", "Quit"), "ButtonH.png");
 

@@ -427,23 +427,22 @@ TEST_F(CustomCharactersTest, ASpaceTypedIntoTheNameIsALetterNotAClick) {
   // The pointer rests on "Back" while the player types.
   DisplayModeRow mode;
   graphics.GetDisplayMode(&mode);
-  f32 mx, mw, my, mh, x, w, y, h;
-  game->GetMenuChain2().GetMenu("NewCharacter")->GetRect(&mx, &mw, &my, &mh);
-  GetMenu2Item("NewCharacter", "Back")->GetRect(&x, &w, &y, &h);
-  input.SetCursorPosition(static_cast<i32>((mx + mw * (x + w / 2)) * static_cast<f32>(mode.width)),
-                          static_cast<i32>((my + mh * (y + h / 2)) * static_cast<f32>(mode.height)));
+  const MenuInput back = At(2, "NewCharacter", "Back");
+  input.SetCursorPosition(static_cast<i32>(back.x * static_cast<f32>(mode.width)),
+                          static_cast<i32>(back.y * static_cast<f32>(mode.height)));
   const int kSpace = 57;
+  // A few passes of the input poll and the menu frame.
+  auto pollAndStep = [&] {
+    for (int step = 0; step < 3; ++step) {
+      input.Update();
+      MenuFrame();
+    }
+  };
   PushKeyRecord(kSpace, true);
   input.OnChar(' ');
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   PushKeyRecord(kSpace, false);
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   EXPECT_TRUE(Shown(2, "NewCharacter"));
   EXPECT_EQ(data->screenId, kScreenNewCharacter);
   EXPECT_STREQ(GetTypedCustomName(), " ");
@@ -451,15 +450,9 @@ TEST_F(CustomCharactersTest, ASpaceTypedIntoTheNameIsALetterNotAClick) {
   HideNewCharacter();
   SetMenuActive(2, "NewCharacter", 1);
   PushKeyRecord(kSpace, true);
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   PushKeyRecord(kSpace, false);
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   EXPECT_TRUE(Shown(2, "CustomChar"));
 }
 

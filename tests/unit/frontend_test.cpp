@@ -170,16 +170,8 @@ TEST_F(FrontEndTest, ClicksLeadFromScreenToScreenAndBack) {
 
 TEST_F(FrontEndTest, ButtonsLightUpUnderThePointer) {
   ASSERT_EQ(InitMenus(), 1);
-  CmenuItem *options = GetMenuButton("MainMenu", "Options");
-  ASSERT_NE(options, nullptr);
-  Cmenu *menu = game->GetMenuChain1().GetMenu("MainMenu");
-  f32 mx, mw, my, mh, x, w, y, h;
-  menu->GetRect(&mx, &mw, &my, &mh);
-  options->GetRect(&x, &w, &y, &h);
-  MenuInput over;
-  over.x = mx + mw * (x + w / 2);
-  over.y = my + mh * (y + h / 2);
-  game->GetMenuChain1().ProcessInput(&over, 0, nullptr);
+  ASSERT_NE(GetMenuButton("MainMenu", "Options"), nullptr);
+  PointAt(1, "MainMenu", "Options");
   EXPECT_EQ(Face("MainMenu", "Options"), "ButtonH.png");
   EXPECT_EQ(Face("MainMenu", "Exit"), "Button.png");
   MenuInput away;

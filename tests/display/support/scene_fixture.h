@@ -70,25 +70,17 @@ class GlScene : public ::testing::Test {
   // One frame of the main pass from this view on a cleared back buffer, read
   // back before it is presented.
   Frame Draw(const Mat4 &view, const Mat4 &projection, u32 clearColor) {
-    Frame f;
     GfxDevice *device = graphics->GetDevice();
     graphics->GetObjects().Update3dObjects();
     EXPECT_EQ(device->BeginScene(), 1);
     device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, clearColor, 1.0f, 0);
     graphics->Render3dView(view, projection);
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
+    return ReadBack();
   }
 
   // The 2D layers as a game frame draws them over a black screen, read back
   // before the frame is presented.
   Frame Draw2d() {
-    Frame f;
     GfxDevice *device = graphics->GetDevice();
     EXPECT_EQ(device->BeginScene(), 1);
     device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
@@ -97,13 +89,17 @@ class GlScene : public ::testing::Test {
     graphics->Draw2dLayer0();
     graphics->Get2dLayers().DrawQueuedText();
     graphics->End2dStates();
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
+    return ReadBack();
+  }
+
+  // A menu frame with a 3D preview: `camera` first draws the scene into the
+  // preview's picture with `renderPicture`, then the 2D layers show it.
+  Frame Draw2dWithPreview(i32 camera, void (Cgraphics::*renderPicture)()) {
+    graphics->GetObjects().Update3dObjects();
+    Mat4 viewProjection;
+    graphics->ApplyCamera(camera, &viewProjection);
+    (graphics.get()->*renderPicture)();
+    return Draw2d();
   }
 
   // A rectangle in screen fractions as the back buffer's pixels.
@@ -156,6 +152,20 @@ class GlScene : public ::testing::Test {
   std::filesystem::path previous;
   std::vector<std::string> boxes;
   std::unique_ptr<Cgraphics> graphics;
+
+ private:
+  // The scene begun by the caller, read back, ended and presented.
+  Frame ReadBack() {
+    GfxDevice *device = graphics->GetDevice();
+    Frame f;
+    f.width = Width();
+    f.height = Height();
+    f.pixels.resize(size_t(f.width) * f.height);
+    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
+    EXPECT_EQ(device->EndScene(), 1);
+    device->Present();
+    return f;
+  }
 };
 
 }  // namespace fixture

@@ -101,6 +101,12 @@ class FrontEndFixture : public ::testing::Test {
     }
   }
 
+  // The pointer moved over the middle of a widget, no button pressed.
+  void PointAt(int chain, const char *menuName, const char *itemName) {
+    MenuInput over = At(chain, menuName, itemName);
+    Chain(chain).ProcessInput(&over, 0, nullptr);
+  }
+
   // A full click at the middle of a widget; a missing widget fails the test.
   void Click(int chain, const char *menuName, const char *itemName) {
     Cmenu *menu = Chain(chain).GetMenu(menuName);
