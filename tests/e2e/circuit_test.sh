@@ -37,9 +37,7 @@ expect_round_pause pause1
 # Enter, left on the round pause's button bar: the first race.
 click 0.2952 0.885
 alive "when the race started"
-sleep 6
-alive "during the intro"
-press space
+skip_intro
 # On a busy machine the race can take a while to show: look until it does.
 raced=0
 for _ in $(seq 1 20); do

@@ -12,6 +12,7 @@
 # press KEY        a key held for a few game steps
 # rgb, red_blue, spread NAME X Y W H   what a rectangle of a screenshot shows
 # difference NAME1 NAME2               how far apart two screenshots are
+# skip_intro       once a race is started: its intro flight skipped
 # expect_button NAME X Y W H           a lit button face there, or the end
 
 click_settle=${click_settle:-0.5}
@@ -99,4 +100,12 @@ expect_button() {
 # The root mean square difference of two screenshots, 0 (the same) to 1.
 difference() {
   (compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+# A race's loading and the intro flight over the arena, which Space skips
+# (Escape does nothing while it plays); the countdown and the race follow.
+skip_intro() {
+  sleep 6
+  alive "during the intro"
+  snap intro
+  press space
 }

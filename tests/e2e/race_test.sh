@@ -29,13 +29,7 @@ snap course
 expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
 alive "when the race started"
-
-# The race: loading and the intro flight over the arena, which Space skips
-# (Escape does nothing while it plays), then the countdown and the race.
-sleep 6
-alive "during the intro"
-snap intro
-press space
+skip_intro
 # The race shows within a few seconds; on a busy machine the countdown can
 # take longer, so the screen is looked at until it is the race or time is up.
 # It must not look like the menus, its sky must be the arena's blue-green
