@@ -20,13 +20,9 @@
 
 namespace {
 
-u32 Red(u32 c) { return (c >> 16) & 0xFF; }
-u32 Green(u32 c) { return (c >> 8) & 0xFF; }
-u32 Blue(u32 c) { return c & 0xFF; }
-
-struct PixelRect {
-  u32 left, top, right, bottom;
-};
+using fixture::Blue;
+using fixture::Green;
+using fixture::Red;
 
 class CircuitDisplayTest : public fixture::GlScene {
  protected:
@@ -51,46 +47,8 @@ class CircuitDisplayTest : public fixture::GlScene {
     GlScene::TearDown();
   }
 
-  fixture::Frame Draw2d() {
-    fixture::Frame f;
-    GfxDevice *device = graphics->GetDevice();
-    EXPECT_EQ(device->BeginScene(), 1);
-    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
-    graphics->Begin2dStates();
-    graphics->Draw2dLayer1();
-    graphics->Draw2dLayer0();
-    graphics->Get2dLayers().DrawQueuedText();
-    graphics->End2dStates();
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
-  }
-
   PixelRect ItemRect(int chain, const char *menuName, const char *itemName) {
-    Cmenu *menu = (chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2()).GetMenu(menuName);
-    EXPECT_NE(menu, nullptr) << menuName;
-    CmenuItem *item = menu ? menu->GetItem(itemName) : nullptr;
-    EXPECT_NE(item, nullptr) << itemName;
-    if (!item) return {0, 0, 1, 1};
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    const f32 W = static_cast<f32>(Width()), H = static_cast<f32>(Height());
-    return {static_cast<u32>((mx + mw * x) * W + 0.5f), static_cast<u32>((my + mh * y) * H + 0.5f),
-            static_cast<u32>((mx + mw * (x + w)) * W + 0.5f), static_cast<u32>((my + mh * (y + h)) * H + 0.5f)};
-  }
-
-  // Pixels of a rectangle for which `pick` holds.
-  template <typename Pick>
-  static u32 Count(const fixture::Frame &f, const PixelRect &r, Pick pick) {
-    u32 n = 0;
-    for (u32 y = r.top; y < r.bottom; ++y)
-      for (u32 x = r.left; x < r.right; ++x) n += pick(f.At(x, y)) ? 1 : 0;
-    return n;
+    return GlScene::ItemRect(chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2(), menuName, itemName);
   }
 
   std::unique_ptr<CcharacterList> characters;
@@ -116,7 +74,7 @@ TEST_F(CircuitDisplayTest, TheRoundPauseShowsTheCourseAndSetsThePlayersRowApart)
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 
   // The course picture: the first course's cyan walls on its dark floor.
-  const u32 cyan = Count(f, ItemRect(2, "RoundInfo", "LevelPicture"),
+  const u32 cyan = CountPixels(f, ItemRect(2, "RoundInfo", "LevelPicture"),
                          [](u32 c) { return Blue(c) > 200 && Green(c) > 150 && Red(c) < 150; });
   EXPECT_GT(cyan, 500u);
   // The grey bars of the others against the player's dark row (third).
@@ -128,13 +86,13 @@ TEST_F(CircuitDisplayTest, TheRoundPauseShowsTheCourseAndSetsThePlayersRowApart)
     const std::string name = "Driver" + std::to_string(row);
     const PixelRect r = ItemRect(2, "Status", name.c_str());
     const u32 area = (r.right - r.left) * (r.bottom - r.top);
-    const u32 grey = Count(f, r, greyBar);
+    const u32 grey = CountPixels(f, r, greyBar);
     SCOPED_TRACE(name);
     if (row == 3) EXPECT_LT(grey, area / 5);
     else EXPECT_GT(grey, area / 3);
   }
   // The round to come.
-  EXPECT_GT(Count(f, ItemRect(2, "RoundInfo", "RoundNum"), [](u32 c) { return Red(c) > 200 && Blue(c) < 120; }), 20u);
+  EXPECT_GT(CountPixels(f, ItemRect(2, "RoundInfo", "RoundNum"), [](u32 c) { return Red(c) > 200 && Blue(c) < 120; }), 20u);
 }
 
 TEST_F(CircuitDisplayTest, TheFinalScreenShowsItsCaptionAndOneButton) {
@@ -150,7 +108,7 @@ TEST_F(CircuitDisplayTest, TheFinalScreenShowsItsCaptionAndOneButton) {
   const fixture::Frame f = Draw2d();
   fixture::GlScene::Save(f, "circuit_final.png");
   EXPECT_TRUE(boxes.empty()) << boxes.front();
-  const u32 orange = Count(f, ItemRect(2, "FinalRoundInfo", "Caption"),
+  const u32 orange = CountPixels(f, ItemRect(2, "FinalRoundInfo", "Caption"),
                            [](u32 c) { return Red(c) > 200 && Green(c) > 120 && Blue(c) < 120; });
   EXPECT_GT(orange, 100u);
   const PixelRect quit = ItemRect(1, "FinalRoundPause", "Quit");
@@ -172,7 +130,7 @@ TEST_F(CircuitDisplayTest, TheCourseSelectionShowsTheCoursesPicture) {
   fixture::GlScene::Save(f, "course_select.png");
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   // The second course's green walls.
-  const u32 green = Count(f, ItemRect(2, "CourseSelectTop", "Level"),
+  const u32 green = CountPixels(f, ItemRect(2, "CourseSelectTop", "Level"),
                           [](u32 c) { return Green(c) > 200 && Red(c) < 180 && Blue(c) < 200; });
   EXPECT_GT(green, 500u);
 }

@@ -28,13 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-u32 Red(u32 c) { return (c >> 16) & 0xFF; }
-u32 Green(u32 c) { return (c >> 8) & 0xFF; }
-u32 Blue(u32 c) { return c & 0xFF; }
-
-struct PixelRect {
-  u32 left, top, right, bottom;
-};
+using fixture::Blue;
+using fixture::Green;
+using fixture::Red;
 
 class GarageDisplayTest : public fixture::GlScene {
  protected:
@@ -86,46 +82,7 @@ class GarageDisplayTest : public fixture::GlScene {
 
   // A game frame's passes: the preview into its picture, then the 2D layers.
   fixture::Frame DrawFrame() {
-    graphics->GetObjects().Update3dObjects();
-    Mat4 viewProjection;
-    graphics->ApplyCamera(3, &viewProjection);
-    graphics->RenderOffscreen2();
-    fixture::Frame f;
-    GfxDevice *device = graphics->GetDevice();
-    EXPECT_EQ(device->BeginScene(), 1);
-    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
-    graphics->Begin2dStates();
-    graphics->Draw2dLayer1();
-    graphics->Draw2dLayer0();
-    graphics->Get2dLayers().DrawQueuedText();
-    graphics->End2dStates();
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
-  }
-
-  PixelRect ItemRect(CmenuChain &chain, const char *menuName, const char *itemName) {
-    Cmenu *menu = chain.GetMenu(menuName);
-    CmenuItem *item = menu->GetItem(itemName);
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    const f32 W = static_cast<f32>(Width()), H = static_cast<f32>(Height());
-    return {static_cast<u32>((mx + mw * x) * W + 0.5f), static_cast<u32>((my + mh * y) * H + 0.5f),
-            static_cast<u32>((mx + mw * (x + w)) * W + 0.5f), static_cast<u32>((my + mh * (y + h)) * H + 0.5f)};
-  }
-
-  // Pixels inside the rectangle that pass the test.
-  template <typename Test>
-  static u32 CountPixels(const fixture::Frame &f, const PixelRect &r, Test test) {
-    u32 n = 0;
-    for (u32 y = r.top; y < r.bottom; ++y)
-      for (u32 x = r.left; x < r.right; ++x) n += test(f.At(x, y)) ? 1 : 0;
-    return n;
+    return Draw2dWithPreview(3, &Cgraphics::RenderOffscreen2);
   }
 
   fixture::ScratchDir dir{"garage_display_test"};

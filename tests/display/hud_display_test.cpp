@@ -72,26 +72,6 @@ class HudDisplayTest : public fixture::GlScene {
     return v;
   }
 
-  // The 2D layers as the game's frame draws them, on black.
-  fixture::Frame Draw2d() {
-    fixture::Frame f;
-    GfxDevice *device = graphics->GetDevice();
-    EXPECT_EQ(device->BeginScene(), 1);
-    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
-    graphics->Begin2dStates();
-    graphics->Draw2dLayer1();
-    graphics->Draw2dLayer0();
-    graphics->Get2dLayers().DrawQueuedText();
-    graphics->End2dStates();
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
-  }
-
   static u32 At(const fixture::Frame &f, f32 x, f32 y) {
     return f.At(static_cast<u32>(x * static_cast<f32>(f.width)), static_cast<u32>(y * static_cast<f32>(f.height)));
   }

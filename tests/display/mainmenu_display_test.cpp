@@ -16,13 +16,9 @@
 
 namespace {
 
-u32 Red(u32 c) { return (c >> 16) & 0xFF; }
-u32 Green(u32 c) { return (c >> 8) & 0xFF; }
-u32 Blue(u32 c) { return c & 0xFF; }
-
-struct PixelRect {
-  u32 left, top, right, bottom;
-};
+using fixture::Blue;
+using fixture::Green;
+using fixture::Red;
 
 class MainMenuDisplayTest : public fixture::GlScene {
  protected:
@@ -51,36 +47,7 @@ class MainMenuDisplayTest : public fixture::GlScene {
     graphics->SetCursorPosition(static_cast<i32>(x * Width()), static_cast<i32>(y * Height()));
   }
 
-  // The 2D layers as a game frame draws them, read back.
-  fixture::Frame Draw2d() {
-    fixture::Frame f;
-    GfxDevice *device = graphics->GetDevice();
-    EXPECT_EQ(device->BeginScene(), 1);
-    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
-    graphics->Begin2dStates();
-    graphics->Draw2dLayer1();
-    graphics->Draw2dLayer0();
-    graphics->Get2dLayers().DrawQueuedText();
-    graphics->End2dStates();
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
-  }
-
-  PixelRect ButtonRect(const char *itemName) {
-    Cmenu *menu = game->GetMenuChain1().GetMenu("MainMenu");
-    CmenuItem *item = menu->GetItem(itemName);
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    const f32 W = static_cast<f32>(Width()), H = static_cast<f32>(Height());
-    return {static_cast<u32>((mx + mw * x) * W + 0.5f), static_cast<u32>((my + mh * y) * H + 0.5f),
-            static_cast<u32>((mx + mw * (x + w)) * W + 0.5f), static_cast<u32>((my + mh * (y + h)) * H + 0.5f)};
-  }
+  PixelRect ButtonRect(const char *itemName) { return ItemRect(game->GetMenuChain1(), "MainMenu", itemName); }
 
   std::unique_ptr<Cgame> game;
 };

@@ -23,10 +23,6 @@
 
 namespace {
 
-struct PixelRect {
-  u32 left, top, right, bottom;
-};
-
 class MenuSceneDisplayTest : public fixture::GlScene {
  protected:
   void SetUp() override {
@@ -56,27 +52,8 @@ class MenuSceneDisplayTest : public fixture::GlScene {
   // One game frame's drawing, read back before it is presented: the menu
   // scene into its picture, then the 2D layers over a black screen.
   fixture::Frame DrawFrame() {
-    fixture::Frame f;
     for (int i = 0; i < 3; ++i) AnimateMenuBackground();
-    graphics->GetObjects().Update3dObjects();
-    Mat4 viewProjection;
-    graphics->ApplyCamera(0, &viewProjection);
-    graphics->RenderOffscreen0();
-    GfxDevice *device = graphics->GetDevice();
-    EXPECT_EQ(device->BeginScene(), 1);
-    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
-    graphics->Begin2dStates();
-    graphics->Draw2dLayer1();
-    graphics->Draw2dLayer0();
-    graphics->Get2dLayers().DrawQueuedText();
-    graphics->End2dStates();
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
+    return Draw2dWithPreview(0, &Cgraphics::RenderOffscreen0);
   }
 
   // The preview at rest in one pose.
@@ -89,9 +66,7 @@ class MenuSceneDisplayTest : public fixture::GlScene {
 
   PixelRect ViewRect() const {
     const ScreenRect r = data->modelView->GetRect();
-    const f32 W = static_cast<f32>(Width()), H = static_cast<f32>(Height());
-    return {static_cast<u32>(r.left * W + 0.5f), static_cast<u32>(r.top * H + 0.5f),
-            static_cast<u32>(r.right * W + 0.5f), static_cast<u32>(r.bottom * H + 0.5f)};
+    return ToPixels(r.left, r.top, r.right, r.bottom);
   }
 
   // Pixels of the model view's rectangle (two pixels in from its edges) that

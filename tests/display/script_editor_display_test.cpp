@@ -43,21 +43,7 @@ TEST_F(ScriptEditorDisplayTest, ThePanelShowsTheCameraAndTheWaypoint) {
   ASSERT_EQ(editor->Init(1), 1);
   EnterScriptEditor(nullptr);
   ScriptEditorFrame();
-  fixture::Frame f;
-  GfxDevice *device = graphics->GetDevice();
-  ASSERT_EQ(device->BeginScene(), 1);
-  device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
-  graphics->Begin2dStates();
-  graphics->Draw2dLayer1();
-  graphics->Draw2dLayer0();
-  graphics->Get2dLayers().DrawQueuedText();
-  graphics->End2dStates();
-  f.width = Width();
-  f.height = Height();
-  f.pixels.resize(size_t(f.width) * f.height);
-  ASSERT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-  device->EndScene();
-  device->Present();
+  const fixture::Frame f = Draw2d();
   fixture::GlScene::Save(f, "script_editor.png");
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 

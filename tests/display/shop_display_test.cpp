@@ -28,13 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-u32 Red(u32 c) { return (c >> 16) & 0xFF; }
-u32 Green(u32 c) { return (c >> 8) & 0xFF; }
-u32 Blue(u32 c) { return c & 0xFF; }
-
-struct PixelRect {
-  u32 left, top, right, bottom;
-};
+using fixture::Blue;
+using fixture::Green;
+using fixture::Red;
 
 class ShopDisplayTest : public fixture::GlScene {
  protected:
@@ -74,43 +70,8 @@ class ShopDisplayTest : public fixture::GlScene {
     ShowShop();
   }
 
-  fixture::Frame Draw2d() {
-    fixture::Frame f;
-    GfxDevice *device = graphics->GetDevice();
-    EXPECT_EQ(device->BeginScene(), 1);
-    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
-    graphics->Begin2dStates();
-    graphics->Draw2dLayer1();
-    graphics->Draw2dLayer0();
-    graphics->Get2dLayers().DrawQueuedText();
-    graphics->End2dStates();
-    f.width = Width();
-    f.height = Height();
-    f.pixels.resize(size_t(f.width) * f.height);
-    EXPECT_EQ(device->ReadPixels(0, 0, f.width, f.height, f.pixels.data()), 1);
-    EXPECT_EQ(device->EndScene(), 1);
-    device->Present();
-    return f;
-  }
-
   PixelRect ItemRect(const char *menuName, const char *itemName) {
-    Cmenu *menu = game->GetMenuChain2().GetMenu(menuName);
-    CmenuItem *item = menu->GetItem(itemName);
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    const f32 W = static_cast<f32>(Width()), H = static_cast<f32>(Height());
-    return {static_cast<u32>((mx + mw * x) * W + 0.5f), static_cast<u32>((my + mh * y) * H + 0.5f),
-            static_cast<u32>((mx + mw * (x + w)) * W + 0.5f), static_cast<u32>((my + mh * (y + h)) * H + 0.5f)};
-  }
-
-  // Pixels in a rectangle that pass a test.
-  template <typename Test>
-  u32 Count(const fixture::Frame &f, const PixelRect &r, Test test) {
-    u32 n = 0;
-    for (u32 y = r.top; y < r.bottom; ++y)
-      for (u32 x = r.left; x < r.right; ++x) n += test(f.At(x, y)) ? 1 : 0;
-    return n;
+    return GlScene::ItemRect(game->GetMenuChain2(), menuName, itemName);
   }
 
   fixture::ScratchDir dir{"shop_display_test"};
@@ -131,16 +92,16 @@ TEST_F(ShopDisplayTest, TheOpenTabIsLoweredAndTheIndicatorsLight) {
   auto cyan = [](u32 c) { return Blue(c) > 150 && Red(c) < 90; };
   const PixelRect open = ItemRect("ShopTabBar", "Chassis");
   const PixelRect raised = ItemRect("ShopTabBar", "Engine");
-  EXPECT_GT(Count(f, open, orange), 100u);
-  EXPECT_EQ(Count(f, open, cyan), 0u);
-  EXPECT_GT(Count(f, raised, cyan), 100u);
-  EXPECT_EQ(Count(f, raised, orange), 0u);
+  EXPECT_GT(CountPixels(f, open, orange), 100u);
+  EXPECT_EQ(CountPixels(f, open, cyan), 0u);
+  EXPECT_GT(CountPixels(f, raised, cyan), 100u);
+  EXPECT_EQ(CountPixels(f, raised, orange), 0u);
 
   // Row 1's first indicator is lit green; row 3 is off on the chassis tab.
   auto green = [](u32 c) { return Green(c) > 150 && Blue(c) < 100; };
   const PixelRect q11 = ItemRect("ItemStats", "Q11");
-  EXPECT_GT(Count(f, q11, green), (q11.right - q11.left) * (q11.bottom - q11.top) / 2);
-  EXPECT_EQ(Count(f, ItemRect("ItemStats", "Q31"), green), 0u);
+  EXPECT_GT(CountPixels(f, q11, green), (q11.right - q11.left) * (q11.bottom - q11.top) / 2);
+  EXPECT_EQ(CountPixels(f, ItemRect("ItemStats", "Q31"), green), 0u);
 }
 
 TEST_F(ShopDisplayTest, APriceTooHighIsRed) {
@@ -150,8 +111,8 @@ TEST_F(ShopDisplayTest, APriceTooHighIsRed) {
   auto red = [](u32 c) { return Red(c) > 200 && Green(c) < 80 && Blue(c) < 80; };
   auto white = [](u32 c) { return Red(c) > 220 && Green(c) > 220 && Blue(c) > 220; };
   const PixelRect cost = ItemRect("CostOfItem", "Cost");
-  EXPECT_GT(Count(f, cost, red), 20u);
-  EXPECT_EQ(Count(f, cost, white), 0u);
+  EXPECT_GT(CountPixels(f, cost, red), 20u);
+  EXPECT_EQ(CountPixels(f, cost, white), 0u);
 }
 
 }  // namespace

@@ -5,61 +5,11 @@
 # menu. Arguments: the game binary and the run folder.
 set -euo pipefail
 source "$(dirname "$0")/start_game.sh"
-shots="$rundir/../e2e_shots"
-mkdir -p "$shots"
+shot_prefix=circuit
+source "$(dirname "$0")/play_menus.sh"
 
-mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/circuit_$1.png"; }
+wait_for_menus
 
-for _ in $(seq 1 40); do
-  sleep 0.5
-  alive "during loading"
-  import -window "$wid" "$work/load.png"
-  awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
-done
-sleep 0.5
-read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
-echo "window ${sw}x${sh}"
-
-# Clicks at fractions of the window, from the top left corner (the game
-# moves its cursor by the mouse's motion), the button held a few steps.
-click() {
-  local x y
-  x=$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')
-  y=$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')
-  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1))
-  sleep 0.2
-  xdotool mousemove --window "$wid" 0 0
-  sleep 0.2
-  xdotool mousemove --window "$wid" "$x" "$y"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.5
-}
-# Mean red, green and blue over a rectangle given in window fractions.
-rgb() {
-  local geom
-  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
-    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
-  convert "$work/$1.png" -crop "$geom" +repage \
-    -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
-}
-# The spread of brightness over a rectangle: text or a picture on it, not an
-# empty bar or panel.
-spread() {
-  local geom
-  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
-    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
-  convert "$work/$1.png" -crop "$geom" +repage -format '%[fx:max(standard_deviation.r,max(standard_deviation.g,standard_deviation.b))]' info:
-}
-press() {
-  xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"
-  sleep 0.5
-}
 # The round pause: the standings panel (right) has a lit row of text in each
 # of its eight rows, and the course picture (left) is lit too.
 expect_round_pause() {
@@ -87,16 +37,14 @@ expect_round_pause pause1
 # Enter, left on the round pause's button bar: the first race.
 click 0.2952 0.885
 alive "when the race started"
-sleep 6
-alive "during the intro"
-press space
+skip_intro
 # On a busy machine the race can take a while to show: look until it does.
 raced=0
 for _ in $(seq 1 20); do
   sleep 1
   alive "during the race"
   snap race
-  diff=$( (compare -metric RMSE "$work/pause1.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+  diff=$(difference pause1 race)
   if awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }'; then raced=1; break; fi
 done
 echo "race against round pause: difference $diff"
@@ -135,7 +83,7 @@ snap back
 # The menus' backdrop drifts and the logo turns, so no two shots of the main
 # menu are alike: the screen must only be far nearer the main menu than the
 # round pause it came from.
-diff=$( (compare -metric RMSE "$work/mainmenu.png" "$work/back.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
-left=$( (compare -metric RMSE "$work/pause2.png" "$work/back.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+diff=$(difference mainmenu back)
+left=$(difference pause2 back)
 echo "main menu again: difference $diff (from the round pause $left)"
 awk -v d="$diff" -v l="$left" 'BEGIN { exit !(d < 0.15 && 2 * d < l) }' || { echo "Quit did not bring back the main menu"; exit 1; }

@@ -6,8 +6,9 @@
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 source "$(dirname "$0")/start_game.sh"
-shots="$rundir/../e2e_shots"
-mkdir -p "$shots"
+shot_prefix=custom
+click_settle=0.6
+source "$(dirname "$0")/play_menus.sh"
 
 # The run folder is shared with whoever plays from it: only this test's own
 # character is touched, and it never outlives the test.
@@ -16,49 +17,8 @@ file="$rundir/Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmo
 rm -f "$file"
 trap 'kill "$pid" 2>/dev/null || true; rm -f "$file"; rm -rf "$work"' EXIT
 
-mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/custom_$1.png"; }
+wait_for_menus
 
-for _ in $(seq 1 40); do
-  sleep 0.5
-  alive "during loading"
-  import -window "$wid" "$work/load.png"
-  awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
-done
-sleep 0.5
-read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
-
-# The game moves its cursor by the mouse's motion: the pointer first sweeps
-# to the top left corner, where the game's cursor stops, then goes to the
-# place from there.
-to() {
-  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1))
-  sleep 0.2
-  xdotool mousemove --window "$wid" 0 0
-  sleep 0.2
-  xdotool mousemove --window "$wid" "$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')" \
-    "$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')"
-  sleep 0.3
-}
-click() {
-  to "$1" "$2"
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.6
-}
-red_blue() {
-  local geom
-  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
-    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
-  convert "$work/$1.png" -crop "$geom" +repage -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.b)]' info:
-}
-expect_button() {
-  local r b
-  read -r r b <<< "$(red_blue "$@")"
-  echo "$1: button at $2,$3: red $r blue $b"
-  [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
-}
 # A byte of the saved file, as a number.
 byte_at() { od -An -tu1 -j "$1" -N 1 "$file" | tr -d ' '; }
 

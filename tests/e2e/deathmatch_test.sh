@@ -6,59 +6,12 @@
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 source "$(dirname "$0")/start_game.sh"
-shots="$rundir/../e2e_shots"
-mkdir -p "$shots"
+shot_prefix=deathmatch
+key_hold=0.2
+key_settle=0.2
+source "$(dirname "$0")/play_menus.sh"
 
-mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/deathmatch_$1.png"; }
-
-for _ in $(seq 1 40); do
-  sleep 0.5
-  alive "during loading"
-  import -window "$wid" "$work/load.png"
-  awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
-done
-sleep 0.5
-read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
-
-# The game moves its cursor by the mouse's motion: the pointer sweeps to the
-# top left corner first, then goes to the button; the button is held over a
-# few game steps.
-click() {
-  local x y
-  x=$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')
-  y=$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')
-  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1))
-  sleep 0.2
-  xdotool mousemove --window "$wid" 0 0
-  sleep 0.2
-  xdotool mousemove --window "$wid" "$x" "$y"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.5
-}
-press() {
-  xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1"
-  sleep 0.2
-  xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"
-  sleep 0.2
-}
-rgb() {
-  local geom
-  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
-    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
-  convert "$work/$1.png" -crop "$geom" +repage \
-    -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
-}
-# A button face: blue over red, with some red in it.
-expect_button() {
-  local r g b
-  read -r r g b <<< "$(rgb "$@")"
-  echo "$1: button at $2,$3: red $r blue $b"
-  [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
-}
+wait_for_menus
 
 # Main menu: DeathMatch, bottom left; the character's Select.
 click 0.3464 0.886

@@ -6,65 +6,10 @@
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 source "$(dirname "$0")/start_game.sh"
-shots="$rundir/../e2e_shots"
-mkdir -p "$shots"
+shot_prefix=race
+source "$(dirname "$0")/play_menus.sh"
 
-mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/race_$1.png"; }
-
-# Loading ends with the menus: wait until the window is no longer black.
-for _ in $(seq 1 40); do
-  sleep 0.5
-  alive "during loading"
-  import -window "$wid" "$work/load.png"
-  awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
-done
-sleep 0.5
-read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
-echo "window ${sw}x${sh}"
-
-# Clicks at fractions of the window; the button is held over a few game
-# steps, as the menus take a click from a held button. The game moves its
-# cursor by the mouse's motion, not to where the pointer stands, so the
-# pointer first sweeps to the top left corner, where the game's cursor stops
-# at the window's edge, and then goes to the button from there.
-click() {
-  local x y
-  x=$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')
-  y=$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')
-  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1))
-  sleep 0.2
-  xdotool mousemove --window "$wid" 0 0
-  sleep 0.2
-  xdotool mousemove --window "$wid" "$x" "$y"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.5
-}
-# Mean red and blue over a rectangle given in window fractions.
-red_blue() {
-  local geom
-  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
-    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
-  convert "$work/$1.png" -crop "$geom" +repage -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.b)]' info:
-}
-# A button face: lit blue, with some red in it (the backdrop's grid lines are
-# blue without any).
-expect_button() {
-  local r b
-  read -r r b <<< "$(red_blue "$@")"
-  echo "$1: button at $2,$3: red $r blue $b"
-  [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
-}
-# A key held for a few game steps, so the game's poll sees it go down.
-press() {
-  xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"
-  sleep 0.5
-}
+wait_for_menus
 
 # Main menu (at 0.18,0.63 sized 0.64 x 0.32): Instant Action, top left.
 snap mainmenu
@@ -84,21 +29,7 @@ snap course
 expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
 alive "when the race started"
-
-# The race: loading and the intro flight over the arena, which Space skips
-# (Escape does nothing while it plays), then the countdown and the race.
-sleep 6
-alive "during the intro"
-snap intro
-press space
-# Mean red, green and blue over a rectangle given in window fractions.
-rgb() {
-  local geom
-  geom=$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v sw="$sw" -v sh="$sh" \
-    'BEGIN { printf "%dx%d+%d+%d", w * sw, h * sh, x * sw, y * sh }')
-  convert "$work/$1.png" -crop "$geom" +repage \
-    -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
-}
+skip_intro
 # The race shows within a few seconds; on a busy machine the countdown can
 # take longer, so the screen is looked at until it is the race or time is up.
 # It must not look like the menus, its sky must be the arena's blue-green
@@ -109,7 +40,7 @@ for _ in $(seq 1 20); do
   sleep 1
   alive "during the race"
   snap race
-  diff=$( (compare -metric RMSE "$work/course.png" "$work/race.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p')
+  diff=$(difference course race)
   read -r r g b <<< "$(rgb race 0.01 0.01 0.05 0.07)"
   read -r hr hg hb <<< "$(rgb race 0.12 0.867 0.19 0.1)"
   if awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' && [ "$g" -gt "$r" ] && [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]; then

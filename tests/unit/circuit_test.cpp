@@ -37,106 +37,30 @@
 #include "Game/world/World.h"
 #include "Network/Network.h"
 #include "support/content_fixture.h"
-#include "unit/support/run_folder.h"
+#include "unit/support/frontend_fixture.h"
+#include "unit/support/game_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int NotTheMenus() { return 1; }
-
-class CircuitTest : public ::testing::Test {
+class CircuitTest : public fixture::FrontEndFixture {
  protected:
-  void SetUp() override {
-    oldDir = fs::current_path();
-    fixture::StageFrontEndRunFolder(dir.root);
-    fs::current_path(dir.root);
-    parts = std::make_unique<CpartsData>();
-    characters = std::make_unique<CcharacterList>();
-    levels = std::make_unique<ClevelList>();
-    saved = std::make_unique<CsavedGames>();
-    ASSERT_EQ(graphics.Init(0), 1u);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
-    SetPlayerObjectLists(&graphics.GetObjects());
-    GetClientWorld().SetBatches(&graphics.GetBatches());
-    GetServerWorld().SetBatches(&graphics.GetBatches());
+  CircuitTest()
+      : FrontEndFixture("circuit_test", {.partsData = true, .savedGames = true, .sound = true}) {}
+
+  // Races are loaded into both worlds as the real game loads them.
+  void BeforeMenus() override {
+    fixture::WireWorlds(graphics);
     SetGameModeReader(GetGameMode);
-    sound = std::make_unique<Csound>(44100);
-    SetSound(sound.get());
-    LoadSounds();
     *GetCircuitStandings() = CircuitStandings{};
-    ASSERT_EQ(InitMenus(), 1);
-    data = GetMainMenuData();
   }
   void TearDown() override {
-    ShutdownNetwork();
-    RemoveAllPlayers(GetClientWorld());
-    RemoveAllPlayers(GetServerWorld());
-    GetClientWorld().Empty();
-    GetServerWorld().Empty();
-    GetClientWorld().flags = GetServerWorld().flags = 0;
-    ResetClientState();
-    ClearMessageLines();
-    ResetHudBlock();
-    while (GetAiCounter() > 0) DecrementAiCounter();
-    SetSound(nullptr);
-    sound.reset();
+    fixture::ClearRaces();
     SetGameModeReader(nullptr);
     SetPlayerObjectLists(nullptr);
-    SetGame(nullptr);
-    game.reset();
-    saved.reset();
-    levels.reset();
-    characters.reset();
-    parts.reset();
-    *GetGameSetup() = GameSetup{};
     *GetCircuitStandings() = CircuitStandings{};
-    fs::current_path(oldDir);
-  }
-
-  // A full click (pointer over, button down, up) at the middle of a widget.
-  void Click(int chain, const char *menuName, const char *itemName) {
-    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
-    Cmenu *menu = c.GetMenu(menuName);
-    ASSERT_NE(menu, nullptr) << menuName;
-    CmenuItem *item = menu->GetItem(itemName);
-    ASSERT_NE(item, nullptr) << menuName << "/" << itemName;
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    MenuInput input;
-    input.x = mx + mw * (x + w / 2);
-    input.y = my + mh * (y + h / 2);
-    c.ProcessInput(&input, 0, nullptr);
-    input.button = 1;
-    c.ProcessInput(&input, 0, nullptr);
-    input.button = 0;
-    c.ProcessInput(&input, 0, nullptr);
-  }
-
-  bool Shown(int chain, const char *menuName) {
-    Cmenu *menu = (chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2()).GetMenu(menuName);
-    return menu && menu->IsActive();
-  }
-
-  CmenuItem *Item(int chain, const char *menuName, const char *itemName) {
-    return chain == 1 ? GetMenuButton(menuName, itemName) : GetMenu2Item(menuName, itemName);
-  }
-
-  std::string Label(int chain, const char *menuName, const char *itemName) {
-    CmenuItem *item = Item(chain, menuName, itemName);
-    char text[128] = {};
-    if (item && item->GetType() == kMenuButton) static_cast<Cbutton *>(item)->GetString(text, sizeof text);
-    return text;
-  }
-
-  std::string Face(int chain, const char *menuName, const char *itemName) {
-    CmenuItem *item = Item(chain, menuName, itemName);
-    char name[64] = {};
-    if (item && item->GetGraphic()) item->GetGraphic()->GetTextureName(0, name, sizeof name);
-    return name;
+    FrontEndFixture::TearDown();
   }
 
   // The race is over as EndRound ends it, and the menus take over.
@@ -160,18 +84,6 @@ class CircuitTest : public ::testing::Test {
     data->character = static_cast<u32>(index);
     data->customRow = 0;
   }
-
-  fixture::ScratchDir dir{"circuit_test"};
-  fixture::BoxRecorder boxes;
-  fs::path oldDir;
-  Cgraphics graphics{GfxBackend::Headless};
-  std::unique_ptr<Cgame> game;
-  std::unique_ptr<Csound> sound;
-  std::unique_ptr<CpartsData> parts;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<ClevelList> levels;
-  std::unique_ptr<CsavedGames> saved;
-  MainMenuData *data = nullptr;
 };
 
 TEST_F(CircuitTest, EightRacesFromTheMainMenuToTheFinalScreenAndBack) {
@@ -384,15 +296,7 @@ TEST_F(CircuitTest, TheGarageButtonsServeOnlyCustomCharacters) {
 TEST_F(CircuitTest, QuitOnTheRoundPauseLeavesTheCircuitForTheMainMenu) {
   Click(1, "MainMenu", "Circuit");
   Click(1, "Character", "SelectChar");
-  Cmenu *pause = game->GetMenuChain1().GetMenu("RoundPause");
-  CmenuItem *quit = GetMenuButton("RoundPause", "Quit");
-  f32 mx, mw, my, mh, x, w, y, h;
-  pause->GetRect(&mx, &mw, &my, &mh);
-  quit->GetRect(&x, &w, &y, &h);
-  MenuInput over;
-  over.x = mx + mw * (x + w / 2);
-  over.y = my + mh * (y + h / 2);
-  game->GetMenuChain1().ProcessInput(&over, 0, nullptr);
+  PointAt(1, "RoundPause", "Quit");
   EXPECT_TRUE(Shown(2, "QuitHelp"));
   EXPECT_EQ(Face(1, "RoundPause", "Quit"), "ButtonH.png");
 

@@ -35,49 +35,19 @@
 #include "Platform/input.h"
 #include "Platform/window.h"
 #include "support/content_fixture.h"
-#include "unit/support/run_folder.h"
+#include "unit/support/frontend_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int NotTheMenus() { return 1; }
-
-class CustomCharactersTest : public ::testing::Test {
+class CustomCharactersTest : public fixture::FrontEndFixture {
  protected:
-  void SetUp() override {
-    oldDir = fs::current_path();
-    fixture::StageFrontEndRunFolder(dir.root);
-    fs::current_path(dir.root);
-    parts = std::make_unique<CpartsData>();
-    characters = std::make_unique<CcharacterList>();
-    levels = std::make_unique<ClevelList>();
-    saved = std::make_unique<CsavedGames>();
-    ASSERT_EQ(graphics.Init(0), 1u);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
-    sound = std::make_unique<Csound>(44100);
-    SetSound(sound.get());
-    LoadSounds();
-    SetInput(&input);
-    ASSERT_EQ(InitMenus(), 1);
-    ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
-    data = GetMainMenuData();
-    ASSERT_NE(data, nullptr);
-  }
-  void TearDown() override {
-    SetInput(nullptr);
-    SetSound(nullptr);
-    sound.reset();
-    SetGame(nullptr);
-    game.reset();
-    saved.reset();
-    levels.reset();
-    characters.reset();
-    parts.reset();
-    fs::current_path(oldDir);
-  }
+  CustomCharactersTest()
+      : FrontEndFixture("custom_characters_test",
+                        {.partsData = true, .savedGames = true, .sound = true, .input = true}) {}
+
+  void AfterMenus() override { ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front(); }
 
   // The program as it starts again: the saved games read back from disk
   // into a fresh characters list, and the menus built anew.
@@ -93,17 +63,8 @@ class CustomCharactersTest : public ::testing::Test {
     data = GetMainMenuData();
   }
 
-  bool Shown(int chain, const char *menuName) {
-    Cmenu *menu = (chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2()).GetMenu(menuName);
-    return menu && menu->IsActive();
-  }
-
-  std::string Label(const char *menuName, const char *itemName) {
-    CmenuItem *item = GetMenu2Item(menuName, itemName);
-    char text[128] = {};
-    if (item && item->GetType() == kMenuButton) static_cast<Cbutton *>(item)->GetString(text, sizeof text);
-    return text;
-  }
+  using FrontEndFixture::Label;
+  std::string Label(const char *menuName, const char *itemName) { return Label(2, menuName, itemName); }
 
   // Which of the kind's three bars show ("" none, else "1", "2" or "3").
   std::string ShownBars(char kind) {
@@ -159,19 +120,6 @@ class CustomCharactersTest : public ::testing::Test {
     }
     return fs::path("Saved Games") / (hex + ".bmor");
   }
-
-  fixture::ScratchDir dir{"custom_characters_test"};
-  fixture::BoxRecorder boxes;
-  fs::path oldDir;
-  Cgraphics graphics{GfxBackend::Headless};
-  Cinput input;
-  std::unique_ptr<Cgame> game;
-  std::unique_ptr<Csound> sound;
-  std::unique_ptr<CpartsData> parts;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<ClevelList> levels;
-  std::unique_ptr<CsavedGames> saved;
-  MainMenuData *data = nullptr;
 };
 
 TEST_F(CustomCharactersTest, ThePanelNamesTheCharactersPartsAndGrowsOneBarPerKind) {
@@ -479,23 +427,22 @@ TEST_F(CustomCharactersTest, ASpaceTypedIntoTheNameIsALetterNotAClick) {
   // The pointer rests on "Back" while the player types.
   DisplayModeRow mode;
   graphics.GetDisplayMode(&mode);
-  f32 mx, mw, my, mh, x, w, y, h;
-  game->GetMenuChain2().GetMenu("NewCharacter")->GetRect(&mx, &mw, &my, &mh);
-  GetMenu2Item("NewCharacter", "Back")->GetRect(&x, &w, &y, &h);
-  input.SetCursorPosition(static_cast<i32>((mx + mw * (x + w / 2)) * static_cast<f32>(mode.width)),
-                          static_cast<i32>((my + mh * (y + h / 2)) * static_cast<f32>(mode.height)));
+  const MenuInput back = At(2, "NewCharacter", "Back");
+  input.SetCursorPosition(static_cast<i32>(back.x * static_cast<f32>(mode.width)),
+                          static_cast<i32>(back.y * static_cast<f32>(mode.height)));
   const int kSpace = 57;
+  // A few passes of the input poll and the menu frame.
+  auto pollAndStep = [&] {
+    for (int step = 0; step < 3; ++step) {
+      input.Update();
+      MenuFrame();
+    }
+  };
   PushKeyRecord(kSpace, true);
   input.OnChar(' ');
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   PushKeyRecord(kSpace, false);
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   EXPECT_TRUE(Shown(2, "NewCharacter"));
   EXPECT_EQ(data->screenId, kScreenNewCharacter);
   EXPECT_STREQ(GetTypedCustomName(), " ");
@@ -503,15 +450,9 @@ TEST_F(CustomCharactersTest, ASpaceTypedIntoTheNameIsALetterNotAClick) {
   HideNewCharacter();
   SetMenuActive(2, "NewCharacter", 1);
   PushKeyRecord(kSpace, true);
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   PushKeyRecord(kSpace, false);
-  for (int step = 0; step < 3; ++step) {
-    input.Update();
-    MenuFrame();
-  }
+  pollAndStep();
   EXPECT_TRUE(Shown(2, "CustomChar"));
 }
 

@@ -33,13 +33,11 @@
 #include "Network/MasterServer.h"
 #include "Platform/net.h"
 #include "support/content_fixture.h"
-#include "unit/support/run_folder.h"
+#include "unit/support/frontend_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int NotTheMenus() { return 1; }
 
 // A master server on 127.0.0.1 that answers one list request with `reply`.
 class OneListServer {
@@ -88,51 +86,13 @@ std::string Record(int id, const char *name, const char *ip, int players, const 
          kMasterServerVersion + "\nLastlogin=2026-12-12 12:00:00\nMaxPlayers=" + std::to_string(maxPlayers) + "\n";
 }
 
-class DeathMatchMenus : public ::testing::Test {
+class DeathMatchMenus : public fixture::FrontEndFixture {
  protected:
-  void SetUp() override {
-    oldDir = fs::current_path();
-    fixture::StageFrontEndRunFolder(dir.root);
-    fs::current_path(dir.root);
-    characters = std::make_unique<CcharacterList>();
-    levels = std::make_unique<ClevelList>();
-    ASSERT_EQ(graphics.Init(0), 1u);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
-    SetInput(&input);
-    ASSERT_EQ(InitMenus(), 1);
-    data = GetMainMenuData();
-    ASSERT_NE(data, nullptr);
-  }
+  DeathMatchMenus() : FrontEndFixture("deathmatch_menus_test", {.input = true}) {}
+
   void TearDown() override {
     SetMasterServer(nullptr, 0);
-    SetInput(nullptr);
-    SetGame(nullptr);
-    game.reset();
-    levels.reset();
-    characters.reset();
-    *GetGameSetup() = GameSetup{};
-    fs::current_path(oldDir);
-  }
-
-  // A full click (button down, then up) at the middle of a widget.
-  void Click(int chain, const char *menuName, const char *itemName) {
-    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
-    Cmenu *menu = c.GetMenu(menuName);
-    ASSERT_NE(menu, nullptr) << menuName;
-    CmenuItem *item = menu->GetItem(itemName);
-    ASSERT_NE(item, nullptr) << menuName << "/" << itemName;
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    MenuInput input;
-    input.x = mx + mw * (x + w / 2);
-    input.y = my + mh * (y + h / 2);
-    for (u8 button : {0, 1, 0}) {
-      input.button = button;
-      c.ProcessInput(&input, 0, nullptr);
-    }
+    FrontEndFixture::TearDown();
   }
 
   // Typed text as the menu frame hands it on; '\b' is backspace.
@@ -141,25 +101,11 @@ class DeathMatchMenus : public ::testing::Test {
     ReadTypedText(MenuInput{});
   }
 
-  bool Shown(int chain, const char *menuName) {
-    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
-    Cmenu *menu = c.GetMenu(menuName);
-    return menu && menu->IsActive();
-  }
-
-  std::string Label(const char *menuName, const char *itemName) {
-    CmenuItem *item = GetMenuButton(menuName, itemName);
-    char text[128] = {};
-    if (item && item->GetType() == kMenuButton) static_cast<Cbutton *>(item)->GetString(text, sizeof text);
-    return text;
-  }
-
-  std::string Face(const char *menuName, const char *itemName) {
-    CmenuItem *item = GetMenuButton(menuName, itemName);
-    char name[64] = {};
-    if (item) item->GetGraphic()->GetTextureName(0, name, sizeof name);
-    return name;
-  }
+  // The first chain's buttons by default.
+  using FrontEndFixture::Face;
+  using FrontEndFixture::Label;
+  std::string Label(const char *menuName, const char *itemName) { return Label(1, menuName, itemName); }
+  std::string Face(const char *menuName, const char *itemName) { return Face(1, menuName, itemName); }
 
   std::string BoxText(const char *dialog) {
     Ctextbox *box = GetMenu2Textbox(dialog, "Textbox");
@@ -172,16 +118,6 @@ class DeathMatchMenus : public ::testing::Test {
     Click(1, "Character", "SelectChar");
     Click(1, "DeathMatchHostJoin", "HostOpt");
   }
-
-  fixture::ScratchDir dir{"deathmatch_menus_test"};
-  fixture::BoxRecorder boxes;
-  fs::path oldDir;
-  Cgraphics graphics{GfxBackend::Headless};
-  Cinput input;
-  std::unique_ptr<Cgame> game;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<ClevelList> levels;
-  MainMenuData *data = nullptr;
 };
 
 TEST_F(DeathMatchMenus, ClicksLeadThroughEveryScreenAndBackToTheCharacterSelection) {

@@ -40,13 +40,12 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "support/content_fixture.h"
-#include "unit/support/run_folder.h"
+#include "unit/support/frontend_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int NotTheMenus() { return 1; }
 int SomeRaceStep() { return 1; }
 
 std::string ReadAll(const fs::path &p) {
@@ -70,84 +69,16 @@ std::string ConfigText(int fullScreen, int resolution) {
          "\nCurrentWindowed = " + std::to_string(resolution) + "\nNumbackBuffers = 0\n";
 }
 
-class FrontEndTest : public ::testing::Test {
+// Each test builds the menus itself, at the point it is about.
+class FrontEndTest : public fixture::FrontEndFixture {
  protected:
-  void SetUp() override {
-    oldDir = fs::current_path();
-    // What the front end only reads is linked; what it writes is copied.
-    fixture::StageFrontEndRunFolder(dir.root);
-    fs::current_path(dir.root);
-    characters = std::make_unique<CcharacterList>();
-    levels = std::make_unique<ClevelList>();
-    ASSERT_EQ(graphics.Init(0), 1u);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    graphics.CreateCursor(0.05f, 0.05f, "cursor.png");
-    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
-    sound = std::make_unique<Csound>(44100);
-    SetSound(sound.get());
-    LoadSounds();
-  }
-  void TearDown() override {
-    SetSound(nullptr);
-    sound.reset();
-    SetGame(nullptr);
-    game.reset();
-    levels.reset();
-    characters.reset();
-    *GetGameSetup() = GameSetup{};
-    fs::current_path(oldDir);
-  }
+  FrontEndTest() : FrontEndFixture("frontend_test", {.sound = true, .cursor = true, .menus = false}) {}
 
-  // A full click (button down, then up) at the middle of a widget, handed to
-  // its chain as the menu frame would.
-  void Click(int chain, const char *menuName, const char *itemName) {
-    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
-    Cmenu *menu = c.GetMenu(menuName);
-    ASSERT_NE(menu, nullptr) << menuName;
-    CmenuItem *item = menu->GetItem(itemName);
-    ASSERT_NE(item, nullptr) << menuName << "/" << itemName;
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    MenuInput input;
-    input.x = mx + mw * (x + w / 2);
-    input.y = my + mh * (y + h / 2);
-    c.ProcessInput(&input, 0, nullptr);
-    input.button = 1;
-    c.ProcessInput(&input, 0, nullptr);
-    input.button = 0;
-    c.ProcessInput(&input, 0, nullptr);
-  }
-
-  bool Shown(int chain, const char *menuName) {
-    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
-    Cmenu *menu = c.GetMenu(menuName);
-    return menu && menu->IsActive();
-  }
-
+  using FrontEndFixture::Face;
+  // The picture of a widget of either chain, the second looked at first.
   std::string Face(const char *menuName, const char *itemName) {
     CmenuItem *item = GetMenu2Item(menuName, itemName);
-    if (!item) item = GetMenuButton(menuName, itemName);
-    char name[64] = {};
-    if (item) item->GetGraphic()->GetTextureName(0, name, sizeof name);
-    return name;
-  }
-
-  fixture::ScratchDir dir{"frontend_test"};
-  fixture::BoxRecorder boxes;
-  fs::path oldDir;
-  Cgraphics graphics{GfxBackend::Headless};
-  std::unique_ptr<Cgame> game;
-  std::unique_ptr<Csound> sound;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<ClevelList> levels;
-
-  std::string Label(int chain, const char *menuName, const char *itemName) {
-    CmenuItem *item = chain == 1 ? GetMenuButton(menuName, itemName) : GetMenu2Item(menuName, itemName);
-    char text[128] = {};
-    if (item && item->GetType() == kMenuButton) static_cast<Cbutton *>(item)->GetString(text, sizeof text);
-    return text;
+    return FaceOf(item ? item : GetMenuButton(menuName, itemName));
   }
 };
 
@@ -239,16 +170,8 @@ TEST_F(FrontEndTest, ClicksLeadFromScreenToScreenAndBack) {
 
 TEST_F(FrontEndTest, ButtonsLightUpUnderThePointer) {
   ASSERT_EQ(InitMenus(), 1);
-  CmenuItem *options = GetMenuButton("MainMenu", "Options");
-  ASSERT_NE(options, nullptr);
-  Cmenu *menu = game->GetMenuChain1().GetMenu("MainMenu");
-  f32 mx, mw, my, mh, x, w, y, h;
-  menu->GetRect(&mx, &mw, &my, &mh);
-  options->GetRect(&x, &w, &y, &h);
-  MenuInput over;
-  over.x = mx + mw * (x + w / 2);
-  over.y = my + mh * (y + h / 2);
-  game->GetMenuChain1().ProcessInput(&over, 0, nullptr);
+  ASSERT_NE(GetMenuButton("MainMenu", "Options"), nullptr);
+  PointAt(1, "MainMenu", "Options");
   EXPECT_EQ(Face("MainMenu", "Options"), "ButtonH.png");
   EXPECT_EQ(Face("MainMenu", "Exit"), "Button.png");
   MenuInput away;

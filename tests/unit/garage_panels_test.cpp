@@ -30,13 +30,11 @@
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
 #include "support/content_fixture.h"
-#include "unit/support/run_folder.h"
+#include "unit/support/frontend_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int NotTheMenus() { return 1; }
 
 std::string ReadAll(const fs::path &p) {
   std::ifstream in(p, std::ios::binary);
@@ -57,22 +55,12 @@ std::ostream &operator<<(std::ostream &os, const Rgb &c) {
 // class 1), 2 Hornet (engine class 2), 3 Bulwark (shield and neon class 2,
 // engine class 1); engines 0 class 1, 1 class 2, 2 class 3; shields 0-2
 // class 1, 3-5 class 2.
-class GaragePanelsTest : public ::testing::Test {
+class GaragePanelsTest : public fixture::FrontEndFixture {
  protected:
-  void SetUp() override {
-    oldDir = fs::current_path();
-    fixture::StageFrontEndRunFolder(dir.root);
-    fs::current_path(dir.root);
-    parts = std::make_unique<CpartsData>();
-    characters = std::make_unique<CcharacterList>();
-    saved = std::make_unique<CsavedGames>();
-    levels = std::make_unique<ClevelList>();
-    ASSERT_EQ(graphics.Init(0), 1u);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    graphics.CreateCursor(0.05f, 0.05f, "cursor.png");
-    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
-    ASSERT_EQ(InitMenus(), 1);
+  GaragePanelsTest()
+      : FrontEndFixture("garage_panels_test", {.partsData = true, .savedGames = true, .cursor = true}) {}
+
+  void AfterMenus() override {
     garage = GetGarage();
     ASSERT_NE(garage, nullptr);
 
@@ -91,12 +79,6 @@ class GaragePanelsTest : public ::testing::Test {
     record.ownedNeons = 1u << 0;
     ASSERT_NE(saved->SaveNew(record), 0);
     ASSERT_EQ(saved->games.size(), 1u);
-  }
-  void TearDown() override {
-    SetGame(nullptr);
-    game.reset();
-    saved.reset();
-    fs::current_path(oldDir);
   }
 
   // What a Garage button does, then one step of the menu frame.
@@ -179,29 +161,11 @@ class GaragePanelsTest : public ::testing::Test {
     box->GetText()->GetColor(c);
     return {c[0], c[1], c[2]};
   }
-  std::string Face(const char *menuName, const char *itemName) {
-    char name[128] = {};
-    ItemOf(menuName, itemName)->GetGraphic()->GetTextureName(0, name, sizeof name);
-    return name;
-  }
-  std::string Label(const char *itemName) {
-    char text[64] = {};
-    static_cast<Cbutton *>(ItemOf("MAIN", itemName))->GetString(text, sizeof text);
-    return text;
-  }
+  std::string Face(const char *menuName, const char *itemName) { return FaceOf(ItemOf(menuName, itemName)); }
+  std::string Label(const char *itemName) { return LabelOf(ItemOf("MAIN", itemName)); }
   u8 LabelAlpha(const char *itemName) {
     return static_cast<Cbutton *>(ItemOf("MAIN", itemName))->GetText()->GetAlpha();
   }
-
-  fixture::ScratchDir dir{"garage_panels_test"};
-  fixture::BoxRecorder boxes;
-  fs::path oldDir;
-  std::unique_ptr<CpartsData> parts;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<CsavedGames> saved;
-  std::unique_ptr<ClevelList> levels;
-  Cgraphics graphics{GfxBackend::Headless};
-  std::unique_ptr<Cgame> game;
   Cgarage *garage = nullptr;
 };
 

@@ -33,84 +33,17 @@
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "support/content_fixture.h"
-#include "unit/support/run_folder.h"
+#include "unit/support/frontend_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int NotTheMenus() { return 1; }
-
-class MenuSceneTest : public ::testing::Test {
+class MenuSceneTest : public fixture::FrontEndFixture {
  protected:
-  void SetUp() override {
-    oldDir = fs::current_path();
-    fixture::StageFrontEndRunFolder(dir.root);
-    fs::current_path(dir.root);
-    characters = std::make_unique<CcharacterList>();
-    parts = std::make_unique<CpartsData>();
-    levels = std::make_unique<ClevelList>();
-    ASSERT_EQ(graphics.Init(0), 1u);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
-    sound = std::make_unique<Csound>(44100);
-    SetSound(sound.get());
-    LoadSounds();
-    ASSERT_EQ(InitMenus(), 1);
-    data = GetMainMenuData();
-    ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
-  }
-  void TearDown() override {
-    SetSound(nullptr);
-    sound.reset();
-    SetGame(nullptr);
-    game.reset();
-    levels.reset();
-    parts.reset();
-    characters.reset();
-    *GetGameSetup() = GameSetup{};
-    fs::current_path(oldDir);
-  }
+  MenuSceneTest() : FrontEndFixture("menuscene_test", {.partsData = true, .sound = true}) {}
 
-  CmenuChain &Chain(int chain) { return chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2(); }
-
-  // The middle of a widget in screen fractions.
-  MenuInput At(int chain, const char *menuName, const char *itemName) {
-    Cmenu *menu = Chain(chain).GetMenu(menuName);
-    CmenuItem *item = menu ? menu->GetItem(itemName) : nullptr;
-    EXPECT_NE(item, nullptr) << menuName << "/" << itemName;
-    MenuInput input;
-    if (!item) return input;
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    input.x = mx + mw * (x + w / 2);
-    input.y = my + mh * (y + h / 2);
-    return input;
-  }
-
-  // The pointer to a place, pressed there, and let go.
-  void ClickAt(int chain, MenuInput input) {
-    Chain(chain).ProcessInput(&input, 0, nullptr);
-    input.button = 1;
-    Chain(chain).ProcessInput(&input, 0, nullptr);
-    input.button = 0;
-    Chain(chain).ProcessInput(&input, 0, nullptr);
-  }
-
-  bool Shown(int chain, const char *menuName) {
-    Cmenu *menu = Chain(chain).GetMenu(menuName);
-    return menu && menu->IsActive();
-  }
-
-  std::string Face(int chain, const char *menuName, const char *itemName) {
-    CmenuItem *item = chain == 1 ? GetMenuButton(menuName, itemName) : GetMenu2Item(menuName, itemName);
-    char name[64] = {};
-    if (item) item->GetGraphic()->GetTextureName(0, name, sizeof name);
-    return name;
-  }
+  void AfterMenus() override { ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front(); }
 
   std::set<const C3dObject *> Visible() {
     std::set<const C3dObject *> out;
@@ -118,17 +51,6 @@ class MenuSceneTest : public ::testing::Test {
       if (o.IsVisible()) out.insert(&o);
     return out;
   }
-
-  fixture::ScratchDir dir{"menuscene_test"};
-  fixture::BoxRecorder boxes;
-  fs::path oldDir;
-  Cgraphics graphics{GfxBackend::Headless};
-  std::unique_ptr<Cgame> game;
-  std::unique_ptr<Csound> sound;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<CpartsData> parts;
-  std::unique_ptr<ClevelList> levels;
-  MainMenuData *data = nullptr;
 };
 
 constexpr u32 kSceneObjects = 11 + 3 + 3 + 3 * 9;

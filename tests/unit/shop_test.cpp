@@ -27,13 +27,11 @@
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
 #include "support/content_fixture.h"
-#include "unit/support/run_folder.h"
+#include "unit/support/frontend_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int NotTheMenus() { return 1; }
 
 struct GarageCall {
   int calls = 0;
@@ -47,35 +45,17 @@ int RecordGarage(i32 row, i32 mode) {
   return 1;
 }
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public fixture::FrontEndFixture {
  protected:
-  void SetUp() override {
-    oldDir = fs::current_path();
-    fixture::StageFrontEndRunFolder(dir.root);
-    fs::current_path(dir.root);
-    parts = std::make_unique<CpartsData>();
-    characters = std::make_unique<CcharacterList>();
-    levels = std::make_unique<ClevelList>();
-    saved = std::make_unique<CsavedGames>();
-    ASSERT_EQ(graphics.Init(0), 1u);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
-    ASSERT_EQ(InitMenus(), 1);
-    data = GetMainMenuData();
-    ASSERT_NE(data, nullptr);
+  ShopTest() : FrontEndFixture("shop_test", {.partsData = true, .savedGames = true}) {}
+
+  void AfterMenus() override {
     garageCall = {};
     SetShopGarageOpener(RecordGarage);
   }
   void TearDown() override {
     SetShopGarageOpener(nullptr);
-    SetGame(nullptr);
-    game.reset();
-    saved.reset();
-    levels.reset();
-    characters.reset();
-    parts.reset();
-    fs::current_path(oldDir);
+    FrontEndFixture::TearDown();
   }
 
   // A custom character owning the first part of each kind (and no shield),
@@ -106,30 +86,8 @@ class ShopTest : public ::testing::Test {
     return read;
   }
 
-  void Click(int chain, const char *menuName, const char *itemName) {
-    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
-    Cmenu *menu = c.GetMenu(menuName);
-    ASSERT_NE(menu, nullptr) << menuName;
-    CmenuItem *item = menu->GetItem(itemName);
-    ASSERT_NE(item, nullptr) << menuName << "/" << itemName;
-    f32 mx, mw, my, mh, x, w, y, h;
-    menu->GetRect(&mx, &mw, &my, &mh);
-    item->GetRect(&x, &w, &y, &h);
-    MenuInput input;
-    input.x = mx + mw * (x + w / 2);
-    input.y = my + mh * (y + h / 2);
-    for (u8 button : {0, 1, 0}) {
-      input.button = button;
-      c.ProcessInput(&input, 0, nullptr);
-    }
-  }
-
-  std::string Label(const char *menuName, const char *itemName) {
-    CmenuItem *item = GetMenu2Item(menuName, itemName);
-    char text[128] = {};
-    if (item && item->GetType() == kMenuButton) static_cast<Cbutton *>(item)->GetString(text, sizeof text);
-    return text;
-  }
+  using FrontEndFixture::Label;
+  std::string Label(const char *menuName, const char *itemName) { return Label(2, menuName, itemName); }
   bool Lit(const char *itemName) {
     CmenuItem *item = GetMenu2Item("ItemStats", itemName);
     return item && item->GetGraphic() && item->GetGraphic()->IsVisible();
@@ -140,23 +98,7 @@ class ShopTest : public ::testing::Test {
     for (int k = 1; k <= 3; ++k) n += Lit(("Q" + std::to_string(row) + std::to_string(k)).c_str());
     return n;
   }
-  bool Shown(int chain, const char *menuName) {
-    CmenuChain &c = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
-    Cmenu *menu = c.GetMenu(menuName);
-    return menu && menu->IsActive();
-  }
   std::string Name() { return Label("ItemStats", "Name"); }
-
-  fixture::ScratchDir dir{"shop_test"};
-  fixture::BoxRecorder boxes;
-  fs::path oldDir;
-  std::unique_ptr<CpartsData> parts;
-  std::unique_ptr<CcharacterList> characters;
-  std::unique_ptr<ClevelList> levels;
-  std::unique_ptr<CsavedGames> saved;
-  Cgraphics graphics{GfxBackend::Headless};
-  std::unique_ptr<Cgame> game;
-  MainMenuData *data = nullptr;
 };
 
 TEST_F(ShopTest, PricesFollowThePartLevel) {

@@ -64,6 +64,29 @@ inline int TestMenus() {
 }
 inline int TestIdle() { return 1; }
 
+// Both worlds' players drawn by this graphics system, as main wires them.
+inline void WireWorlds(Cgraphics &graphics) {
+  SetPlayerObjectLists(&graphics.GetObjects());
+  GetClientWorld().SetBatches(&graphics.GetBatches());
+  GetServerWorld().SetBatches(&graphics.GetBatches());
+}
+
+// What races leave behind cleared away: the network, both worlds' players
+// and flags, the client's state, the feed lines, the HUD and the AI drivers.
+inline void ClearRaces() {
+  ShutdownNetwork();
+  RemoveAllPlayers(GetClientWorld());
+  RemoveAllPlayers(GetServerWorld());
+  GetClientWorld().Empty();
+  GetServerWorld().Empty();
+  GetClientWorld().flags = GetServerWorld().flags = 0;
+  ResetClientState();
+  // The feed lines and HUD elements live in the graphics system's layer 1.
+  ClearMessageLines();
+  ResetHudBlock();
+  while (GetAiCounter() > 0) DecrementAiCounter();
+}
+
 class GameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,9 +100,7 @@ class GameFixture : public ::testing::Test {
     ready = ready && graphics.GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
     game = std::make_unique<Cgame>(&graphics, TestIdle);
     SetGame(game.get());
-    SetPlayerObjectLists(&graphics.GetObjects());
-    GetClientWorld().SetBatches(&graphics.GetBatches());
-    GetServerWorld().SetBatches(&graphics.GetBatches());
+    WireWorlds(graphics);
     SetVehicleInput(&keys);
     SetGameModeReader(ReadTestGameMode);
     SetReturnToMenus(TestMenus);
@@ -90,18 +111,8 @@ class GameFixture : public ::testing::Test {
     SetManualClock(clock);
   }
   void TearDown() override {
-    ShutdownNetwork();
-    RemoveAllPlayers(GetClientWorld());
-    RemoveAllPlayers(GetServerWorld());
-    GetClientWorld().Empty();
-    GetServerWorld().Empty();
-    GetClientWorld().flags = GetServerWorld().flags = 0;
+    ClearRaces();
     GetClientWorld().tick = GetServerWorld().tick = 0;
-    ResetClientState();
-    // The feed lines and HUD elements live in this graphics system's layer 1.
-    ClearMessageLines();
-    ResetHudBlock();
-    while (GetAiCounter() > 0) DecrementAiCounter();
     SetReturnToMenus(nullptr);
     SetGameModeReader(nullptr);
     SetVehicleInput(nullptr);
