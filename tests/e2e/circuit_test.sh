@@ -75,15 +75,21 @@ number=$( (compare -metric AE -fuzz 10% "$work/number1.png" "$work/number2.png" 
 echo "round number pixels changed: $number"
 [ "$number" -gt 20 ] || { echo "the round number did not move on"; exit 1; }
 
-# Quit, right on the button bar: the main menu.
+# Quit, right on the button bar: the main menu. The pointer then moves off
+# the Exit button that takes Quit's place, so every face shows plain.
 click 0.6998 0.885
 alive "after Quit"
-sleep 0.5
+to 0.5 0.3
 snap back
-# The menus' backdrop drifts and the logo turns, so no two shots of the main
-# menu are alike: the screen must only be far nearer the main menu than the
-# round pause it came from.
-diff=$(difference mainmenu back)
+# The main menu's six buttons stand where the round pause was (the menus'
+# backdrop drifts and the logo turns, so the shot as a whole never repeats).
+for col in 0 1; do
+  for row in 0 1 2; do
+    x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
+    y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
+    expect_button back "$x" "$y" 0.2816 0.0512
+  done
+done
 left=$(difference pause2 back)
-echo "main menu again: difference $diff (from the round pause $left)"
-awk -v d="$diff" -v l="$left" 'BEGIN { exit !(d < 0.15 && 2 * d < l) }' || { echo "Quit did not bring back the main menu"; exit 1; }
+echo "main menu against the round pause: difference $left"
+awk -v l="$left" 'BEGIN { exit !(l > 0.08) }' || { echo "Quit did not leave the round pause"; exit 1; }
