@@ -83,13 +83,7 @@ to 0.5 0.3
 snap back
 # The main menu's six buttons stand where the round pause was (the menus'
 # backdrop drifts and the logo turns, so the shot as a whole never repeats).
-for col in 0 1; do
-  for row in 0 1 2; do
-    x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
-    y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
-    expect_button back "$x" "$y" 0.2816 0.0512
-  done
-done
+expect_main_menu back
 left=$(difference pause2 back)
 echo "main menu against the round pause: difference $left"
 awk -v l="$left" 'BEGIN { exit !(l > 0.08) }' || { echo "Quit did not leave the round pause"; exit 1; }

@@ -97,6 +97,17 @@ expect_button() {
   echo "$1: button at $2,$3: red $r blue $b"
   [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
 }
+# The main menu's six buttons (two columns of three) on a shot.
+expect_main_menu() {
+  local col row x y
+  for col in 0 1; do
+    for row in 0 1 2; do
+      x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
+      y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
+      expect_button "$1" "$x" "$y" 0.2816 0.0512
+    done
+  done
+}
 # The root mean square difference of two screenshots, 0 (the same) to 1.
 difference() {
   (compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p'

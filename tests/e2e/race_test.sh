@@ -61,13 +61,7 @@ click 0.5 0.584
 alive "after quitting the race"
 sleep 1
 snap back
-for col in 0 1; do
-  for row in 0 1 2; do
-    x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
-    y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
-    expect_button back "$x" "$y" 0.2816 0.0512
-  done
-done
+expect_main_menu back
 
 # Exit, bottom right of the main menu.
 click 0.6536 0.886
