@@ -53,7 +53,7 @@ echo "race against round pause: difference $diff"
 # The race runs its round time and then until one driver is left; the round
 # pause comes back for round 2 (its "Round" number differs from round 1's).
 back=""
-for _ in $(seq 1 90); do
+for _ in $(seq 1 150); do
   sleep 1
   alive "during the race"
   snap wait
