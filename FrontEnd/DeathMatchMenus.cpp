@@ -645,14 +645,17 @@ int OnConnectErrorOk(CmenuObject *, MenuEventArg) {
   return 1;
 }
 
-void BindDeathMatchButtons() {
+void BindDeathMatchHostJoinButtons() {
   const MenuBinding chain1[] = {
       {"DeathMatchHostJoin", "JoinOpt", OnJoinOpt, OnButtonMouseOver, OnButtonMouseOut},
       {"DeathMatchHostJoin", "HostOpt", OnHostOpt, OnButtonMouseOver, OnButtonMouseOut},
       {"DeathMatchHostJoin", "BackFromHostJoin", OnBackFromHostJoin, OnButtonMouseOver, OnButtonMouseOut},
-      {"DeathMatchJoinOpt", "TCPOpt", OnTCPOpt, OnButtonMouseOver, OnButtonMouseOut},
-      {"DeathMatchJoinOpt", "InternetOpt", OnInternetOpt, OnButtonMouseOver, OnButtonMouseOut},
-      {"DeathMatchJoinOpt", "BackFromJoinOpt", OnBackFromJoinOpt, OnButtonMouseOver, OnButtonMouseOut},
+  };
+  BindMenuItems(1, chain1);
+}
+
+void BindDeathMatchHostOptButtons() {
+  const MenuBinding chain1[] = {
       {"DeathMatchHostOpt", "StartHostGame", OnStartHostGame, OnButtonMouseOver, OnButtonMouseOut},
       {"DeathMatchHostOpt", "ChangeServerName", OnChangeServerName, OnButtonMouseOver, OnButtonMouseOut},
       {"DeathMatchHostOpt", "ChangePortNumber", OnChangePortNumber, OnButtonMouseOver, OnButtonMouseOut},
@@ -664,6 +667,19 @@ void BindDeathMatchButtons() {
       {"DeathMatchHostOpt", "RaiseTime", OnRaiseTime, nullptr, nullptr},
       {"DeathMatchHostOpt", "LowerTimeMin", OnLowerTimeMin, nullptr, nullptr},
       {"DeathMatchHostOpt", "RaiseTimeMin", OnRaiseTimeMin, nullptr, nullptr},
+  };
+  BindMenuItems(1, chain1);
+  if (Cslider *slider = GetMenu2Slider("MultiSelectPanel", "AISlider")) {
+    slider->SetCallback(OnAISliderChange);
+    slider->SetPressCallback(OnAISliderPress);
+  }
+}
+
+void BindDeathMatchJoinButtons() {
+  const MenuBinding chain1[] = {
+      {"DeathMatchJoinOpt", "TCPOpt", OnTCPOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchJoinOpt", "InternetOpt", OnInternetOpt, OnButtonMouseOver, OnButtonMouseOut},
+      {"DeathMatchJoinOpt", "BackFromJoinOpt", OnBackFromJoinOpt, OnButtonMouseOver, OnButtonMouseOut},
       {"DeathMatchTCPOpt", "ConnectIP", OnConnectIP, OnButtonMouseOver, OnButtonMouseOut},
       {"DeathMatchTCPOpt", "ChangeIPAddress", OnChangeIPAddress, OnButtonMouseOver, OnButtonMouseOut},
       {"DeathMatchTCPOpt", "ChangeCPortNumber", OnChangeCPortNumber, OnButtonMouseOver, OnButtonMouseOut},
@@ -673,8 +689,18 @@ void BindDeathMatchButtons() {
       {"InternetServer", "Refresh", OnRefresh, OnButtonMouseOver, OnButtonMouseOut},
       {"InternetServer", "Up", OnServersUp, nullptr, nullptr},
       {"InternetServer", "Down", OnServersDown, nullptr, nullptr},
-      {"ConnectError", "Ok", OnConnectErrorOk, OnButtonMouseOver, OnButtonMouseOut},
   };
+  BindMenuItems(1, chain1);
+  if (Clistbox *list = GetMenuListbox("InternetServer", "NameBox")) list->SetCallback(SelectServerRow);
+}
+
+void BindConnectErrorButtons() {
+  BindMenuItem(1, {"ConnectError", "Ok", OnConnectErrorOk, OnButtonMouseOver, OnButtonMouseOut});
+  // The client game brings these screens up when a join fails or a game is lost.
+  SetConnectionScreens(HideConnecting, ShowConnectError);
+}
+
+void BindTextDialogButtons() {
   const MenuBinding chain2[] = {
       {"ChangeIP", "Enter", OnChangeIPEnter, OnButtonMouseOver, OnButtonMouseOut},
       {"ChangeIP", "Back", OnChangeIPBack, OnButtonMouseOver, OnButtonMouseOut},
@@ -685,14 +711,7 @@ void BindDeathMatchButtons() {
       {"ChangeServerName", "Enter", OnChangeServerNameEnter, OnButtonMouseOver, OnButtonMouseOut},
       {"ChangeServerName", "Back", OnChangeServerNameBack, OnButtonMouseOver, OnButtonMouseOut},
   };
-  BindMenuItems(1, chain1);
   BindMenuItems(2, chain2);
-
-  if (Cslider *slider = GetMenu2Slider("MultiSelectPanel", "AISlider")) {
-    slider->SetCallback(OnAISliderChange);
-    slider->SetPressCallback(OnAISliderPress);
-  }
-  if (Clistbox *list = GetMenuListbox("InternetServer", "NameBox")) list->SetCallback(SelectServerRow);
   const struct {
     const char *menu;
     MenuItemCallback key;
@@ -704,6 +723,4 @@ void BindDeathMatchButtons() {
   };
   for (const auto &b : boxes)
     if (Ctextbox *box = GetMenu2Textbox(b.menu, "Textbox")) box->SetKeyCallback(b.key);
-
-  SetConnectionScreens(HideConnecting, ShowConnectError);
 }

@@ -84,6 +84,11 @@ int OnDeathMatchClick(CmenuObject *object, MenuEventArg arg);
 // "ConnectError"'s Ok: back to joining by address.
 int OnConnectErrorOk(CmenuObject *object, MenuEventArg arg);
 
-// Binds every widget above and installs the connecting and error screens
-// with the game client.
-void BindDeathMatchButtons();
+// The binders of the DeathMatch screens, one per screen (the join binder
+// takes the join-by-address and server-list screens); the connection-error
+// binder also installs the connecting and error screens with the game client.
+void BindDeathMatchHostJoinButtons();
+void BindDeathMatchHostOptButtons();
+void BindDeathMatchJoinButtons();
+void BindConnectErrorButtons();
+void BindTextDialogButtons();

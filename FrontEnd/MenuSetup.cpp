@@ -172,7 +172,11 @@ void BindAllMenuButtons() {
   BindOptionsButtons();
   BindPauseButtons();
   BindTryAgainButtons();
-  BindDeathMatchButtons();
+  BindDeathMatchHostJoinButtons();
+  BindDeathMatchHostOptButtons();
+  BindDeathMatchJoinButtons();
+  BindConnectErrorButtons();
+  BindTextDialogButtons();
   BindGraphicConfigButtons();
   BindCharacterPreviewButtons();
   BindHelpTexts();

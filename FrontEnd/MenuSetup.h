@@ -38,7 +38,6 @@ void BindOptionsButtons();
 void BindGraphicConfigButtons();
 // The round pause, the final round screen and the course selection's garage.
 void BindRoundPauseButtons();
-void BindDeathMatchButtons();
 
 // The last confirmed server name; null before InitMenus.
 char *GetSavedServerName();
