@@ -115,6 +115,7 @@ void Cmenu::SetActive(u8 on) {
     if (chain) chain->ActivateMenu(this);
     RunMenuCallback(onShow, this, MenuValueArg(1));
   } else if (!on && IsActive()) {
+    for (auto &item : items) item->LeaveOnHide();
     if (chain) chain->DeactivateMenu(this);
     RunMenuCallback(onShow, this, MenuValueArg(0));
   }

@@ -31,6 +31,14 @@ int CmenuItem::FireMouseOut(const MenuInput *input) {
   return RunMenuCallback(onOut, this, MenuInputArg(input));
 }
 
+void CmenuItem::LeaveOnHide() {
+  if (!hover) return;
+  MenuInput at;
+  at.x = lastX;
+  at.y = lastY;
+  FireMouseOut(&at);
+}
+
 int CmenuItem::FireMove(const MenuInput *input) {
   lastX = input->x;
   lastY = input->y;

@@ -57,6 +57,9 @@ class CmenuItem : public CmenuObject {
   int FireRelease(const MenuInput *input);
   int FireMouseOver(const MenuInput *input);
   int FireMouseOut(const MenuInput *input);
+  // The menu is going away: a widget the pointer was over hears its out event
+  // at the last point, so its face is plain when the menu comes back.
+  void LeaveOnHide();
   int FireMove(const MenuInput *input);
   int FireDrag(const MenuInput *input);
   int FireKey(i32 key);

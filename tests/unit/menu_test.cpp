@@ -261,6 +261,25 @@ TEST_F(MenuTest, EveryWidgetHearsThePointerMoveAndOnlyAnEmptySpotReachesTheMenu)
   }
 }
 
+TEST_F(MenuTest, AWidgetUnderThePointerIsLeftWhenItsMenuHides) {
+  ASSERT_EQ(LoadText("<CHAIN> <ACTIVE>\n" + MenuText("M", 0, 0, 1, 1, ButtonText("A", 0.0f, 0.0f, 0.2f, 0.2f)) +
+                     "</CHAIN>"),
+            1);
+  Cmenu *menu = chain->GetMenu("M");
+  BindMenu(menu);
+  Step(0.1f, 0.1f, 0);
+  ASSERT_TRUE(menu->GetItem("A")->IsHovered());
+  g_events.clear();
+  menu->SetActive(0);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A:out", "M:shown:0"}));
+  EXPECT_FALSE(menu->GetItem("A")->IsHovered());
+  // Shown again under the same pointer, it is entered afresh.
+  menu->SetActive(1);
+  g_events.clear();
+  Step(0.1f, 0.1f, 0);
+  EXPECT_EQ(g_events.front(), "A:over");
+}
+
 TEST_F(MenuTest, KeysGoToTheFocusedWidgetAndFocusWalksOnlyFocusableWidgets) {
   ASSERT_EQ(LoadText("<CHAIN> <ACTIVE>\n" +
                      MenuText("M", 0, 0, 1, 1,
