@@ -35,7 +35,10 @@ C2dGraphic *Bar(int kind, int level) {
 }
 
 void ShowBar(int kind, int level, u8 on) {
-  if (CmenuItem *item = GetMenu2Item(kPanelMenu, kBarNames[kind][level - 1])) item->SetVisible(on);
+  // The panel is filled at start-up too, while it is hidden: a bar only shows
+  // with its panel, or it would stand over whatever screen is up.
+  if (CmenuItem *item = GetMenu2Item(kPanelMenu, kBarNames[kind][level - 1]))
+    item->SetVisible(on && item->MenuIsActive());
 }
 
 // The record an index selects; null for 1337 or any index the list lacks.

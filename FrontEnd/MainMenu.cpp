@@ -15,6 +15,8 @@ void ShowMainMenu() {
   SetMenuActive(1, "Mask3", 1);
   if (data->overlayBackdrop) data->overlayBackdrop->SetVisible(0);
   if (data->menuBackdrop) data->menuBackdrop->SetVisible(1);
+  // The logo turns in a window of its own, framed like the panels.
+  SetMenuActive(1, "LogoFrame", 1);
   SetMenuActive(1, "MainMenu", 1);
   SetMenuActive(2, "Title", 0);
   data->screenId = kScreenMainMenu;
@@ -40,6 +42,7 @@ void HideMainMenu() {
   HideHelpTexts();
   SetMenuActive(1, "Mask3", 0);
   SetMenuActive(1, "Mask5", 0);
+  SetMenuActive(1, "LogoFrame", 0);
   SetMenuActive(1, "MainMenu", 0);
   MainMenuData *data = GetMainMenuData();
   if (!data) return;

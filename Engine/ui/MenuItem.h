@@ -65,6 +65,8 @@ class CmenuItem : public CmenuObject {
   int FireKey(i32 key);
   int FireFocus(i32 gained);
 
+  // Whether the owning menu is active: widgets are only shown while it is.
+  u8 MenuIsActive() const;
   int IsPressed() const { return pressed; }
   int IsHovered() const { return hover; }
   ScreenPoint GetLastPoint() const { return {lastX, lastY}; }
@@ -79,8 +81,6 @@ class CmenuItem : public CmenuObject {
   // A text drawn at once over the item's rect on screen, empty, in the given
   // colour; null when the 2D layer cannot make it.
   C2dText *CreateItemText(f32 widthToHeight, u8 r, u8 g, u8 b, u8 a) const;
-  // Whether the owning menu is active: widgets are only shown while it is.
-  u8 MenuIsActive() const;
   // Clears the last point and the pressed and hover flags.
   void ResetItemInput();
 

@@ -473,3 +473,22 @@ TEST_F(CustomCharactersTest, WithNoCharacterSavedThePreviewWindowIsEmpty) {
   ASSERT_NE(data->chassisModels[shown], nullptr);
   EXPECT_TRUE(data->chassisModels[shown]->IsVisible());
 }
+
+TEST_F(CustomCharactersTest, LevelBarsShowOnlyWithTheirPanel) {
+  const char *bars[] = {"E1", "E2", "E3", "S1", "S2", "S3", "F1", "F2", "F3", "N1", "N2", "N3"};
+  auto shownBars = [&] {
+    u32 n = 0;
+    for (const char *bar : bars) {
+      CmenuItem *item = GetMenu2Item("Character3", bar);
+      if (item && item->GetGraphic() && item->GetGraphic()->IsVisible()) ++n;
+    }
+    return n;
+  };
+  // Start-up fills the panel while the main menu is up, as here.
+  ShowCharacterParts();
+  EXPECT_EQ(shownBars(), 0u);
+  ShowCharacterSelect();
+  EXPECT_GT(shownBars(), 0u);
+  HideCharacterSelect();
+  EXPECT_EQ(shownBars(), 0u);
+}
