@@ -221,6 +221,9 @@ void ShowNewCharacter() {
   if (!data) return;
   if (Cinput *input = GetInput()) input->SetTextEntry(1);
   data->textEntry = 1;
+  // The preview window stands in front of every menu: it would cover the
+  // dialog. The custom characters' screen shows it again.
+  if (data->modelView) data->modelView->SetVisible(0);
   ShowInert("OkBox2", 1);
   SetMenuActive(2, kNewMenu, 1);
   // Typed keys reach only the focused widget of the top menu.

@@ -467,6 +467,14 @@ TEST_F(CustomCharactersTest, WithNoCharacterSavedThePreviewWindowIsEmpty) {
       EXPECT_FALSE(preview->IsVisible());
     }
   }
+  // The window stands in front of every menu, so the new-character dialog
+  // puts it away and the list brings it back.
+  ASSERT_NE(data->modelView, nullptr);
+  EXPECT_TRUE(data->modelView->IsVisible());
+  OnNewCustomClick(nullptr, {});
+  EXPECT_FALSE(data->modelView->IsVisible());
+  OnNewCharacterBackClick(nullptr, {});
+  EXPECT_TRUE(data->modelView->IsVisible());
   ASSERT_TRUE(Create("Solo"));
   ASSERT_EQ(data->customRow, 0);
   const u32 shown = static_cast<u32>(saved->games[0].character.chassisId);
