@@ -62,16 +62,4 @@ xdotool windowfocus "$wid" 2>/dev/null || true
 xdotool keydown --window "$wid" Escape 2>/dev/null || xdotool keydown Escape
 sleep 0.3
 xdotool keyup --window "$wid" Escape 2>/dev/null || xdotool keyup Escape
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the game did not end on Escape"
-  exit 1
-fi
-status=0
-wait "$pid" || status=$?
-pid=""
-echo "exit code $status"
-[ "$status" -eq 0 ] || { cat "$work/out.txt"; exit 1; }
+expect_clean_exit Escape

@@ -65,16 +65,4 @@ expect_main_menu back
 
 # Exit, bottom right of the main menu.
 click 0.6536 0.886
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the game did not end on Exit"
-  exit 1
-fi
-status=0
-wait "$pid" || status=$?
-pid=""
-echo "exit code $status"
-[ "$status" -eq 0 ] || { cat "$work/out.txt"; exit 1; }
+expect_clean_exit Exit

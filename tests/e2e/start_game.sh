@@ -37,3 +37,21 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$wid" ] || { echo "no window appeared"; exit 1; }
+
+# The game must end by itself within ten seconds of `$1` (what was done to
+# it), with exit code 0.
+expect_clean_exit() {
+  local status=0
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the game did not end after $1"
+    exit 1
+  fi
+  wait "$pid" || status=$?
+  pid=""
+  echo "exit code $status"
+  [ "$status" -eq 0 ] || { cat "$work/out.txt"; exit 1; }
+}

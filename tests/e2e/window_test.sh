@@ -25,16 +25,4 @@ sleep 1
 alive "by itself"
 
 "$work/send_close" "$wid"
-status=0
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the game did not end after the close request"
-  exit 1
-fi
-wait "$pid" || status=$?
-pid=""
-echo "exit code $status"
-[ "$status" -eq 0 ] || { cat "$work/out.txt"; exit 1; }
+expect_clean_exit "the close request"
