@@ -144,11 +144,7 @@ void CreateVehicleModels(Cvehicle &v) {
 }
 
 void InitTrail(Cvehicle &v) {
-  const TrailDescriptor d = {v.position, v.heading, 6, 20, 7, 0.7f, 0.6f, 0.75f, 0.85f, 0.45f, 0.005f, 0.15f,
-                             "Smog.png"};
-  v.trail.Init(d);
-  v.trail.SetColour(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
-  v.trail.SetOwner(static_cast<i32>(v.playerId));
+  SetUpTrail(v);
   v.spawned = 1;
   v.trail.Deactivate();
   v.trail.Reset(v.position, v.heading);

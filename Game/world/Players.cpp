@@ -176,14 +176,6 @@ void PutAtSpawn(Cvehicle &v, const SpawnPoint &spawn) {
   v.trail.Reset(v.position, v.heading);
 }
 
-void SetUpTrail(Cvehicle &v) {
-  const TrailDescriptor d = {v.position, v.heading, 6, 20, 7, 0.7f, 0.6f, 0.75f, 0.85f, 0.45f, 0.005f, 0.15f,
-                             "Smog.png"};
-  v.trail.Init(d);
-  v.trail.SetColour(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
-  v.trail.SetOwner(static_cast<i32>(v.playerId));
-}
-
 // The chassis model where the vehicle stands, in the world's object list but
 // hidden: the server world is never drawn, but collisions read the model's
 // spheres.
@@ -209,6 +201,12 @@ bool CharacterTaken(const Cworld &world, u32 index) {
 bool IsFinite(f32 v) { return std::isfinite(v); }
 
 }  // namespace
+
+void SetUpTrail(Cvehicle &v) {
+  v.trail.Init(VehicleTrail(v.position, v.heading));
+  v.trail.SetColour(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
+  v.trail.SetOwner(static_cast<i32>(v.playerId));
+}
 
 void SetPlayerObjectLists(C3dObjectLists *objects) { objectLists = objects; }
 

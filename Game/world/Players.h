@@ -117,3 +117,7 @@ void ApplyPlayerUpdate(Cworld &world, Cvehicle &vehicle, const PlayerState &stat
 // The vehicle's state as sent, zeroed first; a vehicle with player id 255
 // writes only its id.
 void WritePlayerState(const Cvehicle &vehicle, PlayerState *out);
+
+// A vehicle's trail from its place and heading, in its colour and owned by
+// its player id.
+void SetUpTrail(Cvehicle &v);

@@ -33,6 +33,10 @@ void Ctrail::SetColour(u8 r, u8 g, u8 b, u8 a) {
   colour[3] = a;
 }
 
+TrailDescriptor VehicleTrail(const Vec3 &position, const Vec3 &direction) {
+  return {position, direction, 6, 20, 7, 0.7f, 0.6f, 0.75f, 0.85f, 0.45f, 0.005f, 0.15f, "Smog.png"};
+}
+
 int Ctrail::Init(const TrailDescriptor &d) {
   // A trail set up again first lets go of everything the last set-up held.
   Destroy();

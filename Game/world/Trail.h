@@ -53,6 +53,10 @@ struct TrailDescriptor {
   const char *textureName;
 };
 
+// The descriptor of a vehicle's trail starting at `position`, heading along
+// `direction`.
+TrailDescriptor VehicleTrail(const Vec3 &position, const Vec3 &direction);
+
 class Ctrail {
  public:
   Ctrail() = default;

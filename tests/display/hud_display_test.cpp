@@ -18,6 +18,7 @@
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
 #include "support/scene_fixture.h"
+#include "unit/support/driver_fixture.h"
 
 namespace {
 
@@ -54,20 +55,7 @@ class HudDisplayTest : public fixture::GlScene {
   }
 
   Cvehicle *AddDriver(u8 id, const char *name, u8 r, u8 g, u8 b) {
-    Cvehicle *v = new Cvehicle;
-    v->playerId = id;
-    v->entry.playerId = id;
-    std::snprintf(v->entry.name, sizeof v->entry.name, "%s", name);
-    v->colour[0] = r;
-    v->colour[1] = g;
-    v->colour[2] = b;
-    v->state = Cvehicle::kAlive;
-    v->armourMax = 100;
-    v->armour = 100;
-    v->shieldMax = 50;
-    v->shield = 50;
-    v->fluxMax = 100;
-    v->flux = 100;
+    Cvehicle *v = fixture::NewDriver(id, name, r, g, b);
     EXPECT_GE(GetClientWorld().AddPlayer(v), 0);
     return v;
   }

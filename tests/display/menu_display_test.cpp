@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr u32 kWidth = 320, kHeight = 240;
-
 const char kMenuFile[] =
     "<CHAIN> <DEPTH> depth=100 <ACTIVE>\n"
     "<MENU> name=Main texName=menu.png X=0.0 Y=0.0 W=1.0 H=1.0\n"
@@ -38,20 +36,11 @@ int OnOut(CmenuObject *o, MenuEventArg) { return Face(o, "button.png"); }
 int OnPress(CmenuObject *o, MenuEventArg) { return Face(o, "buttonp.png"); }
 int OnRelease(CmenuObject *o, MenuEventArg) { return Face(o, "buttonh.png"); }
 
-class MenuDisplayTest : public ::testing::Test {
+class MenuDisplayTest : public fixture::Gl2dWindowTest {
  protected:
   void SetUp() override {
-    window = GameWindow::Create("menu test", kWidth, kHeight, false);
-    ASSERT_NE(window, nullptr) << "no window (is DISPLAY set?)";
-    adapter = CreateGfxAdapter(GfxBackend::OpenGL);
-    ASSERT_NE(adapter, nullptr);
-    GfxPresentParams params;
-    params.window = window.get();
-    params.width = kWidth;
-    params.height = kHeight;
-    device = adapter->CreateDevice(params);
-    ASSERT_NE(device, nullptr);
-    layers.SetDevice(device.get(), kWidth, kHeight);
+    OpenWindow("menu test");
+    if (HasFatalFailure()) return;
     const std::pair<const char *, u32> colors[] = {{"menu.png", 0xFF404040u},
                                                    {"button.png", 0xFF0000FFu},
                                                    {"buttonh.png", 0xFF00FF00u},
@@ -72,19 +61,11 @@ class MenuDisplayTest : public ::testing::Test {
   }
   void TearDown() override {
     chain.reset();
-    layers.ClearAll();
-    layers.SetDevice(nullptr, 0, 0);
-    for (auto &[name, t] : textures) device->ReleaseTexture(t);
-    device.reset();
-    adapter.reset();
-    window.reset();
+    CloseWindow([this](GfxDevice &d) {
+      for (auto &[name, t] : textures) d.ReleaseTexture(t);
+    });
   }
 
-  void DrawFrame() { fixture::Draw2dFrame(*device, layers, kWidth, kHeight, &pixels); }
-  u32 At(f32 fx, f32 fy) const {
-    const u32 x = static_cast<u32>(fx * kWidth), y = static_cast<u32>(fy * kHeight);
-    return pixels[static_cast<size_t>(y) * kWidth + x] & 0x00FFFFFFu;
-  }
   void Step(f32 x, f32 y, u8 button) {
     MenuInput in;
     in.x = x;
@@ -93,13 +74,8 @@ class MenuDisplayTest : public ::testing::Test {
     chain->ProcessInput(&in, 0, nullptr);
   }
 
-  std::unique_ptr<GameWindow> window;
-  std::unique_ptr<GfxAdapter> adapter;
-  std::unique_ptr<GfxDevice> device;
-  C2dLayers layers;
   std::map<std::string, GfxTexture> textures;
   std::unique_ptr<CmenuChain> chain;
-  std::vector<u32> pixels;
 };
 
 TEST_F(MenuDisplayTest, TheButtonIsDrawnInItsRectangleAndChangesFaceAsThePointerUsesIt) {

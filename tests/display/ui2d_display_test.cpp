@@ -23,39 +23,15 @@
 
 namespace {
 
-constexpr u32 kWidth = 320, kHeight = 240;
-
-class Display2dTest : public ::testing::Test {
+class Display2dTest : public fixture::Gl2dWindowTest {
  protected:
   void SetUp() override {
-    window = GameWindow::Create("2D layer test", kWidth, kHeight, false);
-    ASSERT_NE(window, nullptr) << "no window (is DISPLAY set?)";
-    adapter = CreateGfxAdapter(GfxBackend::OpenGL);
-    ASSERT_NE(adapter, nullptr);
-    GfxPresentParams params;
-    params.window = window.get();
-    params.width = kWidth;
-    params.height = kHeight;
-    device = adapter->CreateDevice(params);
-    ASSERT_NE(device, nullptr);
-    layers.SetDevice(device.get(), kWidth, kHeight);
+    OpenWindow("2D layer test");
+    if (HasFatalFailure()) return;
     layers.SetTextureSources([this](const char *, int) { return texture; }, [](int) { return GfxTexture{}; });
   }
   void TearDown() override {
-    layers.ClearAll();
-    layers.DeleteFont();
-    layers.SetDevice(nullptr, 0, 0);
-    device.reset();
-    adapter.reset();
-    window.reset();
-  }
-
-  void DrawFrame() { fixture::Draw2dFrame(*device, layers, kWidth, kHeight, &pixels); }
-
-  // RGB of the pixel at a screen fraction.
-  u32 At(f32 fx, f32 fy) const {
-    const u32 x = static_cast<u32>(fx * kWidth), y = static_cast<u32>(fy * kHeight);
-    return pixels[static_cast<size_t>(y) * kWidth + x] & 0x00FFFFFFu;
+    CloseWindow([](GfxDevice &) {});
   }
 
   C2dGraphic *Quad(int layer, f32 x, f32 y, f32 size, u8 r, u8 g, u8 b, f32 depth) {
@@ -67,12 +43,7 @@ class Display2dTest : public ::testing::Test {
     return q;
   }
 
-  std::unique_ptr<GfxAdapter> adapter;
-  std::unique_ptr<GameWindow> window;
-  std::unique_ptr<GfxDevice> device;
-  C2dLayers layers;
   GfxTexture texture;
-  std::vector<u32> pixels;
 };
 
 TEST_F(Display2dTest, NearerQuadsCoverFartherOnesAndLayerZeroCoversLayerOne) {

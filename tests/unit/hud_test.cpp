@@ -24,6 +24,7 @@
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
 #include "support/content_fixture.h"
+#include "unit/support/driver_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -100,20 +101,7 @@ class HudTest : public ::testing::Test {
   // A living driver with full armour 100, shield 50 and flux 100.
   Cvehicle *AddDriver(u8 id, const char *name, u8 r, u8 g, u8 b, bool local = false) {
     Cworld &world = GetClientWorld();
-    Cvehicle *v = new Cvehicle;
-    v->playerId = id;
-    v->entry.playerId = id;
-    std::snprintf(v->entry.name, sizeof v->entry.name, "%s", name);
-    v->colour[0] = r;
-    v->colour[1] = g;
-    v->colour[2] = b;
-    v->state = Cvehicle::kAlive;
-    v->armourMax = 100;
-    v->armour = 100;
-    v->shieldMax = 50;
-    v->shield = 50;
-    v->fluxMax = 100;
-    v->flux = 100;
+    Cvehicle *v = fixture::NewDriver(id, name, r, g, b);
     const i32 slot = world.AddPlayer(v);
     EXPECT_GE(slot, 0);
     if (local) {

@@ -52,20 +52,7 @@ class TrailRenderTest : public ::testing::Test {
   void SetUp() override {
     ResetFrameCount();
     GameSrand(7);
-    TrailDescriptor d{};
-    d.position = Vec3(0, 0.6f, 0);
-    d.direction = Vec3(1, 0, 0);
-    d.maxPoints = 6;
-    d.particleCount = 20;
-    d.pointsPerSecond = 7;
-    d.stiffness = 0.7f;
-    d.damping = 0.6f;
-    d.wallHeight = 0.75f;
-    d.anchorDistance = 0.85f;
-    d.particleRadiusLimit = 0.45f;
-    d.particleSpeed = 0.005f;
-    d.particleLifetime = 0.15f;
-    d.textureName = "Smog.png";
+    const TrailDescriptor d = VehicleTrail(Vec3(0, 0.6f, 0), Vec3(1, 0, 0));
     trail.SetOwner(2);
     trail.SetColour(0x20, 0x40, 0xC0, 0x80);
     ASSERT_EQ(trail.Init(d), 1);

@@ -13,25 +13,6 @@
 
 namespace {
 
-// What every vehicle builds its trail from.
-TrailDescriptor VehicleTrail(const Vec3 &position, const Vec3 &direction) {
-  TrailDescriptor d{};
-  d.position = position;
-  d.direction = direction;
-  d.maxPoints = 6;
-  d.particleCount = 20;
-  d.pointsPerSecond = 7;
-  d.stiffness = 0.7f;
-  d.damping = 0.6f;
-  d.wallHeight = 0.75f;
-  d.anchorDistance = 0.85f;
-  d.particleRadiusLimit = 0.45f;
-  d.particleSpeed = 0.005f;
-  d.particleLifetime = 0.15f;
-  d.textureName = "Smog.png";
-  return d;
-}
-
 class TrailTest : public ::testing::Test {
  protected:
   void SetUp() override {
