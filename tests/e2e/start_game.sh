@@ -10,7 +10,9 @@
 # and their windows would stand over the game's in a screenshot or take its
 # keys and clicks.
 if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
-  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  # Scripts start side by side, and two xvfb-run looking for a free display
+  # from the same number can both take it; each starts its search elsewhere.
+  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 
 binary=$(readlink -f "$1")
