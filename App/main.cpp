@@ -1,6 +1,6 @@
-// Entry point of the game: checks for the graphics driver, builds the
-// long-lived objects in their order, loads, runs the busy main loop until the
-// window is closed, and takes everything down again.
+// Entry point of the game, above every subsystem: checks for the graphics
+// driver, builds the long-lived objects in their order, loads, runs the main
+// loop until the window is closed, and takes everything down again.
 #include <ctime>
 #include <memory>
 
