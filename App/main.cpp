@@ -115,8 +115,10 @@ int main() {
 
   MainWindowEvents events(game, input);
   while (!game.GetQuit()) {
-    // Typed characters reach the input object only while a text box takes them.
-    graphics->GetWindow()->PumpEvents(events, input.GetTextEntry() != 0);
+    // Typed characters reach the input object only while a text box takes
+    // them. Between passes with work the loop sleeps in the pump, which an
+    // input or window event ends at once.
+    graphics->GetWindow()->PumpEvents(events, input.GetTextEntry() != 0, game.GetIdleMs());
     game.Tick();
   }
 

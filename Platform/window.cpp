@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "Platform/input.h"
 
@@ -146,11 +149,18 @@ void GameWindow::SetKeyboardGrab(bool on) {
   if (native_) SDL_SetWindowKeyboardGrab(Sdl(native_), on ? SDL_TRUE : SDL_FALSE);
 }
 
-void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText) {
-  if (!native_) return;
+void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitMs) {
+  // A caller's slip never makes the game deaf for long.
+  const int waitLimit = static_cast<int>(std::min<u32>(waitMs, 1000));
+  if (!native_) {
+    if (waitLimit > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitLimit));
+    return;
+  }
   Uint32 myId = SDL_GetWindowID(Sdl(native_));
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  // The first event may be waited for; the rest are taken as they stand.
+  bool got = waitLimit > 0 ? SDL_WaitEventTimeout(&e, waitLimit) != 0 : SDL_PollEvent(&e) != 0;
+  for (; got; got = SDL_PollEvent(&e) != 0) {
     switch (e.type) {
       case SDL_QUIT:
         sink.OnClose();

@@ -50,8 +50,11 @@ class GameWindow {
   void SetKeyboardGrab(bool on);
 
   // Takes every waiting event. With `translateText` 0, typed characters are
-  // dropped instead of reaching the sink.
-  void PumpEvents(WindowEventSink &sink, bool translateText);
+  // dropped instead of reaching the sink. With `waitMs`, when no event is
+  // waiting it first sleeps until one comes or that many milliseconds have
+  // passed, whichever is first (a headless window, which gets no events,
+  // simply sleeps).
+  void PumpEvents(WindowEventSink &sink, bool translateText, u32 waitMs = 0);
 
   // The SDL window behind it (for the OpenGL back end only).
   void *GetNativeHandle() const { return native_; }

@@ -75,6 +75,12 @@ int Ctimer::IsDue(u32 catchUp, u8 peek) {
   return 1;
 }
 
+u32 Ctimer::MsUntilDue(u32 nowMs) const {
+  // Due at the first millisecond after nextDue.
+  const i32 left = static_cast<i32>(nextDue + 1 - nowMs);
+  return left > 0 ? static_cast<u32>(left) : 0;
+}
+
 int Ctimer::SetDuration(f64 seconds) {
   duration = seconds;
   return 1;

@@ -51,6 +51,10 @@ class Ctimer {
   // 1 when the snapshot has passed the end of the period, else 0. Unless peek
   // is set or auto-advance is off, a due answer also advances (with catchUp).
   int IsDue(u32 catchUp, u8 peek);
+  // Milliseconds from `nowMs` until a due-check would answer 1 (the period
+  // ends once the clock has passed its due time); 0 when it is due already.
+  // Changes nothing, so a caller may sleep exactly until then.
+  u32 MsUntilDue(u32 nowMs) const;
 
   int SetDuration(f64 seconds);
   int Reset();

@@ -1,10 +1,13 @@
 #include "Game/app/Game.h"
 
+#include <algorithm>
+
 #include "Engine/graphics/Graphics.h"
 #include "Engine/input/Input.h"
 #include "Engine/sound/Sound.h"
 #include "Engine/ui/2dText.h"
 #include "Network/Network.h"
+#include "Platform/clock.h"
 
 namespace {
 Cgame *g_game = nullptr;
@@ -112,6 +115,13 @@ int Cgame::Tick() {
     if (renderFpsText) renderFpsText->SetText("%d fps - Render", static_cast<int>(renderFps));
   }
   return 1;
+}
+
+u32 Cgame::GetIdleMs() const {
+  const u32 now = GetMilliseconds();
+  const u32 step = gameTimer.MsUntilDue(now);
+  if (step == 0) return 0;
+  return std::min({step, renderTimer.MsUntilDue(now), oneSecondTimer.MsUntilDue(now)});
 }
 
 int Cgame::ResyncTimers() {

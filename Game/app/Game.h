@@ -1,8 +1,9 @@
 // The game object: the pacing of the whole program and the current screen.
 //
 // One instance, built by main and reached everywhere through GetGame. Each
-// call of Tick is one pass of the busy main loop; the tick decides itself
-// whether a 60 Hz game step or a frame is due:
+// call of Tick is one pass of the main loop; the tick decides itself
+// whether a 60 Hz game step or a frame is due, and between passes the loop
+// sleeps for GetIdleMs (waking early for input and window events):
 //
 //  - at most one game step per call. Steps that fell behind run back to back
 //    in the following calls, with no frame between them and no limit on how
@@ -41,6 +42,12 @@ class Cgame {
   ~Cgame();
 
   int Tick();
+  // How long the main loop may sleep before a call of Tick has work again:
+  // until the first of the next game step, the next frame and the next fps
+  // update is due, read on the live clock; 0 while steps are behind and
+  // being caught up. Sleeping this long changes no step and no frame: Tick
+  // would have found nothing due before then.
+  u32 GetIdleMs() const;
   // Called once after loading, so the time spent loading is not replayed as
   // game steps or frames.
   int ResyncTimers();

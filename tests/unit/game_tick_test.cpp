@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/input/Input.h"
 #include "Engine/util/Timer.h"
@@ -135,6 +136,65 @@ TEST_F(GameTickTest, ResyncTimersDiscardsLoadingTime) {
   RunUntil(game, now, 6017);
   EXPECT_EQ(GetFrameCount(), 1u);
   EXPECT_EQ(game.TakeRenderFrames(), 1u);
+}
+
+// A loop that sleeps for GetIdleMs between ticks runs the same steps and
+// draws the same frames at the same milliseconds as one that ticks at every
+// millisecond as long as it finds work, stalls included (late steps still run
+// back to back), and it
+// never ticks in vain: each call finds a step, a frame or the fps update due.
+TEST_F(GameTickTest, SleepingForTheIdleTimeChangesNoStepAndNoFrame) {
+  // One pass: the events it caused at the clock's current time ("1017s" a
+  // step, "1017f" a frame).
+  auto pass = [](Cgame &game, u32 now, std::vector<std::string> &events) {
+    const u32 steps = GetFrameCount();
+    const i32 fps = game.GetRenderFps();
+    game.Tick();
+    const u32 stepped = GetFrameCount() - steps;
+    const u32 drawn = game.TakeRenderFrames();
+    if (stepped) events.push_back(std::to_string(now) + "s");
+    if (drawn) events.push_back(std::to_string(now) + "f");
+    return stepped || drawn || game.GetRenderFps() != fps;
+  };
+  const u32 stallAt = 1700, stallTo = 1950, end = 3000;
+
+  std::vector<std::string> busy;
+  {
+    ResetFrameCount();
+    SetManualClock(1000);
+    Cgame game(nullptr, StateA);
+    for (u32 now = 1001; now <= end; ++now) {
+      if (now == stallAt) now = stallTo;
+      SetManualClock(now);
+      // As many passes as find work: late steps run back to back.
+      for (int i = 0; i < 100 && pass(game, now, busy); ++i) {
+      }
+    }
+  }
+  std::vector<std::string> sleeping;
+  u32 calls = 0, vain = 0;
+  {
+    ResetFrameCount();
+    SetManualClock(1000);
+    Cgame game(nullptr, StateA);
+    u32 now = 1000;
+    while (now <= end) {
+      const u32 idle = game.GetIdleMs();
+      if (now < stallAt && now + idle >= stallAt) {
+        now = stallTo;
+      } else {
+        now += idle;
+      }
+      if (now > end) break;
+      SetManualClock(now);
+      ++calls;
+      if (!pass(game, now, sleeping)) ++vain;
+    }
+  }
+  EXPECT_GT(busy.size(), 200u);
+  ASSERT_EQ(sleeping.size(), busy.size());
+  for (size_t i = 0; i < busy.size(); ++i) ASSERT_EQ(sleeping[i], busy[i]) << "event " << i;
+  EXPECT_EQ(vain, 0u) << "of " << calls << " calls";
 }
 
 TEST_F(GameTickTest, HookRunsBeforeTheStateOnlyWhileEnabledAndSet) {

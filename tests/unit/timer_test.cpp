@@ -69,6 +69,35 @@ TEST_F(TimerTest, KeepsPaceAcrossTheClockWrap) {
   EXPECT_EQ(timer.IsDue(1, 0), 1);
 }
 
+TEST_F(TimerTest, MsUntilDueNamesTheFirstMillisecondThatIsDue) {
+  // At every millisecond, before and across the clock's wrap: the wait it
+  // names ends exactly where a due-check first answers 1, and reading it
+  // changes nothing.
+  for (u32 start : {1000u, 0xFFFFFFFFu - 40}) {
+    SetTime(start);
+    Ctimer timer;
+    timer.Start(1.0 / 60.0, 1);
+    u32 dueAt = start + timer.MsUntilDue(start);
+    EXPECT_EQ(dueAt, start + 17);
+    for (u32 t = start; t != start + 120; ++t) {
+      SetTime(t);
+      const u32 wait = timer.MsUntilDue(t);
+      EXPECT_EQ(wait, t == dueAt ? 0u : dueAt - t) << "at " << t;
+      EXPECT_EQ(timer.IsDue(0, 1), wait == 0 ? 1 : 0) << "at " << t;
+      if (wait == 0) {
+        EXPECT_EQ(timer.IsDue(0, 0), 1);
+        dueAt = t + timer.MsUntilDue(t);
+        EXPECT_TRUE(dueAt - t == 16 || dueAt - t == 17) << "at " << t;
+      }
+    }
+  }
+  // Behind: nothing to wait for.
+  SetTime(5000);
+  Ctimer late;
+  late.Start(1.0 / 60.0, 1);
+  EXPECT_EQ(late.MsUntilDue(5100), 0u);
+}
+
 TEST_F(TimerTest, BehindWithAndWithoutCatchUp) {
   for (u32 catchUp : {0u, 1u}) {
     SetTime(1000);
