@@ -145,8 +145,14 @@ class GfxDevice {
   // ARGB, top row first. Rows of the back buffer that the headless back end
   // cannot know (it does not rasterise) hold only what Clear put there.
   int ReadPixels(u32 x, u32 y, u32 width, u32 height, u32 *out);
-  const GfxStats &GetStats() const { return stats_; }
-  void ResetStats() { stats_ = GfxStats{}; }
+  const GfxStats &GetStats() const {
+    stats_.apiCalls += TakeApiCalls();
+    return stats_;
+  }
+  void ResetStats() {
+    TakeApiCalls();
+    stats_ = GfxStats{};
+  }
   // When on, every draw is recorded with its states and vertices.
   void SetDrawLogging(bool on) { logging_ = on; }
   const std::vector<GfxDrawRecord> &GetDrawLog() const { return drawLog_; }
@@ -201,6 +207,8 @@ class GfxDevice {
   virtual int OnSetRenderTarget(const TextureObject *target) = 0;
   virtual int OnDraw(const DrawCall &call) = 0;
   virtual int OnReadPixels(u32 x, u32 y, u32 width, u32 height, u32 *out) = 0;
+  // Calls into the graphics API since the last call (for the statistics).
+  virtual u32 TakeApiCalls() const { return 0; }
 
   const TextureObject *FindTexture(GfxTexture t) const;
   TextureObject *FindTexture(GfxTexture t);
@@ -227,7 +235,7 @@ class GfxDevice {
   std::vector<std::unique_ptr<TextureObject>> textureObjects_;
   std::vector<std::unique_ptr<BufferObject>> bufferObjects_;
   u32 nextId_ = 1;
-  GfxStats stats_;
+  mutable GfxStats stats_;
   bool logging_ = false;
   std::vector<GfxDrawRecord> drawLog_;
 };

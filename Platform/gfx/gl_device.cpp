@@ -31,6 +31,11 @@ struct GlProcs {
 };
 GlProcs gl;
 
+// Every call into OpenGL is counted on its way, for the device's statistics.
+// One device draws at a time, on the main thread.
+u32 g_apiCalls = 0;
+#define GL_CALL(fn) (++g_apiCalls, fn)
+
 template <typename T>
 bool Load(T &fn, const char *name, const char *extName = nullptr) {
   fn = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
@@ -142,12 +147,12 @@ void Combine(bool alpha, u32 op, u32 arg1, u32 arg2) {
     case GfxTop::Add: mode = GL_ADD; a = ArgSource(arg1); b = ArgSource(arg2); break;
     default: break;  // disabled alpha with colour on: keep what came in
   }
-  glTexEnvi(GL_TEXTURE_ENV, combine, static_cast<GLint>(mode));
-  glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(a));
-  glTexEnvi(GL_TEXTURE_ENV, opnd0, static_cast<GLint>(operand));
-  glTexEnvi(GL_TEXTURE_ENV, src1, static_cast<GLint>(b));
-  glTexEnvi(GL_TEXTURE_ENV, opnd1, static_cast<GLint>(operand));
-  glTexEnvf(GL_TEXTURE_ENV, scale, factor);
+  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, combine, static_cast<GLint>(mode));
+  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, src0, static_cast<GLint>(a));
+  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, opnd0, static_cast<GLint>(operand));
+  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, src1, static_cast<GLint>(b));
+  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, opnd1, static_cast<GLint>(operand));
+  GL_CALL(glTexEnvf)(GL_TEXTURE_ENV, scale, factor);
 }
 
 GLint MinFilter(u32 min, u32 mip) {
@@ -176,8 +181,8 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GfxPresentParams &params) {
   }
   SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
   GLint maxLights = 8, maxTex = 2048;
-  glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+  GL_CALL(glGetIntegerv)(GL_MAX_LIGHTS, &maxLights);
+  GL_CALL(glGetIntegerv)(GL_MAX_TEXTURE_SIZE, &maxTex);
   GfxCaps caps;
   caps.maxActiveLights = static_cast<u32>(std::max(maxLights, 0));
   caps.maxTextureWidth = static_cast<u32>(std::max(maxTex, 0));
@@ -193,12 +198,12 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GfxPresentParams &params) {
 
 GlDevice::GlDevice(u32 w, u32 h, const GfxCaps &caps, void *window, void *context)
     : GfxDevice(w, h, caps), window_(window), context_(context) {
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  glDisable(GL_DITHER);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  GL_CALL(glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
+  GL_CALL(glPixelStorei)(GL_PACK_ALIGNMENT, 1);
+  GL_CALL(glLightModeli)(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  GL_CALL(glLightModeli)(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  GL_CALL(glDisable)(GL_DITHER);
+  GL_CALL(glHint)(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
 GlDevice::~GlDevice() {
@@ -207,8 +212,14 @@ GlDevice::~GlDevice() {
 }
 
 const char *GlDevice::GetRendererName() const {
-  const GLubyte *s = glGetString(GL_RENDERER);
+  const GLubyte *s = GL_CALL(glGetString)(GL_RENDERER);
   return s ? reinterpret_cast<const char *>(s) : "";
+}
+
+u32 GlDevice::TakeApiCalls() const {
+  const u32 n = g_apiCalls;
+  g_apiCalls = 0;
+  return n;
 }
 
 int GlDevice::OnPresent() {
@@ -224,56 +235,56 @@ u32 GlDevice::TargetHeight() const {
 void GlDevice::ApplyViewport() {
   const GfxViewport &vp = viewport_;
   GLint y = Flipped() ? static_cast<GLint>(vp.y) : static_cast<GLint>(TargetHeight() - vp.y - vp.height);
-  glViewport(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
-  glDepthRange(vp.minZ, vp.maxZ);
+  GL_CALL(glViewport)(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+  GL_CALL(glDepthRange)(vp.minZ, vp.maxZ);
 }
 
 int GlDevice::OnClear(u32 flags, u32 argb, f32 z, u32 stencil) {
   ApplyViewport();
   const GfxViewport &vp = viewport_;
   GLint y = Flipped() ? static_cast<GLint>(vp.y) : static_cast<GLint>(TargetHeight() - vp.y - vp.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+  GL_CALL(glEnable)(GL_SCISSOR_TEST);
+  GL_CALL(glScissor)(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
   // A clear ignores the write masks the draws use.
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(~0u);
+  GL_CALL(glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  GL_CALL(glDepthMask)(GL_TRUE);
+  GL_CALL(glStencilMask)(~0u);
   GLbitfield bits = 0;
   if (flags & kGfxClearTarget) {
     GLfloat c[4];
     ArgbToFloats(argb, c);
-    glClearColor(c[0], c[1], c[2], c[3]);
+    GL_CALL(glClearColor)(c[0], c[1], c[2], c[3]);
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & kGfxClearZBuffer) {
-    glClearDepth(z);
+    GL_CALL(glClearDepth)(z);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & kGfxClearStencil) {
-    glClearStencil(static_cast<GLint>(stencil));
+    GL_CALL(glClearStencil)(static_cast<GLint>(stencil));
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  glClear(bits);
-  glDisable(GL_SCISSOR_TEST);
+  GL_CALL(glClear)(bits);
+  GL_CALL(glDisable)(GL_SCISSOR_TEST);
   appliedSerial_ = 0;  // the depth mask must be set again before the next draw
-  return glGetError() == GL_NO_ERROR ? 1 : 0;
+  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
 }
 
 int GlDevice::OnCreateTexture(TextureObject &t) {
-  while (glGetError() != GL_NO_ERROR) {
+  while (GL_CALL(glGetError)() != GL_NO_ERROR) {
   }
   GLuint name = 0;
-  glGenTextures(1, &name);
+  GL_CALL(glGenTextures)(1, &name);
   t.native = name;
   GLenum target = t.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-  glBindTexture(target, name);
-  glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.levels.size() - 1));
+  GL_CALL(glBindTexture)(target, name);
+  GL_CALL(glTexParameteri)(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.levels.size() - 1));
   for (u32 i = 0; i < t.levels.size(); ++i) {
     const TextureLevel &lv = t.levels[i];
     if (t.cube) {
       size_t face = static_cast<size_t>(lv.width) * lv.height * 4;
       for (u32 f = 0; f < 6; ++f) {
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, static_cast<GLint>(i), GL_RGBA8,
+        GL_CALL(glTexImage2D)(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, static_cast<GLint>(i), GL_RGBA8,
                      static_cast<GLsizei>(lv.width), static_cast<GLsizei>(lv.height), 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, lv.texels.data() + face * f);
       }
@@ -283,27 +294,27 @@ int GlDevice::OnCreateTexture(TextureObject &t) {
   }
   if (t.renderTarget) {
     GLuint fbo = 0, depth = 0;
-    gl.GenFramebuffers(1, &fbo);
-    gl.GenRenderbuffers(1, &depth);
+    GL_CALL(gl.GenFramebuffers)(1, &fbo);
+    GL_CALL(gl.GenRenderbuffers)(1, &depth);
     t.nativeExtra = fbo;
     t.nativeDepth = depth;
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t.levels[0].width),
+    GL_CALL(gl.BindRenderbuffer)(GL_RENDERBUFFER, depth);
+    GL_CALL(gl.RenderbufferStorage)(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t.levels[0].width),
                            static_cast<GLsizei>(t.levels[0].height));
-    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    GL_CALL(gl.BindFramebuffer)(GL_FRAMEBUFFER, fbo);
+    GL_CALL(gl.FramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    GL_CALL(gl.FramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    GL_CALL(gl.FramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    GLenum status = GL_CALL(gl.CheckFramebufferStatus)(GL_FRAMEBUFFER);
     const TextureObject *current = FindTexture(renderTarget_);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, current ? current->nativeExtra : 0);
+    GL_CALL(gl.BindFramebuffer)(GL_FRAMEBUFFER, current ? current->nativeExtra : 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
       OnReleaseTexture(t);
       return 0;
     }
   }
   appliedSerial_ = 0;  // the unit's binding changed
-  if (glGetError() != GL_NO_ERROR) {
+  if (GL_CALL(glGetError)() != GL_NO_ERROR) {
     OnReleaseTexture(t);
     return 0;
   }
@@ -313,30 +324,30 @@ int GlDevice::OnCreateTexture(TextureObject &t) {
 int GlDevice::OnWriteTexture(TextureObject &t, u32 level) {
   if (t.cube || level >= t.levels.size()) return 0;
   const TextureLevel &lv = t.levels[level];
-  glBindTexture(GL_TEXTURE_2D, t.native);
+  GL_CALL(glBindTexture)(GL_TEXTURE_2D, t.native);
   if (t.format == GfxFormat::A4R4G4B4) {
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA4, static_cast<GLsizei>(lv.width),
+    GL_CALL(glTexImage2D)(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA4, static_cast<GLsizei>(lv.width),
                  static_cast<GLsizei>(lv.height), 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, lv.texels.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(lv.width),
+    GL_CALL(glTexImage2D)(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(lv.width),
                  static_cast<GLsizei>(lv.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, lv.texels.data());
   }
   appliedSerial_ = 0;
-  return glGetError() == GL_NO_ERROR ? 1 : 0;
+  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
 }
 
 void GlDevice::OnReleaseTexture(TextureObject &t) {
   if (t.nativeExtra) {
     GLuint fbo = t.nativeExtra;
-    gl.DeleteFramebuffers(1, &fbo);
+    GL_CALL(gl.DeleteFramebuffers)(1, &fbo);
   }
   if (t.nativeDepth) {
     GLuint rb = t.nativeDepth;
-    gl.DeleteRenderbuffers(1, &rb);
+    GL_CALL(gl.DeleteRenderbuffers)(1, &rb);
   }
   if (t.native) {
     GLuint name = t.native;
-    glDeleteTextures(1, &name);
+    GL_CALL(glDeleteTextures)(1, &name);
   }
   t.native = t.nativeExtra = t.nativeDepth = 0;
   appliedSerial_ = 0;
@@ -344,65 +355,65 @@ void GlDevice::OnReleaseTexture(TextureObject &t) {
 
 int GlDevice::OnReadRenderTarget(const TextureObject &t, std::vector<u8> &out) const {
   out.assign(static_cast<size_t>(t.levels[0].width) * t.levels[0].height * 4, 0);
-  glBindTexture(GL_TEXTURE_2D, t.native);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+  GL_CALL(glBindTexture)(GL_TEXTURE_2D, t.native);
+  GL_CALL(glGetTexImage)(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
   const_cast<GlDevice *>(this)->appliedSerial_ = 0;
-  return glGetError() == GL_NO_ERROR ? 1 : 0;
+  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
 }
 
 int GlDevice::OnSetRenderTarget(const TextureObject *target) {
-  gl.BindFramebuffer(GL_FRAMEBUFFER, target ? target->nativeExtra : 0);
-  glDrawBuffer(target ? GL_COLOR_ATTACHMENT0 : GL_BACK);
-  glReadBuffer(target ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+  GL_CALL(gl.BindFramebuffer)(GL_FRAMEBUFFER, target ? target->nativeExtra : 0);
+  GL_CALL(glDrawBuffer)(target ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+  GL_CALL(glReadBuffer)(target ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   appliedSerial_ = 0;
-  return glGetError() == GL_NO_ERROR ? 1 : 0;
+  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
 }
 
 void GlDevice::ApplyLights() {
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(transforms_[static_cast<u32>(GfxTransform::View)].Data());
+  GL_CALL(glMatrixMode)(GL_MODELVIEW);
+  GL_CALL(glLoadMatrixf)(transforms_[static_cast<u32>(GfxTransform::View)].Data());
   for (u32 i = 0; i < lights_.size(); ++i) {
     GLenum id = GL_LIGHT0 + i;
     const GfxLight &l = lights_[i];
     if (!lightEnabled_[i] || l.type == GfxLightType::None) {
-      glDisable(id);
+      GL_CALL(glDisable)(id);
       continue;
     }
     GLfloat c[4];
     Color4(l.diffuse, c);
-    glLightfv(id, GL_DIFFUSE, c);
+    GL_CALL(glLightfv)(id, GL_DIFFUSE, c);
     Color4(l.specular, c);
-    glLightfv(id, GL_SPECULAR, c);
+    GL_CALL(glLightfv)(id, GL_SPECULAR, c);
     Color4(l.ambient, c);
-    glLightfv(id, GL_AMBIENT, c);
+    GL_CALL(glLightfv)(id, GL_AMBIENT, c);
     if (l.type == GfxLightType::Directional) {
       // OpenGL wants the direction towards the light.
       GLfloat p[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
-      glLightfv(id, GL_POSITION, p);
-      glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+      GL_CALL(glLightfv)(id, GL_POSITION, p);
+      GL_CALL(glLightf)(id, GL_SPOT_CUTOFF, 180.0f);
     } else {
       GLfloat p[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
-      glLightfv(id, GL_POSITION, p);
+      GL_CALL(glLightfv)(id, GL_POSITION, p);
       bool noAttenuation = l.attenuation0 == 0 && l.attenuation1 == 0 && l.attenuation2 == 0;
-      glLightf(id, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
-      glLightf(id, GL_LINEAR_ATTENUATION, l.attenuation1);
-      glLightf(id, GL_QUADRATIC_ATTENUATION, l.attenuation2);
+      GL_CALL(glLightf)(id, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
+      GL_CALL(glLightf)(id, GL_LINEAR_ATTENUATION, l.attenuation1);
+      GL_CALL(glLightf)(id, GL_QUADRATIC_ATTENUATION, l.attenuation2);
       if (l.type == GfxLightType::Spot) {
         GLfloat d[3] = {l.direction.x, l.direction.y, l.direction.z};
-        glLightfv(id, GL_SPOT_DIRECTION, d);
-        glLightf(id, GL_SPOT_CUTOFF, std::clamp(l.phi * 0.5f * 180.0f / kPi, 0.0f, 90.0f));
-        glLightf(id, GL_SPOT_EXPONENT, std::clamp(l.falloff, 0.0f, 128.0f));
+        GL_CALL(glLightfv)(id, GL_SPOT_DIRECTION, d);
+        GL_CALL(glLightf)(id, GL_SPOT_CUTOFF, std::clamp(l.phi * 0.5f * 180.0f / kPi, 0.0f, 90.0f));
+        GL_CALL(glLightf)(id, GL_SPOT_EXPONENT, std::clamp(l.falloff, 0.0f, 128.0f));
       } else {
-        glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+        GL_CALL(glLightf)(id, GL_SPOT_CUTOFF, 180.0f);
       }
     }
-    glEnable(id);
+    GL_CALL(glEnable)(id);
   }
   appliedLightSerial_ = lightSerial_;
 }
 
 void GlDevice::ApplyStage(u32 stage) {
-  gl.ActiveTexture(GL_TEXTURE0 + stage);
+  GL_CALL(gl.ActiveTexture)(GL_TEXTURE0 + stage);
   const u32 *st = stageStates_[stage];
   const TextureObject *t = FindTexture(textures_[stage]);
   u32 colorOp = st[static_cast<u32>(GfxTss::ColorOp)];
@@ -410,22 +421,22 @@ void GlDevice::ApplyStage(u32 stage) {
                                  stageStates_[0][static_cast<u32>(GfxTss::ColorOp)] ==
                                      static_cast<u32>(GfxTop::Disable));
   if (!t || t->cube || colorOp == static_cast<u32>(GfxTop::Disable) || stage0Off) {
-    glDisable(GL_TEXTURE_2D);
+    GL_CALL(glDisable)(GL_TEXTURE_2D);
     return;
   }
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, t->native);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+  GL_CALL(glEnable)(GL_TEXTURE_2D);
+  GL_CALL(glBindTexture)(GL_TEXTURE_2D, t->native);
+  GL_CALL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
                   st[static_cast<u32>(GfxTss::MagFilter)] == static_cast<u32>(GfxFilter::Linear) ? GL_LINEAR
                                                                                                   : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+  GL_CALL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   MinFilter(st[static_cast<u32>(GfxTss::MinFilter)], st[static_cast<u32>(GfxTss::MipFilter)]));
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
   Combine(false, colorOp, st[static_cast<u32>(GfxTss::ColorArg1)], st[static_cast<u32>(GfxTss::ColorArg2)]);
   Combine(true, st[static_cast<u32>(GfxTss::AlphaOp)], st[static_cast<u32>(GfxTss::AlphaArg1)],
           st[static_cast<u32>(GfxTss::AlphaArg2)]);
   if (stage == 0) {
-    glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, Rs(renderStates_, GfxRs::PointSpriteEnable) ? GL_TRUE : GL_FALSE);
+    GL_CALL(glTexEnvi)(GL_POINT_SPRITE, GL_COORD_REPLACE, Rs(renderStates_, GfxRs::PointSpriteEnable) ? GL_TRUE : GL_FALSE);
   }
 }
 
@@ -441,7 +452,7 @@ void GlDevice::ApplyStates(GfxVertexFormat format) {
   const u32 *rs = renderStates_;
   ApplyViewport();
 
-  glMatrixMode(GL_PROJECTION);
+  GL_CALL(glMatrixMode)(GL_PROJECTION);
   if (transformed) {
     // Pixel coordinates of the target, from its top-left corner, to clip space.
     // Edges on whole numbers fall between pixel centres, so a quad from 10 to
@@ -459,9 +470,9 @@ void GlDevice::ApplyStates(GfxVertexFormat format) {
     m.m[3][1] = (1.0f + 2.0f * vp.y / vp.height) * flip;
     m.m[3][2] = -1.0f / 3.0f;
     m.m[3][3] = 1.0f;
-    glLoadMatrixf(m.Data());
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    GL_CALL(glLoadMatrixf)(m.Data());
+    GL_CALL(glMatrixMode)(GL_MODELVIEW);
+    GL_CALL(glLoadIdentity)();
   } else {
     // Depth from [0, 1] to OpenGL's [-1, 1]; upside down into a render target.
     Mat4 fix = Mat4::Identity();
@@ -469,73 +480,73 @@ void GlDevice::ApplyStates(GfxVertexFormat format) {
     fix.m[2][2] = 2.0f;
     fix.m[3][2] = -1.0f;
     Mat4 p = transforms_[static_cast<u32>(GfxTransform::Projection)] * fix;
-    glLoadMatrixf(p.Data());
-    glMatrixMode(GL_MODELVIEW);
+    GL_CALL(glLoadMatrixf)(p.Data());
+    GL_CALL(glMatrixMode)(GL_MODELVIEW);
     Mat4 mv = transforms_[static_cast<u32>(GfxTransform::World)] * transforms_[static_cast<u32>(GfxTransform::View)];
-    glLoadMatrixf(mv.Data());
+    GL_CALL(glLoadMatrixf)(mv.Data());
   }
 
   if (Rs(rs, GfxRs::ZEnable)) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CmpFunc(Rs(rs, GfxRs::ZFunc)));
+    GL_CALL(glEnable)(GL_DEPTH_TEST);
+    GL_CALL(glDepthFunc)(CmpFunc(Rs(rs, GfxRs::ZFunc)));
   } else {
-    glDisable(GL_DEPTH_TEST);
+    GL_CALL(glDisable)(GL_DEPTH_TEST);
   }
-  glDepthMask(Rs(rs, GfxRs::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  GL_CALL(glDepthMask)(Rs(rs, GfxRs::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+  GL_CALL(glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
   // Front faces are clockwise as seen on the screen; a flipped target mirrors them.
-  glFrontFace(Flipped() ? GL_CCW : GL_CW);
+  GL_CALL(glFrontFace)(Flipped() ? GL_CCW : GL_CW);
   switch (static_cast<GfxCull>(Rs(rs, GfxRs::CullMode))) {
-    case GfxCull::CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-    case GfxCull::CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-    default: glDisable(GL_CULL_FACE); break;
+    case GfxCull::CCW: GL_CALL(glEnable)(GL_CULL_FACE); GL_CALL(glCullFace)(GL_BACK); break;
+    case GfxCull::CW: GL_CALL(glEnable)(GL_CULL_FACE); GL_CALL(glCullFace)(GL_FRONT); break;
+    default: GL_CALL(glDisable)(GL_CULL_FACE); break;
   }
   switch (static_cast<GfxFill>(Rs(rs, GfxRs::FillMode))) {
-    case GfxFill::Point: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
-    case GfxFill::Wireframe: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+    case GfxFill::Point: GL_CALL(glPolygonMode)(GL_FRONT_AND_BACK, GL_POINT); break;
+    case GfxFill::Wireframe: GL_CALL(glPolygonMode)(GL_FRONT_AND_BACK, GL_LINE); break;
+    default: GL_CALL(glPolygonMode)(GL_FRONT_AND_BACK, GL_FILL); break;
   }
 
   if (Rs(rs, GfxRs::AlphaBlendEnable)) {
-    glEnable(GL_BLEND);
-    glBlendFunc(BlendFactor(Rs(rs, GfxRs::SrcBlend)), BlendFactor(Rs(rs, GfxRs::DestBlend)));
+    GL_CALL(glEnable)(GL_BLEND);
+    GL_CALL(glBlendFunc)(BlendFactor(Rs(rs, GfxRs::SrcBlend)), BlendFactor(Rs(rs, GfxRs::DestBlend)));
   } else {
-    glDisable(GL_BLEND);
+    GL_CALL(glDisable)(GL_BLEND);
   }
   if (Rs(rs, GfxRs::AlphaTestEnable)) {
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(CmpFunc(Rs(rs, GfxRs::AlphaFunc)), (Rs(rs, GfxRs::AlphaRef) & 0xFF) / 255.0f);
+    GL_CALL(glEnable)(GL_ALPHA_TEST);
+    GL_CALL(glAlphaFunc)(CmpFunc(Rs(rs, GfxRs::AlphaFunc)), (Rs(rs, GfxRs::AlphaRef) & 0xFF) / 255.0f);
   } else {
-    glDisable(GL_ALPHA_TEST);
+    GL_CALL(glDisable)(GL_ALPHA_TEST);
   }
 
   bool lit = !transformed && Rs(rs, GfxRs::Lighting);
   if (lit) {
-    glEnable(GL_LIGHTING);
+    GL_CALL(glEnable)(GL_LIGHTING);
     GLfloat amb[4];
     ArgbToFloats(Rs(rs, GfxRs::Ambient), amb);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
-    glDisable(GL_COLOR_MATERIAL);
+    GL_CALL(glLightModelfv)(GL_LIGHT_MODEL_AMBIENT, amb);
+    GL_CALL(glDisable)(GL_COLOR_MATERIAL);
     GLfloat c[4];
     Color4(material_.diffuse, c);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
+    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
     Color4(material_.ambient, c);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c);
+    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_AMBIENT, c);
     GfxColorValue spec = Rs(rs, GfxRs::SpecularEnable) ? material_.specular : GfxColorValue{};
     Color4(spec, c);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, c);
+    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_SPECULAR, c);
     Color4(material_.emissive, c);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, c);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material_.power, 0.0f, 128.0f));
+    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_EMISSION, c);
+    GL_CALL(glMaterialf)(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material_.power, 0.0f, 128.0f));
     // A vertex colour stands in for the material's diffuse colour.
     if (format == GfxVertexFormat::PositionColor) {
-      glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-      glEnable(GL_COLOR_MATERIAL);
+      GL_CALL(glColorMaterial)(GL_FRONT_AND_BACK, GL_DIFFUSE);
+      GL_CALL(glEnable)(GL_COLOR_MATERIAL);
     }
   } else {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
+    GL_CALL(glDisable)(GL_LIGHTING);
+    GL_CALL(glDisable)(GL_COLOR_MATERIAL);
   }
 
   // Points: sizes in pixels, or scaled with distance as a share of the viewport height.
@@ -546,20 +557,20 @@ void GlDevice::ApplyStates(GfxVertexFormat format) {
     GLfloat att[3] = {GfxBitsFloat(Rs(rs, GfxRs::PointScaleA)), GfxBitsFloat(Rs(rs, GfxRs::PointScaleB)),
                       GfxBitsFloat(Rs(rs, GfxRs::PointScaleC))};
     if (att[0] == 0 && att[1] == 0 && att[2] == 0) att[0] = 1;
-    gl.PointParameterfv(GL_POINT_DISTANCE_ATTENUATION, att);
-    glPointSize(std::max(size * h, 1.0f));
-    gl.PointParameterf(GL_POINT_SIZE_MIN, minSize * h);
+    GL_CALL(gl.PointParameterfv)(GL_POINT_DISTANCE_ATTENUATION, att);
+    GL_CALL(glPointSize)(std::max(size * h, 1.0f));
+    GL_CALL(gl.PointParameterf)(GL_POINT_SIZE_MIN, minSize * h);
   } else {
     GLfloat att[3] = {1, 0, 0};
-    gl.PointParameterfv(GL_POINT_DISTANCE_ATTENUATION, att);
-    glPointSize(std::max(size, 1.0f));
-    gl.PointParameterf(GL_POINT_SIZE_MIN, minSize);
+    GL_CALL(gl.PointParameterfv)(GL_POINT_DISTANCE_ATTENUATION, att);
+    GL_CALL(glPointSize)(std::max(size, 1.0f));
+    GL_CALL(gl.PointParameterf)(GL_POINT_SIZE_MIN, minSize);
   }
-  if (Rs(rs, GfxRs::PointSpriteEnable)) glEnable(GL_POINT_SPRITE);
-  else glDisable(GL_POINT_SPRITE);
+  if (Rs(rs, GfxRs::PointSpriteEnable)) GL_CALL(glEnable)(GL_POINT_SPRITE);
+  else GL_CALL(glDisable)(GL_POINT_SPRITE);
 
   for (u32 s = 0; s < kGfxStages; ++s) ApplyStage(s);
-  gl.ActiveTexture(GL_TEXTURE0);
+  GL_CALL(gl.ActiveTexture)(GL_TEXTURE0);
 }
 
 int GlDevice::OnDraw(const DrawCall &call) {
@@ -572,8 +583,8 @@ int GlDevice::OnDraw(const DrawCall &call) {
     case GfxVertexFormat::PositionColor: colorOffset = 12; break;
     case GfxVertexFormat::PositionNormalTex: normalOffset = 12; uvOffset = 24; break;
   }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, stride, v);
+  GL_CALL(glEnableClientState)(GL_VERTEX_ARRAY);
+  GL_CALL(glVertexPointer)(3, GL_FLOAT, stride, v);
   if (colorOffset >= 0) {
     // ARGB words to the R, G, B, A bytes OpenGL reads.
     colorScratch_.resize(static_cast<size_t>(call.vertexCount) * 4);
@@ -586,52 +597,52 @@ int GlDevice::OnDraw(const DrawCall &call) {
       c[2] = static_cast<u8>(argb);
       c[3] = static_cast<u8>(argb >> 24);
     }
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colorScratch_.data());
+    GL_CALL(glEnableClientState)(GL_COLOR_ARRAY);
+    GL_CALL(glColorPointer)(4, GL_UNSIGNED_BYTE, 0, colorScratch_.data());
   } else {
-    glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1, 1, 1, 1);
+    GL_CALL(glDisableClientState)(GL_COLOR_ARRAY);
+    GL_CALL(glColor4f)(1, 1, 1, 1);
   }
   if (normalOffset >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, v + normalOffset);
+    GL_CALL(glEnableClientState)(GL_NORMAL_ARRAY);
+    GL_CALL(glNormalPointer)(GL_FLOAT, stride, v + normalOffset);
   } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glNormal3f(0, 0, 0);
+    GL_CALL(glDisableClientState)(GL_NORMAL_ARRAY);
+    GL_CALL(glNormal3f)(0, 0, 0);
   }
   for (u32 s = 0; s < kGfxStages; ++s) {
-    gl.ClientActiveTexture(GL_TEXTURE0 + s);
+    GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0 + s);
     if (uvOffset >= 0) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, stride, v + uvOffset);
+      GL_CALL(glEnableClientState)(GL_TEXTURE_COORD_ARRAY);
+      GL_CALL(glTexCoordPointer)(2, GL_FLOAT, stride, v + uvOffset);
     } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      GL_CALL(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
     }
   }
-  gl.ClientActiveTexture(GL_TEXTURE0);
+  GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0);
   GLenum mode = PrimitiveMode(call.primitive);
   if (call.indices) {
-    glDrawElements(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT, call.indices);
+    GL_CALL(glDrawElements)(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT, call.indices);
   } else {
-    glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+    GL_CALL(glDrawArrays)(mode, 0, static_cast<GLsizei>(call.vertexCount));
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
+  GL_CALL(glDisableClientState)(GL_VERTEX_ARRAY);
+  GL_CALL(glDisableClientState)(GL_COLOR_ARRAY);
+  GL_CALL(glDisableClientState)(GL_NORMAL_ARRAY);
   for (u32 s = 0; s < kGfxStages; ++s) {
-    gl.ClientActiveTexture(GL_TEXTURE0 + s);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0 + s);
+    GL_CALL(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
   }
-  gl.ClientActiveTexture(GL_TEXTURE0);
-  return glGetError() == GL_NO_ERROR ? 1 : 0;
+  GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0);
+  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
 }
 
 int GlDevice::OnReadPixels(u32 x, u32 y, u32 width, u32 height, u32 *out) {
   std::vector<u32> rows(static_cast<size_t>(width) * height);
   GLint glY = Flipped() ? static_cast<GLint>(y) : static_cast<GLint>(TargetHeight() - y - height);
-  glReadPixels(static_cast<GLint>(x), glY, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+  GL_CALL(glReadPixels)(static_cast<GLint>(x), glY, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-  if (glGetError() != GL_NO_ERROR) return 0;
+  if (GL_CALL(glGetError)() != GL_NO_ERROR) return 0;
   for (u32 r = 0; r < height; ++r) {
     // The back buffer's rows run bottom-up; a render target's are stored top row first.
     u32 src = Flipped() ? r : height - 1 - r;

@@ -30,6 +30,7 @@ class GlDevice : public GfxDevice {
   int OnSetRenderTarget(const TextureObject *target) override;
   int OnDraw(const DrawCall &call) override;
   int OnReadPixels(u32 x, u32 y, u32 width, u32 height, u32 *out) override;
+  u32 TakeApiCalls() const override;
 
  private:
   GlDevice(u32 w, u32 h, const GfxCaps &caps, void *window, void *context);

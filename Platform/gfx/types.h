@@ -217,6 +217,7 @@ struct GfxViewport {
 // ---- Draw statistics -------------------------------------------------------
 struct GfxStats {
   u32 drawCalls = 0;
+  u32 apiCalls = 0;  // calls into the graphics API (none on the headless back end)
   u32 primitives = 0;
   u32 clears = 0;
   u32 scenes = 0;
