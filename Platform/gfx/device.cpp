@@ -186,7 +186,7 @@ int GfxDevice::SetTransform(GfxTransform which, const Mat4 &m) {
   u32 i = static_cast<u32>(which);
   if (i >= static_cast<u32>(GfxTransform::Count)) return 0;
   transforms_[i] = m;
-  ++stateSerial_;
+  ++transformSerial_;
   if (which == GfxTransform::View) ++lightSerial_;  // lights are placed through the view
   return 1;
 }
@@ -282,10 +282,10 @@ int GfxDevice::SetViewport(const GfxViewport &vp) {
 
 const GfxDevice::TextureObject *GfxDevice::FindTexture(GfxTexture t) const {
   if (!t) return nullptr;
-  for (const auto &obj : textureObjects_) {
-    if (obj->id == t.id) return obj.get();
-  }
-  return nullptr;
+  // Ids rise in creation order and the list keeps that order.
+  auto it = std::lower_bound(textureObjects_.begin(), textureObjects_.end(), t.id,
+                             [](const std::unique_ptr<TextureObject> &obj, u32 id) { return obj->id < id; });
+  return it != textureObjects_.end() && (*it)->id == t.id ? it->get() : nullptr;
 }
 
 GfxDevice::TextureObject *GfxDevice::FindTexture(GfxTexture t) {
@@ -448,67 +448,115 @@ int GfxDevice::SetRenderTarget(GfxTexture target) {
 
 // ---- Vertex data -----------------------------------------------------------
 
-GfxVertexBuffer GfxDevice::CreateVertexBuffer(GfxVertexFormat format, u32 vertexCount) {
-  if (vertexCount == 0 || vertexCount > (1u << 24) || GfxVertexSize(format) == 0) return {};
+GfxDevice::BufferObject *GfxDevice::FindBuffer(u32 id, bool index) const {
+  if (id == 0) return nullptr;
+  auto it = std::lower_bound(bufferObjects_.begin(), bufferObjects_.end(), id,
+                             [](const std::unique_ptr<BufferObject> &obj, u32 key) { return obj->id < key; });
+  if (it == bufferObjects_.end() || (*it)->id != id || (*it)->index != index) return nullptr;
+  return it->get();
+}
+
+GfxVertexBuffer GfxDevice::NewBuffer(bool index, GfxVertexFormat format, u32 count, u32 stride) {
+  if (count == 0 || count > (1u << 24) || stride == 0) return {};
   auto obj = std::make_unique<BufferObject>();
   obj->id = nextId_++;
+  obj->index = index;
   obj->format = format;
-  obj->capacity = vertexCount;
-  obj->data.assign(static_cast<size_t>(vertexCount) * GfxVertexSize(format), 0);
+  obj->capacity = count;
+  obj->stride = stride;
+  obj->data.assign(static_cast<size_t>(count) * stride, 0);
   GfxVertexBuffer handle{obj->id};
   bufferObjects_.push_back(std::move(obj));
   return handle;
 }
 
-int GfxDevice::ReleaseVertexBuffer(GfxVertexBuffer buffer) {
-  for (size_t i = 0; i < bufferObjects_.size(); ++i) {
-    if (bufferObjects_[i]->id == buffer.id) {
-      bufferObjects_.erase(bufferObjects_.begin() + static_cast<std::ptrdiff_t>(i));
-      return 1;
-    }
-  }
-  return 0;
+int GfxDevice::ReleaseBuffer(u32 id, bool index) {
+  BufferObject *b = FindBuffer(id, index);
+  if (!b) return 0;
+  OnReleaseBuffer(*b);
+  bufferObjects_.erase(std::find_if(bufferObjects_.begin(), bufferObjects_.end(),
+                                    [b](const std::unique_ptr<BufferObject> &obj) { return obj.get() == b; }));
+  return 1;
 }
 
+GfxVertexBuffer GfxDevice::CreateVertexBuffer(GfxVertexFormat format, u32 vertexCount) {
+  return NewBuffer(false, format, vertexCount, GfxVertexSize(format));
+}
+
+int GfxDevice::ReleaseVertexBuffer(GfxVertexBuffer buffer) { return ReleaseBuffer(buffer.id, false); }
+
 void *GfxDevice::LockVertexBuffer(GfxVertexBuffer buffer, bool /*discard*/) {
-  for (auto &obj : bufferObjects_) {
-    if (obj->id != buffer.id) continue;
-    if (obj->locked) return nullptr;
-    obj->locked = true;
-    return obj->data.data();
-  }
-  return nullptr;
+  BufferObject *b = FindBuffer(buffer.id, false);
+  if (!b || b->locked) return nullptr;
+  b->locked = true;
+  return b->data.data();
 }
 
 int GfxDevice::UnlockVertexBuffer(GfxVertexBuffer buffer) {
-  for (auto &obj : bufferObjects_) {
-    if (obj->id != buffer.id) continue;
-    if (!obj->locked) return 0;
-    obj->locked = false;
-    return 1;
-  }
-  return 0;
+  BufferObject *b = FindBuffer(buffer.id, false);
+  if (!b || !b->locked) return 0;
+  b->locked = false;
+  ++b->written;
+  return 1;
 }
 
 u32 GfxDevice::GetVertexBufferCapacity(GfxVertexBuffer buffer) const {
-  for (const auto &obj : bufferObjects_) {
-    if (obj->id == buffer.id) return obj->capacity;
-  }
-  return 0;
+  const BufferObject *b = FindBuffer(buffer.id, false);
+  return b ? b->capacity : 0;
+}
+
+GfxIndexBuffer GfxDevice::CreateIndexBuffer(u32 indexCount) {
+  return GfxIndexBuffer{NewBuffer(true, GfxVertexFormat::PositionColor, indexCount, sizeof(u32)).id};
+}
+
+int GfxDevice::ReleaseIndexBuffer(GfxIndexBuffer buffer) { return ReleaseBuffer(buffer.id, true); }
+
+u32 *GfxDevice::LockIndexBuffer(GfxIndexBuffer buffer) {
+  BufferObject *b = FindBuffer(buffer.id, true);
+  if (!b || b->locked) return nullptr;
+  b->locked = true;
+  return reinterpret_cast<u32 *>(b->data.data());
+}
+
+int GfxDevice::UnlockIndexBuffer(GfxIndexBuffer buffer) {
+  BufferObject *b = FindBuffer(buffer.id, true);
+  if (!b || !b->locked) return 0;
+  b->locked = false;
+  ++b->written;
+  // Checked once here, so a draw need not look at every index it draws.
+  const u32 *indices = reinterpret_cast<const u32 *>(b->data.data());
+  b->maxIndex = b->capacity ? *std::max_element(indices, indices + b->capacity) : 0;
+  return 1;
 }
 
 // ---- Drawing ---------------------------------------------------------------
 
 int GfxDevice::DrawPrimitive(GfxPrimitive type, GfxVertexBuffer buffer, u32 start, u32 primitiveCount) {
-  const BufferObject *b = nullptr;
-  for (const auto &obj : bufferObjects_) {
-    if (obj->id == buffer.id) b = obj.get();
-  }
+  BufferObject *b = FindBuffer(buffer.id, false);
   if (!b || b->locked || !ValidPrimitive(type)) return 0;
   u32 count = GfxVertexCountFor(type, primitiveCount);
   if (count == 0 || start > b->capacity || count > b->capacity - start) return 0;
-  const u8 *data = b->data.data() + static_cast<size_t>(start) * GfxVertexSize(b->format);
-  return Draw(DrawCall{type, b->format, data, count, nullptr, 0, primitiveCount});
+  const u8 *data = b->data.data() + static_cast<size_t>(start) * b->stride;
+  DrawCall call{type, b->format, data, count, nullptr, 0, primitiveCount};
+  call.vertexBuffer = b;
+  call.firstVertex = start;
+  return Draw(call);
+}
+
+int GfxDevice::DrawIndexedPrimitive(GfxPrimitive type, GfxVertexBuffer vertices, GfxIndexBuffer indices,
+                                    u32 firstIndex, u32 primitiveCount) {
+  BufferObject *vb = FindBuffer(vertices.id, false);
+  BufferObject *ib = FindBuffer(indices.id, true);
+  if (!vb || !ib || vb->locked || ib->locked || ib->written == 0 || !ValidPrimitive(type)) return 0;
+  if (ib->maxIndex >= vb->capacity) return 0;
+  u32 count = GfxVertexCountFor(type, primitiveCount);
+  if (count == 0 || firstIndex > ib->capacity || count > ib->capacity - firstIndex) return 0;
+  const u32 *index = reinterpret_cast<const u32 *>(ib->data.data()) + firstIndex;
+  DrawCall call{type, vb->format, vb->data.data(), vb->capacity, index, count, primitiveCount};
+  call.vertexBuffer = vb;
+  call.indexBuffer = ib;
+  call.firstIndex = firstIndex;
+  return Draw(call);
 }
 
 int GfxDevice::DrawPrimitiveUP(GfxPrimitive type, GfxVertexFormat format, const void *vertices,

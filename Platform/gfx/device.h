@@ -4,8 +4,10 @@
 // The device keeps every state the engine sets (transforms, render states,
 // texture-stage states, material, lights, bound textures, viewport, render
 // target) and every resource it creates (textures with a CPU copy of their
-// texels, vertex buffers in CPU memory). A back end only turns that into
-// pixels: the OpenGL back end at draw time, the headless one not at all. So
+// texels, vertex and index buffers with a CPU copy of their contents). A back
+// end only turns that into pixels: the OpenGL back end at draw time (buffers
+// go to the driver once when they are written, and then stay there), the
+// headless one not at all. So
 // everything the engine can ask back (a state, a texture's texels, a buffer's
 // contents, how many draws a frame made) answers the same on both, and the
 // engine's logic can be tested without a display.
@@ -128,6 +130,12 @@ class GfxDevice {
   void *LockVertexBuffer(GfxVertexBuffer buffer, bool discard);
   int UnlockVertexBuffer(GfxVertexBuffer buffer);
   u32 GetVertexBufferCapacity(GfxVertexBuffer buffer) const;
+  // A buffer of `indexCount` 32-bit vertex indices (the faces of a mesh),
+  // written between Lock and Unlock like a vertex buffer.
+  GfxIndexBuffer CreateIndexBuffer(u32 indexCount);
+  int ReleaseIndexBuffer(GfxIndexBuffer buffer);
+  u32 *LockIndexBuffer(GfxIndexBuffer buffer);
+  int UnlockIndexBuffer(GfxIndexBuffer buffer);
 
   // ---- Drawing -----------------------------------------------------------
   // `primitiveCount` primitives from the buffer's vertices, beginning at `start`.
@@ -139,6 +147,11 @@ class GfxDevice {
   // below `vertexCount`.
   int DrawIndexedPrimitiveUP(GfxPrimitive type, GfxVertexFormat format, const void *vertices,
                              u32 vertexCount, const u32 *indices, u32 primitiveCount);
+  // Indexed draw from buffers: the indices from `firstIndex` on pick vertices
+  // of `vertices`; every index of the whole index buffer must be below the
+  // vertex buffer's capacity (checked once per write of the index buffer).
+  int DrawIndexedPrimitive(GfxPrimitive type, GfxVertexBuffer vertices, GfxIndexBuffer indices, u32 firstIndex,
+                           u32 primitiveCount);
 
   // ---- Read-back and statistics --------------------------------------------
   // Pixels of the current target (the back buffer: call before Present), as
@@ -169,19 +182,31 @@ class GfxDevice {
     bool renderTarget = false;
     bool cube = false;
     std::vector<TextureLevel> levels;
-    u32 native = 0;       // back-end object (GL texture name)
-    u32 nativeExtra = 0;  // back-end object (GL framebuffer of a render target)
-    u32 nativeDepth = 0;  // back-end object (GL depth-stencil renderbuffer)
+    u32 native = 0;        // back-end object (GL texture name)
+    u32 nativeExtra = 0;   // back-end object (GL framebuffer of a render target)
+    u32 nativeDepth = 0;   // back-end object (GL depth-stencil renderbuffer)
+    u32 nativeFilter = 0;  // back-end state of the object (GL filters set last)
   };
+  // A vertex or index buffer. `written` counts the writes (unlocks), so a
+  // back end that keeps its own copy knows when to take the contents again.
   struct BufferObject {
     u32 id = 0;
+    bool index = false;  // an index buffer (u32 entries) rather than vertices
     GfxVertexFormat format = GfxVertexFormat::PositionColor;
-    u32 capacity = 0;
+    u32 capacity = 0;  // vertices or indices
+    u32 stride = 0;    // bytes of one entry
     bool locked = false;
+    u32 written = 0;
+    u32 maxIndex = 0;  // index buffers: the largest index written
     std::vector<u8> data;
+    u32 native = 0;          // back-end object (GL buffer name)
+    u32 nativeWritten = 0;   // the write the back end took last
+    u32 nativeEntries = 0;   // how many entries of that write it holds
   };
   // What a back end draws: the vertices of the call and, for indexed draws,
-  // the indices (already checked against the vertex count).
+  // the indices (already checked against the vertex count). A draw from
+  // buffers also names them, with the first vertex or index drawn, so a back
+  // end can draw from its own copy of them.
   struct DrawCall {
     GfxPrimitive primitive;
     GfxVertexFormat format;
@@ -190,6 +215,10 @@ class GfxDevice {
     const u32 *indices;  // null for non-indexed
     u32 indexCount;
     u32 primitiveCount;
+    BufferObject *vertexBuffer = nullptr;  // null: vertices in the caller's memory
+    u32 firstVertex = 0;
+    BufferObject *indexBuffer = nullptr;
+    u32 firstIndex = 0;
   };
 
   GfxDevice(u32 backWidth, u32 backHeight, const GfxCaps &caps);
@@ -206,6 +235,8 @@ class GfxDevice {
   virtual int OnReadRenderTarget(const TextureObject &t, std::vector<u8> &out) const = 0;
   virtual int OnSetRenderTarget(const TextureObject *target) = 0;
   virtual int OnDraw(const DrawCall &call) = 0;
+  // The buffer goes; the back end drops its copy.
+  virtual void OnReleaseBuffer(BufferObject &) {}
   virtual int OnReadPixels(u32 x, u32 y, u32 width, u32 height, u32 *out) = 0;
   // Calls into the graphics API since the last call (for the statistics).
   virtual u32 TakeApiCalls() const { return 0; }
@@ -225,13 +256,21 @@ class GfxDevice {
   GfxViewport viewport_;
   GfxTexture renderTarget_;
   bool inScene_ = false;
-  // Bumped whenever the state a back end reads changes, so it can re-apply lazily.
+  // Bumped whenever the state a back end reads changes, so it can re-apply
+  // lazily: the transforms, the lights (and the view they are placed
+  // through), and everything else.
   u32 stateSerial_ = 1;
+  u32 transformSerial_ = 1;
   u32 lightSerial_ = 1;
 
  private:
   int Draw(const DrawCall &call);
 
+  BufferObject *FindBuffer(u32 id, bool index) const;
+  GfxVertexBuffer NewBuffer(bool index, GfxVertexFormat format, u32 count, u32 stride);
+  int ReleaseBuffer(u32 id, bool index);
+
+  // Both kept in creation order, so by ascending id.
   std::vector<std::unique_ptr<TextureObject>> textureObjects_;
   std::vector<std::unique_ptr<BufferObject>> bufferObjects_;
   u32 nextId_ = 1;

@@ -8,59 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/gfx/gl_procs.h"
 #include "Platform/window.h"
 
 namespace {
-
-// Entry points beyond OpenGL 1.1, fetched from the driver.
-struct GlProcs {
-  PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
-  PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture = nullptr;
-  PFNGLPOINTPARAMETERFPROC PointParameterf = nullptr;
-  PFNGLPOINTPARAMETERFVPROC PointParameterfv = nullptr;
-  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-  PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
-  PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-  PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
-  PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-  PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-  PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-};
-GlProcs gl;
-
-// Every call into OpenGL is counted on its way, for the device's statistics.
-// One device draws at a time, on the main thread.
-u32 g_apiCalls = 0;
-#define GL_CALL(fn) (++g_apiCalls, fn)
-
-template <typename T>
-bool Load(T &fn, const char *name, const char *extName = nullptr) {
-  fn = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
-  if (!fn && extName) fn = reinterpret_cast<T>(SDL_GL_GetProcAddress(extName));
-  return fn != nullptr;
-}
-
-bool LoadProcs() {
-  bool ok = true;
-  ok &= Load(gl.ActiveTexture, "glActiveTexture", "glActiveTextureARB");
-  ok &= Load(gl.ClientActiveTexture, "glClientActiveTexture", "glClientActiveTextureARB");
-  ok &= Load(gl.PointParameterf, "glPointParameterf", "glPointParameterfARB");
-  ok &= Load(gl.PointParameterfv, "glPointParameterfv", "glPointParameterfvARB");
-  ok &= Load(gl.GenFramebuffers, "glGenFramebuffers", "glGenFramebuffersEXT");
-  ok &= Load(gl.DeleteFramebuffers, "glDeleteFramebuffers", "glDeleteFramebuffersEXT");
-  ok &= Load(gl.BindFramebuffer, "glBindFramebuffer", "glBindFramebufferEXT");
-  ok &= Load(gl.FramebufferTexture2D, "glFramebufferTexture2D", "glFramebufferTexture2DEXT");
-  ok &= Load(gl.GenRenderbuffers, "glGenRenderbuffers", "glGenRenderbuffersEXT");
-  ok &= Load(gl.DeleteRenderbuffers, "glDeleteRenderbuffers", "glDeleteRenderbuffersEXT");
-  ok &= Load(gl.BindRenderbuffer, "glBindRenderbuffer", "glBindRenderbufferEXT");
-  ok &= Load(gl.RenderbufferStorage, "glRenderbufferStorage", "glRenderbufferStorageEXT");
-  ok &= Load(gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT");
-  ok &= Load(gl.CheckFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
-  return ok;
-}
 
 u32 Rs(const u32 *states, GfxRs s) { return states[static_cast<u32>(s)]; }
 
@@ -126,18 +77,11 @@ void ArgbToFloats(u32 argb, GLfloat out[4]) {
   out[3] = ((argb >> 24) & 0xFF) / 255.0f;
 }
 
-// Sets the combiner of the active unit for one of colour or alpha.
-void Combine(bool alpha, u32 op, u32 arg1, u32 arg2) {
-  GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
-  GLenum src0 = alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB;
-  GLenum src1 = alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB;
-  GLenum opnd0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
-  GLenum opnd1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
-  GLenum operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
-  GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
-  GLfloat factor = 1.0f;
+// The combiner of a unit for one of colour or alpha.
+void Combine(GlState &state, u32 unit, bool alpha, u32 op, u32 arg1, u32 arg2) {
   GLenum mode = GL_REPLACE;
   GLenum a = GL_PREVIOUS, b = GL_PREVIOUS;
+  GLfloat factor = 1.0f;
   switch (static_cast<GfxTop>(op)) {
     case GfxTop::SelectArg1: a = ArgSource(arg1); break;
     case GfxTop::SelectArg2: a = ArgSource(arg2); break;
@@ -147,12 +91,13 @@ void Combine(bool alpha, u32 op, u32 arg1, u32 arg2) {
     case GfxTop::Add: mode = GL_ADD; a = ArgSource(arg1); b = ArgSource(arg2); break;
     default: break;  // disabled alpha with colour on: keep what came in
   }
-  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, combine, static_cast<GLint>(mode));
-  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, src0, static_cast<GLint>(a));
-  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, opnd0, static_cast<GLint>(operand));
-  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, src1, static_cast<GLint>(b));
-  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, opnd1, static_cast<GLint>(operand));
-  GL_CALL(glTexEnvf)(GL_TEXTURE_ENV, scale, factor);
+  const GLint operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+  state.TexEnv(unit, alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, static_cast<GLint>(mode));
+  state.TexEnv(unit, alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB, static_cast<GLint>(a));
+  state.TexEnv(unit, alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB, operand);
+  state.TexEnv(unit, alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB, static_cast<GLint>(b));
+  state.TexEnv(unit, alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB, operand);
+  state.TexEnvScale(unit, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, factor);
 }
 
 GLint MinFilter(u32 min, u32 mip) {
@@ -162,6 +107,36 @@ GLint MinFilter(u32 min, u32 mip) {
     case GfxFilter::Linear: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     default: return linear ? GL_LINEAR : GL_NEAREST;
   }
+}
+
+// Where the colour word lies in a vertex of the format; -1 for none.
+int ColorOffset(GfxVertexFormat f) {
+  switch (f) {
+    case GfxVertexFormat::TransformedColorTex: return 16;
+    case GfxVertexFormat::PositionColor: return 12;
+    default: return -1;
+  }
+}
+
+// ARGB words as the R, G, B, A bytes OpenGL reads without BGRA colours.
+void SwizzleColors(u8 *vertices, u32 count, u32 stride, u32 offset) {
+  for (u32 i = 0; i < count; ++i) {
+    u8 *c = vertices + static_cast<size_t>(i) * stride + offset;
+    u32 argb;
+    std::memcpy(&argb, c, 4);
+    c[0] = static_cast<u8>(argb >> 16);
+    c[1] = static_cast<u8>(argb >> 8);
+    c[2] = static_cast<u8>(argb);
+    c[3] = static_cast<u8>(argb >> 24);
+  }
+}
+
+bool BgraColorsSupported() {
+  int major = 0, minor = 0;
+  const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+  if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 2)))
+    return true;
+  return SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") == SDL_TRUE;
 }
 
 }  // namespace
@@ -174,15 +149,15 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GfxPresentParams &params) {
     std::fprintf(stderr, "OpenGL context: %s\n", SDL_GetError());
     return nullptr;
   }
-  if (SDL_GL_MakeCurrent(win, ctx) != 0 || !LoadProcs()) {
+  if (SDL_GL_MakeCurrent(win, ctx) != 0 || !LoadGlProcs()) {
     std::fprintf(stderr, "OpenGL context lacks what the game needs: %s\n", SDL_GetError());
     SDL_GL_DeleteContext(ctx);
     return nullptr;
   }
   SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
   GLint maxLights = 8, maxTex = 2048;
-  GL_CALL(glGetIntegerv)(GL_MAX_LIGHTS, &maxLights);
-  GL_CALL(glGetIntegerv)(GL_MAX_TEXTURE_SIZE, &maxTex);
+  glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
   GfxCaps caps;
   caps.maxActiveLights = static_cast<u32>(std::max(maxLights, 0));
   caps.maxTextureWidth = static_cast<u32>(std::max(maxTex, 0));
@@ -192,18 +167,23 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GfxPresentParams &params) {
   SDL_GL_GetDrawableSize(win, &w, &h);
   u32 bw = params.width ? params.width : static_cast<u32>(std::max(w, 1));
   u32 bh = params.height ? params.height : static_cast<u32>(std::max(h, 1));
-  std::unique_ptr<GlDevice> dev(new GlDevice(bw, bh, caps, win, ctx));
+  std::unique_ptr<GlDevice> dev(new GlDevice(bw, bh, caps, win, ctx, BgraColorsSupported()));
   return dev;
 }
 
-GlDevice::GlDevice(u32 w, u32 h, const GfxCaps &caps, void *window, void *context)
-    : GfxDevice(w, h, caps), window_(window), context_(context) {
-  GL_CALL(glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
-  GL_CALL(glPixelStorei)(GL_PACK_ALIGNMENT, 1);
-  GL_CALL(glLightModeli)(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-  GL_CALL(glLightModeli)(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  GL_CALL(glDisable)(GL_DITHER);
-  GL_CALL(glHint)(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+GlDevice::GlDevice(u32 w, u32 h, const GfxCaps &caps, void *window, void *context, bool bgraColors)
+    : GfxDevice(w, h, caps), window_(window), context_(context), bgraColors_(bgraColors) {
+  // States the device sets once and never changes.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  glDisable(GL_DITHER);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glStencilMask(~0u);
+  state_.Count(7);
+  // A fresh context: the shadow knows nothing of it.
+  state_.Invalidate();
 }
 
 GlDevice::~GlDevice() {
@@ -212,18 +192,22 @@ GlDevice::~GlDevice() {
 }
 
 const char *GlDevice::GetRendererName() const {
-  const GLubyte *s = GL_CALL(glGetString)(GL_RENDERER);
+  const GLubyte *s = glGetString(GL_RENDERER);
   return s ? reinterpret_cast<const char *>(s) : "";
-}
-
-u32 GlDevice::TakeApiCalls() const {
-  const u32 n = g_apiCalls;
-  g_apiCalls = 0;
-  return n;
 }
 
 int GlDevice::OnPresent() {
   SDL_GL_SwapWindow(static_cast<SDL_Window *>(window_));
+  state_.Count();
+  // Errors are looked for once a frame; each kind is told once.
+  state_.Count();
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    state_.Count();
+    if (reportedErrors_ < 8) {
+      ++reportedErrors_;
+      std::fprintf(stderr, "OpenGL reported error 0x%x during a frame\n", static_cast<unsigned>(e));
+    }
+  }
   return 1;
 }
 
@@ -235,86 +219,90 @@ u32 GlDevice::TargetHeight() const {
 void GlDevice::ApplyViewport() {
   const GfxViewport &vp = viewport_;
   GLint y = Flipped() ? static_cast<GLint>(vp.y) : static_cast<GLint>(TargetHeight() - vp.y - vp.height);
-  GL_CALL(glViewport)(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
-  GL_CALL(glDepthRange)(vp.minZ, vp.maxZ);
+  state_.Viewport(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+  state_.DepthRange(vp.minZ, vp.maxZ);
 }
 
 int GlDevice::OnClear(u32 flags, u32 argb, f32 z, u32 stencil) {
   ApplyViewport();
   const GfxViewport &vp = viewport_;
-  GLint y = Flipped() ? static_cast<GLint>(vp.y) : static_cast<GLint>(TargetHeight() - vp.y - vp.height);
-  GL_CALL(glEnable)(GL_SCISSOR_TEST);
-  GL_CALL(glScissor)(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+  const u32 targetWidth = Flipped() ? FindTexture(renderTarget_)->levels[0].width : backWidth_;
+  const bool whole = vp.x == 0 && vp.y == 0 && vp.width == targetWidth && vp.height == TargetHeight();
+  // A clear covers the viewport only: a smaller one is cut by the scissor.
+  state_.Enable(GlState::kScissorTest, !whole);
+  if (!whole) {
+    GLint y = Flipped() ? static_cast<GLint>(vp.y) : static_cast<GLint>(TargetHeight() - vp.y - vp.height);
+    state_.Scissor(static_cast<GLint>(vp.x), y, static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+  }
   // A clear ignores the write masks the draws use.
-  GL_CALL(glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  GL_CALL(glDepthMask)(GL_TRUE);
-  GL_CALL(glStencilMask)(~0u);
+  state_.ColorMask(true);
+  state_.DepthMask(true);
   GLbitfield bits = 0;
   if (flags & kGfxClearTarget) {
     GLfloat c[4];
     ArgbToFloats(argb, c);
-    GL_CALL(glClearColor)(c[0], c[1], c[2], c[3]);
+    state_.ClearColor(c);
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & kGfxClearZBuffer) {
-    GL_CALL(glClearDepth)(z);
+    state_.ClearDepth(z);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & kGfxClearStencil) {
-    GL_CALL(glClearStencil)(static_cast<GLint>(stencil));
+    state_.ClearStencil(static_cast<GLint>(stencil));
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  GL_CALL(glClear)(bits);
-  GL_CALL(glDisable)(GL_SCISSOR_TEST);
-  appliedSerial_ = 0;  // the depth mask must be set again before the next draw
-  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
+  glClear(bits);
+  state_.Count();
+  appliedSerial_ = 0;  // the next draw sets its own masks and scissor again
+#ifndef NDEBUG
+  state_.Count();
+  if (glGetError() != GL_NO_ERROR) return 0;
+#endif
+  return 1;
 }
 
 int GlDevice::OnCreateTexture(TextureObject &t) {
-  while (GL_CALL(glGetError)() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) state_.Count();
   GLuint name = 0;
-  GL_CALL(glGenTextures)(1, &name);
+  glGenTextures(1, &name);
+  state_.Count();
   t.native = name;
-  GLenum target = t.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-  GL_CALL(glBindTexture)(target, name);
-  GL_CALL(glTexParameteri)(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.levels.size() - 1));
-  for (u32 i = 0; i < t.levels.size(); ++i) {
-    const TextureLevel &lv = t.levels[i];
-    if (t.cube) {
-      size_t face = static_cast<size_t>(lv.width) * lv.height * 4;
-      for (u32 f = 0; f < 6; ++f) {
-        GL_CALL(glTexImage2D)(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, static_cast<GLint>(i), GL_RGBA8,
-                     static_cast<GLsizei>(lv.width), static_cast<GLsizei>(lv.height), 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, lv.texels.data() + face * f);
-      }
-    } else {
-      OnWriteTexture(t, i);
-    }
+  if (t.cube) {
+    // The cube texture is made, kept and let go of, but never drawn with: it
+    // needs no storage in the driver.
+    return 1;
   }
+  state_.BindForEdit(name);
+  appliedSerial_ = 0;  // unit 0's binding changed under the draws' states
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.levels.size() - 1));
+  state_.Count();
+  for (u32 i = 0; i < t.levels.size(); ++i) OnWriteTexture(t, i);
   if (t.renderTarget) {
     GLuint fbo = 0, depth = 0;
-    GL_CALL(gl.GenFramebuffers)(1, &fbo);
-    GL_CALL(gl.GenRenderbuffers)(1, &depth);
+    gl.GenFramebuffers(1, &fbo);
+    gl.GenRenderbuffers(1, &depth);
     t.nativeExtra = fbo;
     t.nativeDepth = depth;
-    GL_CALL(gl.BindRenderbuffer)(GL_RENDERBUFFER, depth);
-    GL_CALL(gl.RenderbufferStorage)(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t.levels[0].width),
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t.levels[0].width),
                            static_cast<GLsizei>(t.levels[0].height));
-    GL_CALL(gl.BindFramebuffer)(GL_FRAMEBUFFER, fbo);
-    GL_CALL(gl.FramebufferTexture2D)(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    GL_CALL(gl.FramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    GL_CALL(gl.FramebufferRenderbuffer)(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    GLenum status = GL_CALL(gl.CheckFramebufferStatus)(GL_FRAMEBUFFER);
+    state_.Count(4);
+    state_.BindFramebuffer(fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    state_.Count(4);
     const TextureObject *current = FindTexture(renderTarget_);
-    GL_CALL(gl.BindFramebuffer)(GL_FRAMEBUFFER, current ? current->nativeExtra : 0);
+    state_.BindFramebuffer(current ? current->nativeExtra : 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
       OnReleaseTexture(t);
       return 0;
     }
   }
-  appliedSerial_ = 0;  // the unit's binding changed
-  if (GL_CALL(glGetError)() != GL_NO_ERROR) {
+  state_.Count();
+  if (glGetError() != GL_NO_ERROR) {
     OnReleaseTexture(t);
     return 0;
   }
@@ -324,135 +312,101 @@ int GlDevice::OnCreateTexture(TextureObject &t) {
 int GlDevice::OnWriteTexture(TextureObject &t, u32 level) {
   if (t.cube || level >= t.levels.size()) return 0;
   const TextureLevel &lv = t.levels[level];
-  GL_CALL(glBindTexture)(GL_TEXTURE_2D, t.native);
+  state_.BindForEdit(t.native);
+  appliedSerial_ = 0;
   if (t.format == GfxFormat::A4R4G4B4) {
-    GL_CALL(glTexImage2D)(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA4, static_cast<GLsizei>(lv.width),
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA4, static_cast<GLsizei>(lv.width),
                  static_cast<GLsizei>(lv.height), 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, lv.texels.data());
   } else {
-    GL_CALL(glTexImage2D)(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(lv.width),
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(lv.width),
                  static_cast<GLsizei>(lv.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, lv.texels.data());
   }
-  appliedSerial_ = 0;
-  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
+  state_.Count(2);
+  return glGetError() == GL_NO_ERROR ? 1 : 0;
 }
 
 void GlDevice::OnReleaseTexture(TextureObject &t) {
   if (t.nativeExtra) {
     GLuint fbo = t.nativeExtra;
-    GL_CALL(gl.DeleteFramebuffers)(1, &fbo);
+    state_.ForgetFramebuffer(fbo);
+    gl.DeleteFramebuffers(1, &fbo);
+    state_.Count();
   }
   if (t.nativeDepth) {
     GLuint rb = t.nativeDepth;
-    GL_CALL(gl.DeleteRenderbuffers)(1, &rb);
+    gl.DeleteRenderbuffers(1, &rb);
+    state_.Count();
   }
   if (t.native) {
     GLuint name = t.native;
-    GL_CALL(glDeleteTextures)(1, &name);
+    state_.ForgetTexture(name);
+    glDeleteTextures(1, &name);
+    state_.Count();
   }
-  t.native = t.nativeExtra = t.nativeDepth = 0;
+  t.native = t.nativeExtra = t.nativeDepth = t.nativeFilter = 0;
   appliedSerial_ = 0;
 }
 
 int GlDevice::OnReadRenderTarget(const TextureObject &t, std::vector<u8> &out) const {
   out.assign(static_cast<size_t>(t.levels[0].width) * t.levels[0].height * 4, 0);
-  GL_CALL(glBindTexture)(GL_TEXTURE_2D, t.native);
-  GL_CALL(glGetTexImage)(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
-  const_cast<GlDevice *>(this)->appliedSerial_ = 0;
-  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
+  state_.BindForEdit(t.native);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+  state_.Count(2);
+  const_cast<GlDevice *>(this)->appliedSerial_ = 0;  // unit 0's binding changed
+  return glGetError() == GL_NO_ERROR ? 1 : 0;
 }
 
 int GlDevice::OnSetRenderTarget(const TextureObject *target) {
-  GL_CALL(gl.BindFramebuffer)(GL_FRAMEBUFFER, target ? target->nativeExtra : 0);
-  GL_CALL(glDrawBuffer)(target ? GL_COLOR_ATTACHMENT0 : GL_BACK);
-  GL_CALL(glReadBuffer)(target ? GL_COLOR_ATTACHMENT0 : GL_BACK);
-  appliedSerial_ = 0;
-  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
+  state_.BindFramebuffer(target ? target->nativeExtra : 0);
+  state_.DrawAndReadBuffer(target ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+  return 1;
 }
 
 void GlDevice::ApplyLights() {
-  GL_CALL(glMatrixMode)(GL_MODELVIEW);
-  GL_CALL(glLoadMatrixf)(transforms_[static_cast<u32>(GfxTransform::View)].Data());
+  // OpenGL places lights through the model-view current when they are set:
+  // the view alone, so positions and directions are taken as world space.
+  state_.LoadModelView(transforms_[static_cast<u32>(GfxTransform::View)]);
   for (u32 i = 0; i < lights_.size(); ++i) {
-    GLenum id = GL_LIGHT0 + i;
     const GfxLight &l = lights_[i];
     if (!lightEnabled_[i] || l.type == GfxLightType::None) {
-      GL_CALL(glDisable)(id);
+      state_.EnableLight(i, false);
       continue;
     }
     GLfloat c[4];
     Color4(l.diffuse, c);
-    GL_CALL(glLightfv)(id, GL_DIFFUSE, c);
+    state_.Lightv(i, GL_DIFFUSE, c);
     Color4(l.specular, c);
-    GL_CALL(glLightfv)(id, GL_SPECULAR, c);
+    state_.Lightv(i, GL_SPECULAR, c);
     Color4(l.ambient, c);
-    GL_CALL(glLightfv)(id, GL_AMBIENT, c);
+    state_.Lightv(i, GL_AMBIENT, c);
     if (l.type == GfxLightType::Directional) {
       // OpenGL wants the direction towards the light.
       GLfloat p[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0.0f};
-      GL_CALL(glLightfv)(id, GL_POSITION, p);
-      GL_CALL(glLightf)(id, GL_SPOT_CUTOFF, 180.0f);
+      state_.Lightv(i, GL_POSITION, p);
+      state_.Light(i, GL_SPOT_CUTOFF, 180.0f);
     } else {
       GLfloat p[4] = {l.position.x, l.position.y, l.position.z, 1.0f};
-      GL_CALL(glLightfv)(id, GL_POSITION, p);
+      state_.Lightv(i, GL_POSITION, p);
       bool noAttenuation = l.attenuation0 == 0 && l.attenuation1 == 0 && l.attenuation2 == 0;
-      GL_CALL(glLightf)(id, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
-      GL_CALL(glLightf)(id, GL_LINEAR_ATTENUATION, l.attenuation1);
-      GL_CALL(glLightf)(id, GL_QUADRATIC_ATTENUATION, l.attenuation2);
+      state_.Light(i, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : l.attenuation0);
+      state_.Light(i, GL_LINEAR_ATTENUATION, l.attenuation1);
+      state_.Light(i, GL_QUADRATIC_ATTENUATION, l.attenuation2);
       if (l.type == GfxLightType::Spot) {
         GLfloat d[3] = {l.direction.x, l.direction.y, l.direction.z};
-        GL_CALL(glLightfv)(id, GL_SPOT_DIRECTION, d);
-        GL_CALL(glLightf)(id, GL_SPOT_CUTOFF, std::clamp(l.phi * 0.5f * 180.0f / kPi, 0.0f, 90.0f));
-        GL_CALL(glLightf)(id, GL_SPOT_EXPONENT, std::clamp(l.falloff, 0.0f, 128.0f));
+        state_.Lightv(i, GL_SPOT_DIRECTION, d);
+        state_.Light(i, GL_SPOT_CUTOFF, std::clamp(l.phi * 0.5f * 180.0f / kPi, 0.0f, 90.0f));
+        state_.Light(i, GL_SPOT_EXPONENT, std::clamp(l.falloff, 0.0f, 128.0f));
       } else {
-        GL_CALL(glLightf)(id, GL_SPOT_CUTOFF, 180.0f);
+        state_.Light(i, GL_SPOT_CUTOFF, 180.0f);
       }
     }
-    GL_CALL(glEnable)(id);
+    state_.EnableLight(i, true);
   }
   appliedLightSerial_ = lightSerial_;
+  appliedTransforms_ = 0;  // the model-view was used to place them
 }
 
-void GlDevice::ApplyStage(u32 stage) {
-  GL_CALL(gl.ActiveTexture)(GL_TEXTURE0 + stage);
-  const u32 *st = stageStates_[stage];
-  const TextureObject *t = FindTexture(textures_[stage]);
-  u32 colorOp = st[static_cast<u32>(GfxTss::ColorOp)];
-  bool stage0Off = stage > 0 && (!FindTexture(textures_[0]) ||
-                                 stageStates_[0][static_cast<u32>(GfxTss::ColorOp)] ==
-                                     static_cast<u32>(GfxTop::Disable));
-  if (!t || t->cube || colorOp == static_cast<u32>(GfxTop::Disable) || stage0Off) {
-    GL_CALL(glDisable)(GL_TEXTURE_2D);
-    return;
-  }
-  GL_CALL(glEnable)(GL_TEXTURE_2D);
-  GL_CALL(glBindTexture)(GL_TEXTURE_2D, t->native);
-  GL_CALL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                  st[static_cast<u32>(GfxTss::MagFilter)] == static_cast<u32>(GfxFilter::Linear) ? GL_LINEAR
-                                                                                                  : GL_NEAREST);
-  GL_CALL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  MinFilter(st[static_cast<u32>(GfxTss::MinFilter)], st[static_cast<u32>(GfxTss::MipFilter)]));
-  GL_CALL(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-  Combine(false, colorOp, st[static_cast<u32>(GfxTss::ColorArg1)], st[static_cast<u32>(GfxTss::ColorArg2)]);
-  Combine(true, st[static_cast<u32>(GfxTss::AlphaOp)], st[static_cast<u32>(GfxTss::AlphaArg1)],
-          st[static_cast<u32>(GfxTss::AlphaArg2)]);
-  if (stage == 0) {
-    GL_CALL(glTexEnvi)(GL_POINT_SPRITE, GL_COORD_REPLACE, Rs(renderStates_, GfxRs::PointSpriteEnable) ? GL_TRUE : GL_FALSE);
-  }
-}
-
-void GlDevice::ApplyStates(GfxVertexFormat format) {
-  bool transformed = format == GfxVertexFormat::TransformedColorTex;
-  if (!transformed && appliedLightSerial_ != lightSerial_) {
-    ApplyLights();
-    appliedSerial_ = 0;  // the model-view matrix was used to place them
-  }
-  if (appliedSerial_ == stateSerial_ && appliedFormat_ == format) return;
-  appliedSerial_ = stateSerial_;
-  appliedFormat_ = format;
-  const u32 *rs = renderStates_;
-  ApplyViewport();
-
-  GL_CALL(glMatrixMode)(GL_PROJECTION);
+void GlDevice::ApplyTransforms(bool transformed) {
   if (transformed) {
     // Pixel coordinates of the target, from its top-left corner, to clip space.
     // Edges on whole numbers fall between pixel centres, so a quad from 10 to
@@ -470,83 +424,124 @@ void GlDevice::ApplyStates(GfxVertexFormat format) {
     m.m[3][1] = (1.0f + 2.0f * vp.y / vp.height) * flip;
     m.m[3][2] = -1.0f / 3.0f;
     m.m[3][3] = 1.0f;
-    GL_CALL(glLoadMatrixf)(m.Data());
-    GL_CALL(glMatrixMode)(GL_MODELVIEW);
-    GL_CALL(glLoadIdentity)();
+    state_.LoadProjection(m);
+    state_.LoadModelView(Mat4::Identity());
   } else {
     // Depth from [0, 1] to OpenGL's [-1, 1]; upside down into a render target.
     Mat4 fix = Mat4::Identity();
     fix.m[1][1] = Flipped() ? -1.0f : 1.0f;
     fix.m[2][2] = 2.0f;
     fix.m[3][2] = -1.0f;
-    Mat4 p = transforms_[static_cast<u32>(GfxTransform::Projection)] * fix;
-    GL_CALL(glLoadMatrixf)(p.Data());
-    GL_CALL(glMatrixMode)(GL_MODELVIEW);
-    Mat4 mv = transforms_[static_cast<u32>(GfxTransform::World)] * transforms_[static_cast<u32>(GfxTransform::View)];
-    GL_CALL(glLoadMatrixf)(mv.Data());
+    state_.LoadProjection(transforms_[static_cast<u32>(GfxTransform::Projection)] * fix);
+    state_.LoadModelView(transforms_[static_cast<u32>(GfxTransform::World)] *
+                         transforms_[static_cast<u32>(GfxTransform::View)]);
   }
+}
 
-  if (Rs(rs, GfxRs::ZEnable)) {
-    GL_CALL(glEnable)(GL_DEPTH_TEST);
-    GL_CALL(glDepthFunc)(CmpFunc(Rs(rs, GfxRs::ZFunc)));
-  } else {
-    GL_CALL(glDisable)(GL_DEPTH_TEST);
+void GlDevice::ApplyStage(u32 stage) {
+  const u32 *st = stageStates_[stage];
+  TextureObject *t = FindTexture(textures_[stage]);
+  u32 colorOp = st[static_cast<u32>(GfxTss::ColorOp)];
+  bool stage0Off = stage > 0 && (!FindTexture(textures_[0]) ||
+                                 stageStates_[0][static_cast<u32>(GfxTss::ColorOp)] ==
+                                     static_cast<u32>(GfxTop::Disable));
+  if (!t || t->cube || colorOp == static_cast<u32>(GfxTop::Disable) || stage0Off) {
+    state_.EnableTexture2D(stage, false);
+    return;
   }
-  GL_CALL(glDepthMask)(Rs(rs, GfxRs::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-  GL_CALL(glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  state_.EnableTexture2D(stage, true);
+  state_.BindTexture(stage, t->native);
+  // Filters belong to the texture object: set when they differ from its own.
+  const GLint mag =
+      st[static_cast<u32>(GfxTss::MagFilter)] == static_cast<u32>(GfxFilter::Linear) ? GL_LINEAR : GL_NEAREST;
+  const GLint min = MinFilter(st[static_cast<u32>(GfxTss::MinFilter)], st[static_cast<u32>(GfxTss::MipFilter)]);
+  const u32 filter = (static_cast<u32>(mag) << 16) ^ static_cast<u32>(min);
+  if (t->nativeFilter != filter) {
+    state_.ActiveTexture(stage);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    state_.Count(2);
+    t->nativeFilter = filter;
+  }
+  state_.TexEnv(stage, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  Combine(state_, stage, false, colorOp, st[static_cast<u32>(GfxTss::ColorArg1)],
+          st[static_cast<u32>(GfxTss::ColorArg2)]);
+  Combine(state_, stage, true, st[static_cast<u32>(GfxTss::AlphaOp)], st[static_cast<u32>(GfxTss::AlphaArg1)],
+          st[static_cast<u32>(GfxTss::AlphaArg2)]);
+  if (stage == 0) {
+    state_.TexEnv(0, GL_COORD_REPLACE, Rs(renderStates_, GfxRs::PointSpriteEnable) ? GL_TRUE : GL_FALSE);
+  }
+}
+
+void GlDevice::ApplyStates(GfxVertexFormat format) {
+  const bool transformed = format == GfxVertexFormat::TransformedColorTex;
+  const u32 *rs = renderStates_;
+  const bool lit = !transformed && Rs(rs, GfxRs::Lighting);
+  // Lights matter only to lit draws; they are placed when one comes.
+  if (lit && appliedLightSerial_ != lightSerial_) ApplyLights();
+  const bool statesChanged = appliedSerial_ != stateSerial_ || appliedFormat_ != format;
+  if (!statesChanged && appliedTransforms_ == transformSerial_) return;
+  ApplyViewport();
+  ApplyTransforms(transformed);
+  appliedTransforms_ = transformSerial_;
+  if (!statesChanged) return;
+  appliedSerial_ = stateSerial_;
+  appliedFormat_ = format;
+
+  state_.Enable(GlState::kScissorTest, false);
+  state_.Enable(GlState::kDepthTest, Rs(rs, GfxRs::ZEnable) != 0);
+  if (Rs(rs, GfxRs::ZEnable)) state_.DepthFunc(CmpFunc(Rs(rs, GfxRs::ZFunc)));
+  state_.DepthMask(Rs(rs, GfxRs::ZWriteEnable) != 0);
+  state_.ColorMask(true);
 
   // Front faces are clockwise as seen on the screen; a flipped target mirrors them.
-  GL_CALL(glFrontFace)(Flipped() ? GL_CCW : GL_CW);
+  state_.FrontFace(Flipped() ? GL_CCW : GL_CW);
   switch (static_cast<GfxCull>(Rs(rs, GfxRs::CullMode))) {
-    case GfxCull::CCW: GL_CALL(glEnable)(GL_CULL_FACE); GL_CALL(glCullFace)(GL_BACK); break;
-    case GfxCull::CW: GL_CALL(glEnable)(GL_CULL_FACE); GL_CALL(glCullFace)(GL_FRONT); break;
-    default: GL_CALL(glDisable)(GL_CULL_FACE); break;
+    case GfxCull::CCW: state_.Enable(GlState::kCullFace, true); state_.CullFace(GL_BACK); break;
+    case GfxCull::CW: state_.Enable(GlState::kCullFace, true); state_.CullFace(GL_FRONT); break;
+    default: state_.Enable(GlState::kCullFace, false); break;
   }
   switch (static_cast<GfxFill>(Rs(rs, GfxRs::FillMode))) {
-    case GfxFill::Point: GL_CALL(glPolygonMode)(GL_FRONT_AND_BACK, GL_POINT); break;
-    case GfxFill::Wireframe: GL_CALL(glPolygonMode)(GL_FRONT_AND_BACK, GL_LINE); break;
-    default: GL_CALL(glPolygonMode)(GL_FRONT_AND_BACK, GL_FILL); break;
+    case GfxFill::Point: state_.PolygonMode(GL_POINT); break;
+    case GfxFill::Wireframe: state_.PolygonMode(GL_LINE); break;
+    default: state_.PolygonMode(GL_FILL); break;
   }
 
-  if (Rs(rs, GfxRs::AlphaBlendEnable)) {
-    GL_CALL(glEnable)(GL_BLEND);
-    GL_CALL(glBlendFunc)(BlendFactor(Rs(rs, GfxRs::SrcBlend)), BlendFactor(Rs(rs, GfxRs::DestBlend)));
-  } else {
-    GL_CALL(glDisable)(GL_BLEND);
-  }
-  if (Rs(rs, GfxRs::AlphaTestEnable)) {
-    GL_CALL(glEnable)(GL_ALPHA_TEST);
-    GL_CALL(glAlphaFunc)(CmpFunc(Rs(rs, GfxRs::AlphaFunc)), (Rs(rs, GfxRs::AlphaRef) & 0xFF) / 255.0f);
-  } else {
-    GL_CALL(glDisable)(GL_ALPHA_TEST);
-  }
+  state_.Enable(GlState::kBlend, Rs(rs, GfxRs::AlphaBlendEnable) != 0);
+  if (Rs(rs, GfxRs::AlphaBlendEnable))
+    state_.BlendFunc(BlendFactor(Rs(rs, GfxRs::SrcBlend)), BlendFactor(Rs(rs, GfxRs::DestBlend)));
+  state_.Enable(GlState::kAlphaTest, Rs(rs, GfxRs::AlphaTestEnable) != 0);
+  if (Rs(rs, GfxRs::AlphaTestEnable))
+    state_.AlphaFunc(CmpFunc(Rs(rs, GfxRs::AlphaFunc)), (Rs(rs, GfxRs::AlphaRef) & 0xFF) / 255.0f);
 
-  bool lit = !transformed && Rs(rs, GfxRs::Lighting);
+  state_.Enable(GlState::kLighting, lit);
+  // A vertex colour stands in for the material's diffuse colour.
+  const bool colorMaterial = lit && format == GfxVertexFormat::PositionColor;
   if (lit) {
-    GL_CALL(glEnable)(GL_LIGHTING);
     GLfloat amb[4];
     ArgbToFloats(Rs(rs, GfxRs::Ambient), amb);
-    GL_CALL(glLightModelfv)(GL_LIGHT_MODEL_AMBIENT, amb);
-    GL_CALL(glDisable)(GL_COLOR_MATERIAL);
+    state_.LightModelAmbient(amb);
     GLfloat c[4];
-    Color4(material_.diffuse, c);
-    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
+    if (!colorMaterial) {
+      state_.Enable(GlState::kColorMaterial, false);
+      Color4(material_.diffuse, c);
+      state_.Material(GL_DIFFUSE, c);
+    }
     Color4(material_.ambient, c);
-    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_AMBIENT, c);
+    state_.Material(GL_AMBIENT, c);
     GfxColorValue spec = Rs(rs, GfxRs::SpecularEnable) ? material_.specular : GfxColorValue{};
     Color4(spec, c);
-    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_SPECULAR, c);
+    state_.Material(GL_SPECULAR, c);
     Color4(material_.emissive, c);
-    GL_CALL(glMaterialfv)(GL_FRONT_AND_BACK, GL_EMISSION, c);
-    GL_CALL(glMaterialf)(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material_.power, 0.0f, 128.0f));
-    // A vertex colour stands in for the material's diffuse colour.
-    if (format == GfxVertexFormat::PositionColor) {
-      GL_CALL(glColorMaterial)(GL_FRONT_AND_BACK, GL_DIFFUSE);
-      GL_CALL(glEnable)(GL_COLOR_MATERIAL);
+    state_.Material(GL_EMISSION, c);
+    const GLfloat shininess = std::clamp(material_.power, 0.0f, 128.0f);
+    state_.Material(GL_SHININESS, &shininess);
+    if (colorMaterial) {
+      state_.ColorMaterial(GL_DIFFUSE);
+      state_.Enable(GlState::kColorMaterial, true);
     }
   } else {
-    GL_CALL(glDisable)(GL_LIGHTING);
-    GL_CALL(glDisable)(GL_COLOR_MATERIAL);
+    state_.Enable(GlState::kColorMaterial, false);
   }
 
   // Points: sizes in pixels, or scaled with distance as a share of the viewport height.
@@ -557,92 +552,156 @@ void GlDevice::ApplyStates(GfxVertexFormat format) {
     GLfloat att[3] = {GfxBitsFloat(Rs(rs, GfxRs::PointScaleA)), GfxBitsFloat(Rs(rs, GfxRs::PointScaleB)),
                       GfxBitsFloat(Rs(rs, GfxRs::PointScaleC))};
     if (att[0] == 0 && att[1] == 0 && att[2] == 0) att[0] = 1;
-    GL_CALL(gl.PointParameterfv)(GL_POINT_DISTANCE_ATTENUATION, att);
-    GL_CALL(glPointSize)(std::max(size * h, 1.0f));
-    GL_CALL(gl.PointParameterf)(GL_POINT_SIZE_MIN, minSize * h);
+    state_.PointAttenuation(att);
+    state_.PointSize(std::max(size * h, 1.0f));
+    state_.PointSizeMin(minSize * h);
   } else {
     GLfloat att[3] = {1, 0, 0};
-    GL_CALL(gl.PointParameterfv)(GL_POINT_DISTANCE_ATTENUATION, att);
-    GL_CALL(glPointSize)(std::max(size, 1.0f));
-    GL_CALL(gl.PointParameterf)(GL_POINT_SIZE_MIN, minSize);
+    state_.PointAttenuation(att);
+    state_.PointSize(std::max(size, 1.0f));
+    state_.PointSizeMin(minSize);
   }
-  if (Rs(rs, GfxRs::PointSpriteEnable)) GL_CALL(glEnable)(GL_POINT_SPRITE);
-  else GL_CALL(glDisable)(GL_POINT_SPRITE);
+  state_.Enable(GlState::kPointSprite, Rs(rs, GfxRs::PointSpriteEnable) != 0);
 
   for (u32 s = 0; s < kGfxStages; ++s) ApplyStage(s);
-  GL_CALL(gl.ActiveTexture)(GL_TEXTURE0);
+}
+
+const u8 *GlDevice::ColorsFor(const u8 *vertices, u32 count, u32 stride, u32 offset) {
+  colorScratch_.assign(vertices, vertices + static_cast<size_t>(count) * stride);
+  SwizzleColors(colorScratch_.data(), count, stride, offset);
+  return colorScratch_.data();
+}
+
+int GlDevice::Upload(BufferObject &b, u32 entries) {
+  entries = std::min(entries, b.capacity);
+  if (b.native && b.nativeWritten == b.written && b.nativeEntries >= entries) return 1;
+  const bool index = b.index;
+  if (!b.native) {
+    GLuint name = 0;
+    gl.GenBuffers(1, &name);
+    state_.Count();
+    if (!name) return 0;
+    b.native = name;
+    b.nativeWritten = b.written + 1;  // no store yet
+  }
+  if (index) {
+    state_.BindElementBuffer(b.native);
+  } else {
+    state_.BindArrayBuffer(b.native);
+  }
+  const GLenum target = index ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+  if (b.nativeWritten != b.written) {
+    // New contents: a fresh store, so a draw still reading the old one is
+    // never waited for.
+    gl.BufferData(target, static_cast<GLsizeiptr>(b.capacity) * b.stride, nullptr, GL_DYNAMIC_DRAW);
+    state_.Count();
+    b.nativeWritten = b.written;
+    b.nativeEntries = 0;
+  }
+  if (entries > b.nativeEntries) {
+    const size_t from = static_cast<size_t>(b.nativeEntries) * b.stride;
+    const size_t bytes = static_cast<size_t>(entries - b.nativeEntries) * b.stride;
+    const u8 *source = b.data.data() + from;
+    const int colorOffset = index ? -1 : ColorOffset(b.format);
+    if (colorOffset >= 0 && !bgraColors_) source = ColorsFor(source, entries - b.nativeEntries, b.stride, colorOffset);
+    gl.BufferSubData(target, static_cast<GLintptr>(from), static_cast<GLsizeiptr>(bytes), source);
+    state_.Count();
+    b.nativeEntries = entries;
+  }
+  return 1;
+}
+
+void GlDevice::OnReleaseBuffer(BufferObject &b) {
+  if (!b.native) return;
+  GLuint name = b.native;
+  state_.ForgetBuffer(name);
+  gl.DeleteBuffers(1, &name);
+  state_.Count();
+  b.native = 0;
+}
+
+int GlDevice::SetArrays(const DrawCall &call) {
+  const GLsizei stride = static_cast<GLsizei>(GfxVertexSize(call.format));
+  // From a buffer the arrays start at its beginning (the draw picks the first
+  // vertex); from the caller's memory at the vertices themselves.
+  const u8 *base = nullptr;
+  if (call.vertexBuffer) {
+    // An indexed draw may reach any vertex; a plain one only its own.
+    const u32 needed = call.indices ? call.vertexBuffer->capacity : call.firstVertex + call.vertexCount;
+    if (!Upload(*call.vertexBuffer, needed)) return 0;
+    state_.BindArrayBuffer(call.vertexBuffer->native);
+  } else {
+    state_.BindArrayBuffer(0);
+    base = call.vertices;
+  }
+  int colorOffset = ColorOffset(call.format), uvOffset = -1, normalOffset = -1;
+  switch (call.format) {
+    case GfxVertexFormat::TransformedColorTex: uvOffset = 20; break;
+    case GfxVertexFormat::PositionColor: break;
+    case GfxVertexFormat::PositionNormalTex: normalOffset = 12; uvOffset = 24; break;
+  }
+  state_.EnableArray(GlState::kVertexArray, true);
+  state_.ArrayPointer(GlState::kVertexArray, 3, GL_FLOAT, stride, base);
+  if (colorOffset >= 0) {
+    state_.EnableArray(GlState::kColorArray, true);
+    if (bgraColors_) {
+      state_.ArrayPointer(GlState::kColorArray, GL_BGRA, GL_UNSIGNED_BYTE, stride, base + colorOffset);
+    } else if (call.vertexBuffer) {
+      state_.ArrayPointer(GlState::kColorArray, 4, GL_UNSIGNED_BYTE, stride, base + colorOffset);
+    } else {
+      const u8 *swizzled = ColorsFor(call.vertices, call.vertexCount, static_cast<u32>(stride), colorOffset);
+      state_.ArrayPointer(GlState::kColorArray, 4, GL_UNSIGNED_BYTE, stride, swizzled + colorOffset);
+    }
+  } else {
+    state_.EnableArray(GlState::kColorArray, false);
+    const GLfloat white[4] = {1, 1, 1, 1};
+    state_.Color(white);
+  }
+  if (normalOffset >= 0) {
+    state_.EnableArray(GlState::kNormalArray, true);
+    state_.ArrayPointer(GlState::kNormalArray, 3, GL_FLOAT, stride, base + normalOffset);
+  } else {
+    state_.EnableArray(GlState::kNormalArray, false);
+    const GLfloat none[3] = {0, 0, 0};
+    state_.Normal(none);
+  }
+  for (GlState::Array uv : {GlState::kTexCoord0, GlState::kTexCoord1}) {
+    state_.EnableArray(uv, uvOffset >= 0);
+    if (uvOffset >= 0) state_.ArrayPointer(uv, 2, GL_FLOAT, stride, base + uvOffset);
+  }
+  return 1;
 }
 
 int GlDevice::OnDraw(const DrawCall &call) {
   ApplyStates(call.format);
-  const u8 *v = call.vertices;
-  GLsizei stride = static_cast<GLsizei>(GfxVertexSize(call.format));
-  int colorOffset = -1, uvOffset = -1, normalOffset = -1;
-  switch (call.format) {
-    case GfxVertexFormat::TransformedColorTex: colorOffset = 16; uvOffset = 20; break;
-    case GfxVertexFormat::PositionColor: colorOffset = 12; break;
-    case GfxVertexFormat::PositionNormalTex: normalOffset = 12; uvOffset = 24; break;
-  }
-  GL_CALL(glEnableClientState)(GL_VERTEX_ARRAY);
-  GL_CALL(glVertexPointer)(3, GL_FLOAT, stride, v);
-  if (colorOffset >= 0) {
-    // ARGB words to the R, G, B, A bytes OpenGL reads.
-    colorScratch_.resize(static_cast<size_t>(call.vertexCount) * 4);
-    for (u32 i = 0; i < call.vertexCount; ++i) {
-      u32 argb;
-      std::memcpy(&argb, v + static_cast<size_t>(i) * stride + colorOffset, 4);
-      u8 *c = &colorScratch_[static_cast<size_t>(i) * 4];
-      c[0] = static_cast<u8>(argb >> 16);
-      c[1] = static_cast<u8>(argb >> 8);
-      c[2] = static_cast<u8>(argb);
-      c[3] = static_cast<u8>(argb >> 24);
-    }
-    GL_CALL(glEnableClientState)(GL_COLOR_ARRAY);
-    GL_CALL(glColorPointer)(4, GL_UNSIGNED_BYTE, 0, colorScratch_.data());
+  if (!SetArrays(call)) return 0;
+  const GLenum mode = PrimitiveMode(call.primitive);
+  if (call.indices && call.indexBuffer) {
+    if (!Upload(*call.indexBuffer, call.firstIndex + call.indexCount)) return 0;
+    glDrawElements(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void *>(static_cast<uintptr_t>(call.firstIndex) * sizeof(u32)));
+  } else if (call.indices) {
+    state_.BindElementBuffer(0);
+    glDrawElements(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT, call.indices);
   } else {
-    GL_CALL(glDisableClientState)(GL_COLOR_ARRAY);
-    GL_CALL(glColor4f)(1, 1, 1, 1);
+    glDrawArrays(mode, static_cast<GLint>(call.vertexBuffer ? call.firstVertex : 0),
+                 static_cast<GLsizei>(call.vertexCount));
   }
-  if (normalOffset >= 0) {
-    GL_CALL(glEnableClientState)(GL_NORMAL_ARRAY);
-    GL_CALL(glNormalPointer)(GL_FLOAT, stride, v + normalOffset);
-  } else {
-    GL_CALL(glDisableClientState)(GL_NORMAL_ARRAY);
-    GL_CALL(glNormal3f)(0, 0, 0);
-  }
-  for (u32 s = 0; s < kGfxStages; ++s) {
-    GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0 + s);
-    if (uvOffset >= 0) {
-      GL_CALL(glEnableClientState)(GL_TEXTURE_COORD_ARRAY);
-      GL_CALL(glTexCoordPointer)(2, GL_FLOAT, stride, v + uvOffset);
-    } else {
-      GL_CALL(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
-    }
-  }
-  GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0);
-  GLenum mode = PrimitiveMode(call.primitive);
-  if (call.indices) {
-    GL_CALL(glDrawElements)(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT, call.indices);
-  } else {
-    GL_CALL(glDrawArrays)(mode, 0, static_cast<GLsizei>(call.vertexCount));
-  }
-  GL_CALL(glDisableClientState)(GL_VERTEX_ARRAY);
-  GL_CALL(glDisableClientState)(GL_COLOR_ARRAY);
-  GL_CALL(glDisableClientState)(GL_NORMAL_ARRAY);
-  for (u32 s = 0; s < kGfxStages; ++s) {
-    GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0 + s);
-    GL_CALL(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
-  }
-  GL_CALL(gl.ClientActiveTexture)(GL_TEXTURE0);
-  return GL_CALL(glGetError)() == GL_NO_ERROR ? 1 : 0;
+  state_.Count();
+#ifndef NDEBUG
+  state_.Count();
+  if (glGetError() != GL_NO_ERROR) return 0;
+#endif
+  return 1;
 }
 
 int GlDevice::OnReadPixels(u32 x, u32 y, u32 width, u32 height, u32 *out) {
   std::vector<u32> rows(static_cast<size_t>(width) * height);
   GLint glY = Flipped() ? static_cast<GLint>(y) : static_cast<GLint>(TargetHeight() - y - height);
-  GL_CALL(glReadPixels)(static_cast<GLint>(x), glY, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+  glReadPixels(static_cast<GLint>(x), glY, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-  if (GL_CALL(glGetError)() != GL_NO_ERROR) return 0;
+  state_.Count(2);
+  if (glGetError() != GL_NO_ERROR) return 0;
   for (u32 r = 0; r < height; ++r) {
     // The back buffer's rows run bottom-up; a render target's are stored top row first.
     u32 src = Flipped() ? r : height - 1 - r;

@@ -26,6 +26,11 @@ struct GfxVertexBuffer {
   explicit operator bool() const { return id != 0; }
   bool operator==(const GfxVertexBuffer &o) const { return id == o.id; }
 };
+struct GfxIndexBuffer {
+  u32 id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const GfxIndexBuffer &o) const { return id == o.id; }
+};
 
 // ---- Formats ---------------------------------------------------------------
 enum class GfxFormat : u32 {

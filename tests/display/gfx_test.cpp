@@ -2,9 +2,11 @@
 // device: pictures are read back and checked where a player would look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/gfx/adapter.h"
+#include "Platform/gfx/gl_device.h"
 #include "Platform/math.h"
 #include "Platform/window.h"
 
@@ -193,4 +195,166 @@ TEST_F(GlDeviceTest, TexturesShowTheirTopRowAtVZeroAndBlendByAlpha) {
   dev_->EndScene();
   EXPECT_EQ(Pixel(kW / 2, kH / 4), kRed);
   EXPECT_EQ(Pixel(kW / 2, kH * 3 / 4), kBlue);
+}
+
+namespace {
+
+// A frame that changes states every way the engine does: lit meshes around a
+// lit vertex-coloured quad (the material's colour must come back after the
+// vertex colour stood in for it), depth writes off across a clear, a texture
+// made between two draws that change nothing, a picture drawn into a render
+// target and shown, wireframe, blending and culling switched back and forth.
+// `forget`: the device forgets what it sent before every draw, so every state
+// goes out again; the pixels must be the same either way.
+std::vector<u32> DrawEveryWay(GfxDevice &dev, bool forget) {
+  GlDevice &gl = static_cast<GlDevice &>(dev);
+  auto draw = [&](GfxPrimitive p, GfxVertexFormat f, const void *v, u32 n) {
+    if (forget) gl.InvalidateStateShadow();
+    EXPECT_EQ(dev.DrawPrimitiveUP(p, f, v, n), 1);
+  };
+  auto mesh = [&](f32 x0, f32 x1, f32 z) {
+    GfxVertexMesh v[4] = {{x0, -2, z, 0, 0, -1, 0, 1}, {x0, 2, z, 0, 0, -1, 0, 0},
+                          {x1, 2, z, 0, 0, -1, 1, 0}, {x1, -2, z, 0, 0, -1, 1, 1}};
+    draw(GfxPrimitive::TriangleFan, GfxVertexFormat::PositionNormalTex, v, 2);
+  };
+  auto quad = [&](f32 x0, f32 y0, f32 x1, f32 y1, f32 z, u32 c) {
+    GfxVertexColor v[4] = {{x0, y1, z, c}, {x1, y1, z, c}, {x1, y0, z, c}, {x0, y0, z, c}};
+    draw(GfxPrimitive::TriangleFan, GfxVertexFormat::PositionColor, v, 2);
+  };
+  auto screen = [&](f32 x0, f32 y0, f32 x1, f32 y1, u32 c) {
+    GfxVertexTL v[4] = {{x0, y0, 0.5f, 1, c, 0, 0}, {x1, y0, 0.5f, 1, c, 1, 0}, {x1, y1, 0.5f, 1, c, 1, 1},
+                        {x0, y1, 0.5f, 1, c, 0, 1}};
+    draw(GfxPrimitive::TriangleFan, GfxVertexFormat::TransformedColorTex, v, 2);
+  };
+  GfxTexture checker = dev.CreateTexture(2, 2, 1, GfxFormat::A8R8G8B8);
+  const u32 texels[4] = {kRed, kGreen, kBlue, 0x80FFFFFFu};
+  dev.WriteTexture(checker, 0, texels, 0);
+  GfxTexture rt = dev.CreateRenderTarget(32, 32);
+
+  dev.SetTransform(GfxTransform::View, MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}));
+  dev.SetTransform(GfxTransform::Projection, MatrixPerspectiveFovLH(kPi / 2, f32(kW) / kH, 0.1f, 100.0f));
+  dev.SetTransform(GfxTransform::World, Mat4::Identity());
+  GfxLight light;
+  light.type = GfxLightType::Directional;
+  light.diffuse = {1, 1, 1, 1};
+  light.direction = Vec3(0, 0, 1);
+  dev.SetLight(0, light);
+  dev.LightEnable(0, true);
+  GfxMaterial red;
+  red.diffuse = {1, 0, 0, 1};
+  red.ambient = {0.2f, 0.2f, 0.2f, 1};
+  dev.SetMaterial(red);
+
+  EXPECT_EQ(dev.SetRenderTarget(rt), 1);
+  dev.BeginScene();
+  dev.Clear(kGfxClearTarget | kGfxClearZBuffer, kBlue, 1.0f, 0);
+  dev.SetRenderState(GfxRs::Lighting, 0);
+  quad(-1, -1, 1, 1, 3, kGreen);
+  dev.EndScene();
+  dev.SetRenderTarget(GfxTexture{});
+
+  dev.BeginScene();
+  dev.Clear(kGfxClearTarget | kGfxClearZBuffer, kBlack, 1.0f, 0);
+  dev.SetRenderState(GfxRs::Lighting, 1);
+  mesh(-9, -6, 5);
+  quad(-5, -2, -2, 2, 5, kGreen);  // lit, coloured by its vertices
+  mesh(-1, 2, 5);
+  // A changed view moves the light along with it.
+  dev.SetTransform(GfxTransform::View, MatrixLookAtLH({0, 0, 0}, {0.3f, 0, 1}, {0, 1, 0}));
+  mesh(3, 5, 5);
+  dev.SetTransform(GfxTransform::View, MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}));
+  dev.SetRenderState(GfxRs::Lighting, 0);
+
+  // Depth writes off across a clear of the depth buffer (which writes depth
+  // whatever the draws do): a near quad that must not hide the far one drawn
+  // after it.
+  dev.SetRenderState(GfxRs::ZWriteEnable, 0);
+  quad(-9, -6, -6, -3, 5, kBlue);
+  dev.Clear(kGfxClearZBuffer, 0, 1.0f, 0);
+  quad(1, -0.8f, 1.8f, 0, 2, kRed);
+  quad(5, -4, 9, 0, 10, kGreen);
+  dev.SetRenderState(GfxRs::ZWriteEnable, 1);
+
+  // Wireframe, then solid again; culling off for a quad wound the other way.
+  dev.SetRenderState(GfxRs::FillMode, static_cast<u32>(GfxFill::Wireframe));
+  quad(-9, 2.5f, -5, 6, 5, kBlue);
+  dev.SetRenderState(GfxRs::FillMode, static_cast<u32>(GfxFill::Solid));
+  dev.SetRenderState(GfxRs::CullMode, static_cast<u32>(GfxCull::None));
+  GfxVertexColor backwards[4] = {{-4, 3, 5, kRed}, {-1, 3, 5, kRed}, {-1, 6, 5, kRed}, {-4, 6, 5, kRed}};
+  draw(GfxPrimitive::TriangleFan, GfxVertexFormat::PositionColor, backwards, 2);
+  dev.SetRenderState(GfxRs::CullMode, static_cast<u32>(GfxCull::CCW));
+
+  // Screen quads: textured and blended, a texture made between two draws
+  // that change nothing, then the render target's picture.
+  dev.SetRenderState(GfxRs::ZEnable, 0);
+  dev.SetRenderState(GfxRs::AlphaBlendEnable, 1);
+  dev.SetRenderState(GfxRs::SrcBlend, static_cast<u32>(GfxBlend::SrcAlpha));
+  dev.SetRenderState(GfxRs::DestBlend, static_cast<u32>(GfxBlend::InvSrcAlpha));
+  dev.SetTexture(0, checker);
+  screen(4, 70, 24, 90, 0xFFFFFFFFu);
+  GfxTexture other = dev.CreateTexture(4, 4, 1, GfxFormat::A8R8G8B8);
+  screen(28, 70, 48, 90, 0xFFFFFFFFu);
+  dev.SetRenderState(GfxRs::AlphaBlendEnable, 0);
+  dev.SetTexture(0, rt);
+  dev.SetTextureStageState(0, GfxTss::ColorOp, static_cast<u32>(GfxTop::SelectArg1));
+  screen(52, 64, 84, 96, 0xFFFFFFFFu);
+  dev.SetTexture(0, GfxTexture{});
+  screen(88, 70, 108, 90, 0xFF808000u);
+  dev.EndScene();
+
+  std::vector<u32> pixels(kW * kH);
+  EXPECT_EQ(dev.ReadPixels(0, 0, kW, kH, pixels.data()), 1);
+  dev.ReleaseTexture(other);
+  dev.ReleaseTexture(rt);
+  dev.ReleaseTexture(checker);
+  return pixels;
+}
+
+}  // namespace
+
+TEST_F(GlDeviceTest, StatesSentOnlyWhenTheyChangeDrawTheSameAsStatesSentEveryTime) {
+  const std::vector<u32> remembered = DrawEveryWay(*dev_, false);
+  TearDown();
+  SetUp();
+  const std::vector<u32> sentAgain = DrawEveryWay(*dev_, true);
+  ASSERT_EQ(remembered.size(), sentAgain.size());
+  u32 differing = 0;
+  for (size_t i = 0; i < remembered.size(); ++i) differing += remembered[i] != sentAgain[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0u);
+  // The frame is not empty: every part of it left its colour.
+  u32 lit = 0;
+  for (u32 p : remembered) lit += p != kBlack ? 1 : 0;
+  EXPECT_GT(lit, kW * kH / 8);
+}
+
+TEST_F(GlDeviceTest, ADrawThatChangesNothingSendsTheDrawAlone) {
+  GfxVertexBuffer vb = dev_->CreateVertexBuffer(GfxVertexFormat::TransformedColorTex, 4);
+  auto *v = static_cast<GfxVertexTL *>(dev_->LockVertexBuffer(vb, true));
+  ASSERT_NE(v, nullptr);
+  const GfxVertexTL corners[4] = {{0, 0, 0.5f, 1, kRed, 0, 0}, {20, 0, 0.5f, 1, kRed, 1, 0},
+                                  {20, 20, 0.5f, 1, kRed, 1, 1}, {0, 20, 0.5f, 1, kRed, 0, 1}};
+  std::copy(corners, corners + 4, v);
+  ASSERT_EQ(dev_->UnlockVertexBuffer(vb), 1);
+  GfxTexture a = dev_->CreateTexture(2, 2, 1, GfxFormat::A8R8G8B8);
+  GfxTexture b = dev_->CreateTexture(2, 2, 1, GfxFormat::A8R8G8B8);
+  ASSERT_EQ(dev_->BeginScene(), 1);
+  dev_->SetTexture(0, a);
+  ASSERT_EQ(dev_->DrawPrimitive(GfxPrimitive::TriangleFan, vb, 0, 2), 1);
+  dev_->ResetStats();
+  ASSERT_EQ(dev_->DrawPrimitive(GfxPrimitive::TriangleFan, vb, 0, 2), 1);
+  EXPECT_EQ(dev_->GetStats().apiCalls, 1u);
+  // Another texture: its unit and binding, and its filters the first time
+  // it is used.
+  dev_->SetTexture(0, b);
+  dev_->ResetStats();
+  ASSERT_EQ(dev_->DrawPrimitive(GfxPrimitive::TriangleFan, vb, 0, 2), 1);
+  EXPECT_LE(dev_->GetStats().apiCalls, 5u);
+  // Setting a state to the value it has sends nothing.
+  dev_->SetRenderState(GfxRs::ZEnable, dev_->GetRenderState(GfxRs::ZEnable));
+  dev_->SetTexture(0, b);
+  dev_->ResetStats();
+  ASSERT_EQ(dev_->DrawPrimitive(GfxPrimitive::TriangleFan, vb, 0, 2), 1);
+  EXPECT_EQ(dev_->GetStats().apiCalls, 1u);
+  dev_->EndScene();
+  EXPECT_EQ(Pixel(5, 5), kBlack);  // the textures are transparent black: modulated to nothing
 }

@@ -2,6 +2,7 @@
 // must answer as on a real device, and bad draws are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/gfx/headless_adapter.h"
@@ -59,6 +60,54 @@ TEST(GfxDevice, DrawsOutsideTheirDataAreRefusedAndNotCounted) {
                                         bad, 1), 0);
   EXPECT_EQ(dev->GetStats().drawCalls, 3u);
   EXPECT_EQ(dev->GetStats().primitives, 5u);
+}
+
+// A mesh held in buffers: the indices are checked against the vertex buffer
+// once, when they are written, and each draw stays inside the index buffer.
+TEST(GfxDevice, IndexedDrawsFromBuffersStayInsideBothBuffers) {
+  auto dev = MakeDevice();
+  GfxVertexBuffer vb = dev->CreateVertexBuffer(GfxVertexFormat::PositionColor, 4);
+  GfxIndexBuffer ib = dev->CreateIndexBuffer(6);
+  ASSERT_TRUE(vb);
+  ASSERT_TRUE(ib);
+  auto *v = static_cast<GfxVertexColor *>(dev->LockVertexBuffer(vb, false));
+  ASSERT_NE(v, nullptr);
+  for (u32 i = 0; i < 4; ++i) v[i] = GfxVertexColor{static_cast<f32>(i), 0, 0, 0xFF000000u | i};
+  ASSERT_EQ(dev->UnlockVertexBuffer(vb), 1);
+  // Never written: nothing to draw.
+  EXPECT_EQ(dev->DrawIndexedPrimitive(GfxPrimitive::TriangleList, vb, ib, 0, 1), 0);
+
+  u32 *idx = dev->LockIndexBuffer(ib);
+  ASSERT_NE(idx, nullptr);
+  EXPECT_EQ(dev->LockIndexBuffer(ib), nullptr);
+  const u32 faces[6] = {0, 1, 2, 3, 2, 1};
+  std::copy(faces, faces + 6, idx);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(GfxPrimitive::TriangleList, vb, ib, 0, 1), 0);  // still locked
+  ASSERT_EQ(dev->UnlockIndexBuffer(ib), 1);
+
+  dev->SetDrawLogging(true);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(GfxPrimitive::TriangleList, vb, ib, 3, 1), 1);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(GfxPrimitive::TriangleList, vb, ib, 0, 2), 1);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(GfxPrimitive::TriangleList, vb, ib, 1, 2), 0);  // past the indices
+  EXPECT_EQ(dev->DrawIndexedPrimitive(GfxPrimitive::TriangleList, GfxVertexBuffer{ib.id}, ib, 0, 1), 0);
+  ASSERT_EQ(dev->GetDrawLog().size(), 2u);
+  const auto *drawn = reinterpret_cast<const GfxVertexColor *>(dev->GetDrawLog()[0].vertices.data());
+  EXPECT_EQ(drawn[0].x, 3.0f);
+  EXPECT_EQ(drawn[2].x, 1.0f);
+
+  // An index past the vertices refuses every draw until it is written again.
+  idx = dev->LockIndexBuffer(ib);
+  ASSERT_NE(idx, nullptr);
+  idx[5] = 4;
+  ASSERT_EQ(dev->UnlockIndexBuffer(ib), 1);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(GfxPrimitive::TriangleList, vb, ib, 0, 1), 0);
+  EXPECT_EQ(dev->GetStats().drawCalls, 2u);
+
+  // Each kind of buffer is released only as itself.
+  EXPECT_EQ(dev->ReleaseVertexBuffer(GfxVertexBuffer{ib.id}), 0);
+  EXPECT_EQ(dev->ReleaseIndexBuffer(ib), 1);
+  EXPECT_EQ(dev->ReleaseIndexBuffer(ib), 0);
+  EXPECT_EQ(dev->ReleaseVertexBuffer(vb), 1);
 }
 
 TEST(GfxDevice, DrawLogKeepsStatesTexturesAndResolvedVertices) {
