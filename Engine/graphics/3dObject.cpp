@@ -239,7 +239,10 @@ u32 C3dObject::Render(const Mat4 &world, u8 pass1, u8 pass2) {
     if (!wire && !translucent && model->materialTextureState[i] == 0) texture = model->texture;
     device->SetTexture(0, texture);
     const MeshSubset &s = mesh.subsets[i];
-    if (s.faceCount > 0) {
+    if (s.faceCount > 0 && model->vertexBuffer) {
+      device->DrawIndexedPrimitive(GfxPrimitive::TriangleList, model->vertexBuffer, model->indexBuffer,
+                                   s.faceStart * 3, s.faceCount);
+    } else if (s.faceCount > 0) {
       device->DrawIndexedPrimitiveUP(GfxPrimitive::TriangleList, GfxVertexFormat::PositionNormalTex,
                                      mesh.vertices.data(), u32(mesh.vertices.size()),
                                      mesh.indices.data() + size_t(s.faceStart) * 3, s.faceCount);

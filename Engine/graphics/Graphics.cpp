@@ -240,6 +240,7 @@ u32 Cgraphics::Init(u32 reinit) {
   CreateCubeTexture();
   SetDefaultStates();
   textures.SetDevice(device.get());
+  models.SetDevice(device.get());
   objects.SetDevice(device.get());
   lights.SetDevice(device.get());
   Attach2dLayer();
@@ -272,6 +273,7 @@ void Cgraphics::ReleaseDeviceObjects() {
   ClearBackdrop();
   Detach2dLayer();
   textures.SetDevice(nullptr);
+  models.SetDevice(nullptr);
   objects.SetDevice(nullptr);
   lights.SetDevice(nullptr);
   device.reset();
@@ -319,6 +321,7 @@ u32 Cgraphics::Shutdown() {
   fadeQuadBuffer = GfxVertexBuffer{};
   lights.FreeLights();
   textures.SetDevice(nullptr);
+  models.SetDevice(nullptr);
   objects.SetDevice(nullptr);
   lights.SetDevice(nullptr);
   device.reset();

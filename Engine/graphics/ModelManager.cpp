@@ -30,6 +30,46 @@ GfxColorValue Color(const f32 c[4]) { return GfxColorValue{c[0], c[1], c[2], c[3
 
 CmodelManager::CmodelManager(CtextureManager *textures) : textures(textures) {}
 
+void CmodelManager::SetDevice(GfxDevice *newDevice) {
+  device = newDevice;
+  for (ModelEntry &m : models) CreateBuffers(m);
+}
+
+void CmodelManager::CreateBuffers(ModelEntry &m) {
+  if (!device || m.vertexBuffer) return;
+  const MeshData &mesh = m.sourceMesh;
+  if (mesh.vertices.empty() || mesh.indices.empty()) return;
+  GfxVertexBuffer vb = device->CreateVertexBuffer(GfxVertexFormat::PositionNormalTex, u32(mesh.vertices.size()));
+  GfxIndexBuffer ib = device->CreateIndexBuffer(u32(mesh.indices.size()));
+  void *vertices = vb ? device->LockVertexBuffer(vb, false) : nullptr;
+  u32 *indices = ib ? device->LockIndexBuffer(ib) : nullptr;
+  if (vertices) {
+    std::memcpy(vertices, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
+    device->UnlockVertexBuffer(vb);
+  }
+  if (indices) {
+    std::memcpy(indices, mesh.indices.data(), mesh.indices.size() * sizeof(u32));
+    device->UnlockIndexBuffer(ib);
+  }
+  if (!vertices || !indices) {
+    // Drawn from the mesh itself instead.
+    if (vb) device->ReleaseVertexBuffer(vb);
+    if (ib) device->ReleaseIndexBuffer(ib);
+    return;
+  }
+  m.vertexBuffer = vb;
+  m.indexBuffer = ib;
+}
+
+void CmodelManager::ReleaseBuffers(ModelEntry &m) {
+  if (device) {
+    if (m.vertexBuffer) device->ReleaseVertexBuffer(m.vertexBuffer);
+    if (m.indexBuffer) device->ReleaseIndexBuffer(m.indexBuffer);
+  }
+  m.vertexBuffer = GfxVertexBuffer{};
+  m.indexBuffer = GfxIndexBuffer{};
+}
+
 CmodelManager::~CmodelManager() { UnloadModels(0); }
 
 u32 CmodelManager::FindModel(const char *name, ModelEntry **entry) {
@@ -109,6 +149,7 @@ u32 CmodelManager::LoadModel(const char *folder, const char *name) {
     }
     m.materialTextureState[i] = 0;
   }
+  CreateBuffers(m);
   ++modelCount;
   return 1;
 }
@@ -130,6 +171,7 @@ void CmodelManager::ReleaseModelTextures(ModelEntry *model) {
 
 void CmodelManager::Unload(std::list<ModelEntry>::iterator it) {
   ReleaseModelTextures(&*it);
+  ReleaseBuffers(*it);
   for (C3dObject *user : it->users) user->DetachModel();
   it->users.clear();
   models.erase(it);
@@ -230,12 +272,16 @@ u32 CmodelManager::LoadModelList(const char *path) {
 }
 
 void CmodelManager::ReleaseModelMeshes() {
-  for (ModelEntry &m : models) m.drawMesh = nullptr;
+  for (ModelEntry &m : models) {
+    m.drawMesh = nullptr;
+    ReleaseBuffers(m);
+  }
 }
 
 u32 CmodelManager::RestoreModels() {
   for (ModelEntry &m : models) {
     m.drawMesh = &m.sourceMesh;
+    CreateBuffers(m);
     if (std::strcmp(m.textureName, "none") == 0) continue;
     TextureEntry *tex = nullptr;
     if (!textures->FindTexture(m.textureName, kModelTextureList, &tex)) {

@@ -9,11 +9,15 @@
 // 3D objects placed from a model point at it. When a model is unloaded while
 // objects still use it, they are told and draw nothing from then on, rather
 // than reading a mesh that is gone.
+//
+// While the manager has a device, every model's mesh also lives in a vertex
+// and an index buffer of it, made once when the model is loaded (or the
+// device comes), so drawing hands the device no geometry.
 #pragma once
 #include <list>
 #include <vector>
 
-#include "Platform/gfx/types.h"
+#include "Platform/gfx/device.h"
 #include "Platform/mesh/xmesh.h"
 #include "Platform/types.h"
 
@@ -33,11 +37,18 @@ struct ModelEntry {
   char textureName[64] = "none";
   u8 unusedByList = 0;
   std::vector<C3dObject *> users;             // objects placed from this model
+  // The mesh on the device; none without a device or when it did not fit.
+  GfxVertexBuffer vertexBuffer;
+  GfxIndexBuffer indexBuffer;
 };
 
 class CmodelManager {
  public:
   explicit CmodelManager(CtextureManager *textures);
+  // The device the meshes are put on (null: none); the buffers of every
+  // loaded model are made on it. Let go of them first (ReleaseModelMeshes)
+  // before the device goes.
+  void SetDevice(GfxDevice *device);
   ~CmodelManager();
   CmodelManager(const CmodelManager &) = delete;
   CmodelManager &operator=(const CmodelManager &) = delete;
@@ -56,8 +67,8 @@ class CmodelManager {
   // Puts `texture` (an off-screen picture) on the model's first material.
   u32 SetModelTexture(const char *modelName, u32 slot, GfxTexture texture);
 
-  // Device rebuild: meshes are let go of, then taken again with the textures'
-  // new device objects.
+  // Device rebuild: meshes (and their buffers) are let go of, then taken
+  // again with the textures' new device objects.
   void ReleaseModelMeshes();
   u32 RestoreModels();
 
@@ -66,8 +77,11 @@ class CmodelManager {
 
  private:
   void Unload(std::list<ModelEntry>::iterator it);
+  void CreateBuffers(ModelEntry &m);
+  void ReleaseBuffers(ModelEntry &m);
 
   CtextureManager *textures;
+  GfxDevice *device = nullptr;
   std::list<ModelEntry> models;
   u32 modelCount = 0;
 };

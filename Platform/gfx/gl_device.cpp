@@ -678,6 +678,7 @@ int GlDevice::OnDraw(const DrawCall &call) {
   const GLenum mode = PrimitiveMode(call.primitive);
   if (call.indices && call.indexBuffer) {
     if (!Upload(*call.indexBuffer, call.firstIndex + call.indexCount)) return 0;
+    state_.BindElementBuffer(call.indexBuffer->native);
     glDrawElements(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void *>(static_cast<uintptr_t>(call.firstIndex) * sizeof(u32)));
   } else if (call.indices) {

@@ -52,7 +52,8 @@ class GlDevice : public GfxDevice {
   void ApplyStage(u32 stage);
   void ApplyViewport();
   // Hands the buffer's contents to OpenGL up to `entries` entries when the
-  // engine wrote it since; 0 when the buffer object cannot be made.
+  // engine wrote it since (binding it only then: the caller binds it for the
+  // draw); 0 when the buffer object cannot be made.
   int Upload(BufferObject &b, u32 entries);
   int SetArrays(const DrawCall &call);
   // Colours of `count` vertices as OpenGL reads them (see bgraColors_).

@@ -358,3 +358,42 @@ TEST_F(GlDeviceTest, ADrawThatChangesNothingSendsTheDrawAlone) {
   dev_->EndScene();
   EXPECT_EQ(Pixel(5, 5), kBlack);  // the textures are transparent black: modulated to nothing
 }
+
+// Meshes kept in buffers on the device, drawn one after another and again:
+// each draw takes its own vertices and its own faces. Both are squares; the
+// left one's first face is its upper left half, the right one's its lower
+// right half.
+TEST_F(GlDeviceTest, MeshesInBuffersEachDrawTheirOwnFaces) {
+  SetCamera();
+  auto make = [&](f32 x0, f32 x1, u32 color, const u32 (&faces)[6], GfxVertexBuffer *vb, GfxIndexBuffer *ib) {
+    *vb = dev_->CreateVertexBuffer(GfxVertexFormat::PositionColor, 4);
+    *ib = dev_->CreateIndexBuffer(6);
+    auto *v = static_cast<GfxVertexColor *>(dev_->LockVertexBuffer(*vb, false));
+    u32 *idx = dev_->LockIndexBuffer(*ib);
+    ASSERT_TRUE(v && idx);
+    // Bottom left, top left, top right, bottom right.
+    const GfxVertexColor corners[4] = {{x0, -2, 5, color}, {x0, 2, 5, color}, {x1, 2, 5, color}, {x1, -2, 5, color}};
+    std::copy(corners, corners + 4, v);
+    std::copy(faces, faces + 6, idx);
+    ASSERT_EQ(dev_->UnlockVertexBuffer(*vb), 1);
+    ASSERT_EQ(dev_->UnlockIndexBuffer(*ib), 1);
+  };
+  GfxVertexBuffer leftVb, rightVb;
+  GfxIndexBuffer leftIb, rightIb;
+  make(-5, -1, kRed, {0, 1, 2, 0, 2, 3}, &leftVb, &leftIb);
+  make(1, 5, kGreen, {0, 2, 3, 0, 1, 2}, &rightVb, &rightIb);
+  // Pixels well inside the upper left and lower right halves of each square.
+  const u32 leftX = kW / 2 - 36, rightX = kW / 2 + 12, upper = kH / 2 - 12, lower = kH / 2 + 12;
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_EQ(dev_->BeginScene(), 1);
+    dev_->Clear(kGfxClearTarget | kGfxClearZBuffer, kBlack, 1.0f, 0);
+    ASSERT_EQ(dev_->DrawIndexedPrimitive(GfxPrimitive::TriangleList, leftVb, leftIb, 0, 1), 1);
+    ASSERT_EQ(dev_->DrawIndexedPrimitive(GfxPrimitive::TriangleList, rightVb, rightIb, 0, 1), 1);
+    dev_->EndScene();
+    EXPECT_EQ(Pixel(leftX, upper), kRed) << frame;
+    EXPECT_EQ(Pixel(leftX + 24, lower), kBlack) << frame;
+    EXPECT_EQ(Pixel(rightX + 24, lower), kGreen) << frame;
+    EXPECT_EQ(Pixel(rightX, upper), kBlack) << frame;
+    dev_->Present();
+  }
+}
