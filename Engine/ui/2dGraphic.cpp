@@ -115,6 +115,19 @@ int C2dGraphic::Update() {
   return device->UnlockVertexBuffer(vertexBuffer) ? 1 : 0;
 }
 
+namespace {
+
+// Blended by the source's alpha over what is there: a picture whose alpha is
+// 0 everywhere leaves every pixel exactly as it was.
+bool BlendsByAlpha(const GfxDevice &device) {
+  return device.GetRenderState(GfxRs::AlphaBlendEnable) &&
+         device.GetRenderState(GfxRs::SrcBlend) == static_cast<u32>(GfxBlend::SrcAlpha) &&
+         device.GetRenderState(GfxRs::DestBlend) == static_cast<u32>(GfxBlend::InvSrcAlpha) &&
+         device.GetTextureStageState(0, GfxTss::AlphaOp) == static_cast<u32>(GfxTop::SelectArg1);
+}
+
+}  // namespace
+
 int C2dGraphic::Render() {
   if (!visible) return 1;
   GfxDevice *device = owner->GetDevice();
@@ -122,7 +135,11 @@ int C2dGraphic::Render() {
   const GfxTa alphaSource = alphaFromTexture ? GfxTa::Texture : GfxTa::Diffuse;
   if (!device->SetTextureStageState(0, GfxTss::AlphaArg1, static_cast<u32>(alphaSource))) return -1;
   if (!device->SetTexture(0, texture)) return -1;
-  if (!device->DrawPrimitive(GfxPrimitive::TriangleFan, vertexBuffer, 0, 2)) return -1;
+  // A clear picture (a panel with nothing on it, over the whole screen as
+  // often as not) would cost a full fill for no pixel: its states are set as
+  // for any quad, the draw is left out.
+  const bool clear = alphaFromTexture && texture && device->IsTextureClear(texture) && BlendsByAlpha(*device);
+  if (!clear && !device->DrawPrimitive(GfxPrimitive::TriangleFan, vertexBuffer, 0, 2)) return -1;
   if (!device->SetTexture(0, GfxTexture{})) return -1;
   return 2;
 }

@@ -388,6 +388,34 @@ int GfxDevice::GetTextureSize(GfxTexture texture, u32 level, u32 *width, u32 *he
   return 1;
 }
 
+namespace {
+
+bool AnyAlpha(const std::vector<u8> &texels, GfxFormat format) {
+  if (format == GfxFormat::A4R4G4B4) {
+    for (size_t i = 1; i < texels.size(); i += 2)
+      if (texels[i] & 0xF0) return true;
+    return false;
+  }
+  for (size_t i = 3; i < texels.size(); i += 4)
+    if (texels[i]) return true;
+  return false;
+}
+
+}  // namespace
+
+void GfxDevice::NoteLevelAlpha(TextureObject &t, u32 level) {
+  if (AnyAlpha(t.levels[level].texels, t.format)) {
+    t.levelsWithAlpha |= 1u << level;
+  } else {
+    t.levelsWithAlpha &= ~(1u << level);
+  }
+}
+
+bool GfxDevice::IsTextureClear(GfxTexture texture) const {
+  const TextureObject *t = FindTexture(texture);
+  return t && !t->renderTarget && !t->cube && t->levelsWithAlpha == 0;
+}
+
 int GfxDevice::WriteTexture(GfxTexture texture, u32 level, const void *texels, u32 pitch) {
   TextureObject *t = FindTexture(texture);
   if (!t || t->cube || !texels || level >= t->levels.size()) return 0;
@@ -400,6 +428,7 @@ int GfxDevice::WriteTexture(GfxTexture texture, u32 level, const void *texels, u
     std::copy(src + static_cast<size_t>(y) * pitch, src + static_cast<size_t>(y) * pitch + row,
               lv.texels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
   }
+  NoteLevelAlpha(*t, level);
   return OnWriteTexture(*t, level);
 }
 
@@ -414,6 +443,7 @@ int GfxDevice::GenerateMipLevels(GfxTexture texture) {
     } else {
       Downsample<u16, 4>(src.texels, src.width, src.height, dst.texels, dst.width, dst.height);
     }
+    NoteLevelAlpha(*t, static_cast<u32>(i));
     if (!OnWriteTexture(*t, static_cast<u32>(i))) return 0;
   }
   return 1;

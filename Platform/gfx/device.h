@@ -116,6 +116,9 @@ class GfxDevice {
   // Copies one level out, top row first, tightly packed. For a render target
   // this is what was drawn into it (on the headless back end: its clears).
   int ReadTexture(GfxTexture texture, u32 level, void *out) const;
+  // True when every texel of every level has alpha 0 (a picture that shows
+  // nothing when blended by its alpha). Never for a render target.
+  bool IsTextureClear(GfxTexture texture) const;
 
   // Draws go to `target` until set again; none = the back buffer. The viewport
   // becomes the whole of the new target.
@@ -182,6 +185,7 @@ class GfxDevice {
     bool renderTarget = false;
     bool cube = false;
     std::vector<TextureLevel> levels;
+    u32 levelsWithAlpha = 0;  // bit i: level i holds a texel whose alpha is not 0
     u32 native = 0;        // back-end object (GL texture name)
     u32 nativeExtra = 0;   // back-end object (GL framebuffer of a render target)
     u32 nativeDepth = 0;   // back-end object (GL depth-stencil renderbuffer)
@@ -267,6 +271,7 @@ class GfxDevice {
   int Draw(const DrawCall &call);
 
   BufferObject *FindBuffer(u32 id, bool index) const;
+  void NoteLevelAlpha(TextureObject &t, u32 level);
   GfxVertexBuffer NewBuffer(bool index, GfxVertexFormat format, u32 count, u32 stride);
   int ReleaseBuffer(u32 id, bool index);
 

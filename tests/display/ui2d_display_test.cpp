@@ -83,6 +83,36 @@ TEST_F(Display2dTest, TexturedQuadShowsTheTextureAndTakesItsAlpha) {
   EXPECT_EQ(At(0.75f, 0.75f), 0x000000u);
 }
 
+// A picture that is clear everywhere, over the whole screen and above the
+// others, leaves the frame as it was without a draw; once a single texel of
+// it shows, it is drawn again.
+TEST_F(Display2dTest, AClearPictureCostsNoDrawAndChangesNoPixel) {
+  texture = device->CreateTexture(4, 4, 0, GfxFormat::A8R8G8B8);
+  u32 texels[16];
+  std::fill(texels, texels + 16, 0x00FFFFFFu);  // white, alpha 0
+  ASSERT_EQ(device->WriteTexture(texture, 0, texels, 0), 1);
+  ASSERT_EQ(device->GenerateMipLevels(texture), 1);
+  ASSERT_NE(Quad(0, 0.25f, 0.25f, 0.5f, 255, 0, 0, 1.0f), nullptr);
+  C2dGraphic *clear = layers.Create2dGraphic(0, 1.0f, 1.0f, 0.0f, 0.0f);
+  ASSERT_NE(clear, nullptr);
+  ASSERT_EQ(clear->SetTexture("clear.png", 0, 0), 1);
+  clear->SetDepth(0.0f);
+  layers.Sort(0);
+
+  device->ResetStats();
+  DrawFrame();
+  EXPECT_EQ(device->GetStats().drawCalls, 1u);
+  EXPECT_EQ(At(0.5f, 0.5f), 0xFF0000u);
+  EXPECT_EQ(At(0.1f, 0.1f), 0x000000u);
+
+  texels[5] = 0xFF00FF00u;  // one opaque green texel
+  ASSERT_EQ(device->WriteTexture(texture, 0, texels, 0), 1);
+  device->ResetStats();
+  DrawFrame();
+  EXPECT_EQ(device->GetStats().drawCalls, 2u);
+  EXPECT_NE(At(0.375f, 0.375f), 0xFF0000u);
+}
+
 TEST_F(Display2dTest, TextStaysInsideItsRectangle) {
   ASSERT_EQ(layers.CreateFont("arial", 30), 1);
   const ScreenRect rect{0.4f, 0.5f, 0.4f, 0.1f};  // top, bottom, right, left

@@ -162,6 +162,37 @@ TEST(GfxDevice, TexturesKeepTheirTexelsAndBuildMipLevels) {
   EXPECT_EQ(one, 0xB444);  // alpha (15+15+0+15)/4, colour 15/4, rounded
 }
 
+// A picture counts as clear while no texel of any level has alpha; a render
+// target never does (what is drawn into it is not known).
+TEST(GfxDevice, ATextureIsClearWhileNoTexelHasAlpha) {
+  auto dev = MakeDevice();
+  GfxTexture fresh = dev->CreateTexture(4, 4, 0, GfxFormat::A8R8G8B8);
+  EXPECT_TRUE(dev->IsTextureClear(fresh));  // starts transparent black
+  u32 argb[16];
+  std::fill(argb, argb + 16, 0x00FFFFFFu);
+  ASSERT_EQ(dev->WriteTexture(fresh, 0, argb, 0), 1);
+  ASSERT_EQ(dev->GenerateMipLevels(fresh), 1);
+  EXPECT_TRUE(dev->IsTextureClear(fresh));
+  argb[15] = 0x01000000u;
+  ASSERT_EQ(dev->WriteTexture(fresh, 0, argb, 0), 1);
+  EXPECT_FALSE(dev->IsTextureClear(fresh));
+  argb[15] = 0xFF000000u;
+  ASSERT_EQ(dev->WriteTexture(fresh, 0, argb, 0), 1);
+  ASSERT_EQ(dev->GenerateMipLevels(fresh), 1);
+  argb[15] = 0x00000000u;
+  ASSERT_EQ(dev->WriteTexture(fresh, 0, argb, 0), 1);
+  EXPECT_FALSE(dev->IsTextureClear(fresh)) << "the mip levels still hold the old alpha";
+  ASSERT_EQ(dev->GenerateMipLevels(fresh), 1);
+  EXPECT_TRUE(dev->IsTextureClear(fresh));
+
+  GfxTexture glyphs = dev->CreateTexture(2, 2, 1, GfxFormat::A4R4G4B4);
+  const u16 nibbles[4] = {0x0FFF, 0x0FFF, 0x0FFF, 0x1000};
+  ASSERT_EQ(dev->WriteTexture(glyphs, 0, nibbles, 0), 1);
+  EXPECT_FALSE(dev->IsTextureClear(glyphs));
+  EXPECT_FALSE(dev->IsTextureClear(dev->CreateRenderTarget(4, 4)));
+  EXPECT_FALSE(dev->IsTextureClear(GfxTexture{}));
+}
+
 TEST(GfxDevice, ClearsReachTheTargetTheyAreMeantFor) {
   auto dev = MakeDevice();
   GfxTexture rt = dev->CreateRenderTarget(8, 8);
