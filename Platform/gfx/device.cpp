@@ -311,6 +311,7 @@ GfxTexture GfxDevice::CreateTexture(u32 width, u32 height, u32 levels, GfxFormat
     h = std::max(1u, h / 2);
   }
   if (!OnCreateTexture(*obj)) return {};
+  DropTexels(*obj);
   GfxTexture handle{obj->id};
   textureObjects_.push_back(std::move(obj));
   return handle;
@@ -328,6 +329,7 @@ GfxTexture GfxDevice::CreateRenderTarget(u32 width, u32 height) {
   lv.texels.assign(static_cast<size_t>(width) * height * 4, 0);
   obj->levels.push_back(std::move(lv));
   if (!OnCreateTexture(*obj)) return {};
+  DropTexels(*obj);
   GfxTexture handle{obj->id};
   textureObjects_.push_back(std::move(obj));
   return handle;
@@ -348,6 +350,7 @@ GfxTexture GfxDevice::CreateCubeTexture(u32 edge) {
     if (e == 1) break;
   }
   if (!OnCreateTexture(*obj)) return {};
+  DropTexels(*obj);
   GfxTexture handle{obj->id};
   textureObjects_.push_back(std::move(obj));
   return handle;
@@ -423,42 +426,69 @@ int GfxDevice::WriteTexture(GfxTexture texture, u32 level, const void *texels, u
   u32 row = lv.width * GfxTexelSize(t->format);
   if (pitch == 0) pitch = row;
   if (pitch < row) return 0;
+  lv.texels.resize(static_cast<size_t>(row) * lv.height);
   const u8 *src = static_cast<const u8 *>(texels);
   for (u32 y = 0; y < lv.height; ++y) {
     std::copy(src + static_cast<size_t>(y) * pitch, src + static_cast<size_t>(y) * pitch + row,
               lv.texels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
   }
   NoteLevelAlpha(*t, level);
-  return OnWriteTexture(*t, level);
+  const int ok = OnWriteTexture(*t, level);
+  DropTexels(*t);
+  return ok;
+}
+
+int GfxDevice::LevelTexels(const TextureObject &t, u32 level, std::vector<u8> *out) const {
+  const TextureLevel &lv = t.levels[level];
+  const size_t bytes = static_cast<size_t>(lv.width) * lv.height * GfxTexelSize(t.format) * (t.cube ? 6 : 1);
+  if (lv.texels.size() == bytes) {
+    *out = lv.texels;
+    return 1;
+  }
+  return OnReadTexture(t, level, *out) && out->size() == bytes;
+}
+
+void GfxDevice::DropTexels(TextureObject &t) {
+  if (keepTexels_) return;
+  for (TextureLevel &lv : t.levels) std::vector<u8>().swap(lv.texels);
 }
 
 int GfxDevice::GenerateMipLevels(GfxTexture texture) {
   TextureObject *t = FindTexture(texture);
   if (!t || t->cube || t->renderTarget) return 0;
+  std::vector<u8> source;
+  if (t->levels.size() > 1 && !LevelTexels(*t, 0, &source)) return 0;
   for (size_t i = 1; i < t->levels.size(); ++i) {
     const TextureLevel &src = t->levels[i - 1];
     TextureLevel &dst = t->levels[i];
+    dst.texels.assign(static_cast<size_t>(dst.width) * dst.height * GfxTexelSize(t->format), 0);
     if (t->format == GfxFormat::A8R8G8B8) {
-      Downsample<u32, 8>(src.texels, src.width, src.height, dst.texels, dst.width, dst.height);
+      Downsample<u32, 8>(source, src.width, src.height, dst.texels, dst.width, dst.height);
     } else {
-      Downsample<u16, 4>(src.texels, src.width, src.height, dst.texels, dst.width, dst.height);
+      Downsample<u16, 4>(source, src.width, src.height, dst.texels, dst.width, dst.height);
     }
     NoteLevelAlpha(*t, static_cast<u32>(i));
-    if (!OnWriteTexture(*t, static_cast<u32>(i))) return 0;
+    if (!OnWriteTexture(*t, static_cast<u32>(i))) {
+      DropTexels(*t);
+      return 0;
+    }
+    source = dst.texels;
   }
+  DropTexels(*t);
   return 1;
 }
 
 int GfxDevice::ReadTexture(GfxTexture texture, u32 level, void *out) const {
   const TextureObject *t = FindTexture(texture);
   if (!t || !out || level >= t->levels.size()) return 0;
+  std::vector<u8> texels;
   if (t->renderTarget) {
-    std::vector<u8> texels;
-    if (!OnReadRenderTarget(*t, texels) || texels.size() != t->levels[0].texels.size()) return 0;
-    std::copy(texels.begin(), texels.end(), static_cast<u8 *>(out));
-    return 1;
+    if (!OnReadRenderTarget(*t, texels) || texels.size() != static_cast<size_t>(t->levels[0].width) * t->levels[0].height * 4)
+      return 0;
+  } else if (!LevelTexels(*t, level, &texels)) {
+    return 0;
   }
-  std::copy(t->levels[level].texels.begin(), t->levels[level].texels.end(), static_cast<u8 *>(out));
+  std::copy(texels.begin(), texels.end(), static_cast<u8 *>(out));
   return 1;
 }
 

@@ -3,10 +3,11 @@
 //
 // The device keeps every state the engine sets (transforms, render states,
 // texture-stage states, material, lights, bound textures, viewport, render
-// target) and every resource it creates (textures with a CPU copy of their
-// texels, vertex and index buffers with a CPU copy of their contents). A back
-// end only turns that into pixels: the OpenGL back end at draw time (buffers
-// go to the driver once when they are written, and then stay there), the
+// target) and every resource it creates (textures, vertex and index buffers
+// with a CPU copy of their contents). A back end only turns that into
+// pixels: the OpenGL back end at draw time (buffers go to the driver once
+// when they are written, and then stay there; texels go to the driver and
+// are read back from it when asked for, rather than kept twice), the
 // headless one not at all. So
 // everything the engine can ask back (a state, a texture's texels, a buffer's
 // contents, how many draws a frame made) answers the same on both, and the
@@ -177,7 +178,9 @@ class GfxDevice {
  protected:
   struct TextureLevel {
     u32 width = 0, height = 0;
-    std::vector<u8> texels;  // for a cube: six faces one after another
+    // For a cube: six faces one after another. Empty once handed to a back
+    // end that holds them itself (see keepTexels_).
+    std::vector<u8> texels;
   };
   struct TextureObject {
     u32 id = 0;
@@ -244,6 +247,12 @@ class GfxDevice {
   virtual int OnReadPixels(u32 x, u32 y, u32 width, u32 height, u32 *out) = 0;
   // Calls into the graphics API since the last call (for the statistics).
   virtual u32 TakeApiCalls() const { return 0; }
+  // The texels of a level the device did not keep (see keepTexels_), as
+  // the back end holds them.
+  virtual int OnReadTexture(const TextureObject &t, u32 level, std::vector<u8> &out) const {
+    out = t.levels[level].texels;
+    return 1;
+  }
 
   const TextureObject *FindTexture(GfxTexture t) const;
   TextureObject *FindTexture(GfxTexture t);
@@ -260,6 +269,10 @@ class GfxDevice {
   GfxViewport viewport_;
   GfxTexture renderTarget_;
   bool inScene_ = false;
+  // True: every texture keeps a CPU copy of its texels (all the headless back
+  // end has). False: a level's texels are let go once the back end has them,
+  // and read back from it when needed.
+  bool keepTexels_ = true;
   // Bumped whenever the state a back end reads changes, so it can re-apply
   // lazily: the transforms, the lights (and the view they are placed
   // through), and everything else.
@@ -272,6 +285,9 @@ class GfxDevice {
 
   BufferObject *FindBuffer(u32 id, bool index) const;
   void NoteLevelAlpha(TextureObject &t, u32 level);
+  // A level's texels, from the copy or from the back end.
+  int LevelTexels(const TextureObject &t, u32 level, std::vector<u8> *out) const;
+  void DropTexels(TextureObject &t);
   GfxVertexBuffer NewBuffer(bool index, GfxVertexFormat format, u32 count, u32 stride);
   int ReleaseBuffer(u32 id, bool index);
 

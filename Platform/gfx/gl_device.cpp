@@ -182,6 +182,8 @@ GlDevice::GlDevice(u32 w, u32 h, const GfxCaps &caps, void *window, void *contex
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glStencilMask(~0u);
   state_.Count(7);
+  // The driver holds the texels; a copy here would only double them.
+  keepTexels_ = false;
   // A fresh context: the shadow knows nothing of it.
   state_.Invalidate();
 }
@@ -351,6 +353,23 @@ int GlDevice::OnReadRenderTarget(const TextureObject &t, std::vector<u8> &out) c
   out.assign(static_cast<size_t>(t.levels[0].width) * t.levels[0].height * 4, 0);
   state_.BindForEdit(t.native);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+  state_.Count(2);
+  const_cast<GlDevice *>(this)->appliedSerial_ = 0;  // unit 0's binding changed
+  return glGetError() == GL_NO_ERROR ? 1 : 0;
+}
+
+int GlDevice::OnReadTexture(const TextureObject &t, u32 level, std::vector<u8> &out) const {
+  const TextureLevel &lv = t.levels[level];
+  if (t.cube) {
+    // Never written and never given storage: transparent black.
+    out.assign(static_cast<size_t>(lv.width) * lv.height * 4 * 6, 0);
+    return 1;
+  }
+  const bool small = t.format == GfxFormat::A4R4G4B4;
+  out.assign(static_cast<size_t>(lv.width) * lv.height * (small ? 2 : 4), 0);
+  state_.BindForEdit(t.native);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA,
+                small ? GL_UNSIGNED_SHORT_4_4_4_4_REV : GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
   state_.Count(2);
   const_cast<GlDevice *>(this)->appliedSerial_ = 0;  // unit 0's binding changed
   return glGetError() == GL_NO_ERROR ? 1 : 0;

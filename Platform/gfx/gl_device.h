@@ -38,6 +38,7 @@ class GlDevice : public GfxDevice {
   int OnWriteTexture(TextureObject &t, u32 level) override;
   void OnReleaseTexture(TextureObject &t) override;
   int OnReadRenderTarget(const TextureObject &t, std::vector<u8> &out) const override;
+  int OnReadTexture(const TextureObject &t, u32 level, std::vector<u8> &out) const override;
   int OnSetRenderTarget(const TextureObject *target) override;
   int OnDraw(const DrawCall &call) override;
   void OnReleaseBuffer(BufferObject &b) override;

@@ -397,3 +397,35 @@ TEST_F(GlDeviceTest, MeshesInBuffersEachDrawTheirOwnFaces) {
     dev_->Present();
   }
 }
+
+// The driver holds the texels (the device keeps no copy of them): what was
+// written reads back as it was, and mip levels are built from it exactly as
+// on a device that keeps its copy.
+TEST_F(GlDeviceTest, TexelsReadBackFromTheDriverAndBuildTheSameMipLevels) {
+  GfxTexture tex = dev_->CreateTexture(4, 2, 0, GfxFormat::A8R8G8B8);
+  ASSERT_TRUE(tex);
+  const u32 px[8] = {0xFF000000, 0xFF0000FF, 0x00000000, 0x00000000,
+                     0xFF000000, 0xFF0000FF, 0x00000000, 0x00000000};
+  ASSERT_EQ(dev_->WriteTexture(tex, 0, px, 0), 1);
+  ASSERT_EQ(dev_->GenerateMipLevels(tex), 1);
+  u32 level0[8] = {}, level1[2] = {};
+  ASSERT_EQ(dev_->ReadTexture(tex, 0, level0), 1);
+  EXPECT_TRUE(std::equal(px, px + 8, level0));
+  ASSERT_EQ(dev_->ReadTexture(tex, 1, level1), 1);
+  EXPECT_EQ(level1[0], 0xFF000080u);
+  EXPECT_EQ(level1[1], 0x00000000u);
+
+  GfxTexture glyphs = dev_->CreateTexture(2, 2, 2, GfxFormat::A4R4G4B4);
+  const u16 g[4] = {0xF000, 0xFFFF, 0x0000, 0xF000};
+  ASSERT_EQ(dev_->WriteTexture(glyphs, 0, g, 0), 1);
+  ASSERT_EQ(dev_->GenerateMipLevels(glyphs), 1);
+  u16 one = 0;
+  ASSERT_EQ(dev_->ReadTexture(glyphs, 1, &one), 1);
+  EXPECT_EQ(one, 0xB444);
+  // A cube texture is made but never written: it reads as transparent black.
+  GfxTexture cube = dev_->CreateCubeTexture(4);
+  ASSERT_TRUE(cube);
+  std::vector<u32> faces(4 * 4 * 6, 1);
+  ASSERT_EQ(dev_->ReadTexture(cube, 0, faces.data()), 1);
+  EXPECT_EQ(std::count(faces.begin(), faces.end(), 0u), static_cast<std::ptrdiff_t>(faces.size()));
+}
