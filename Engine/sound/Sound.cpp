@@ -23,12 +23,19 @@ bool ReadWholeFile(const char *name, std::vector<u8> &out) {
   FileHandle f = OpenFileHandle(name, "rb");
   if (!f) return false;
   out.clear();
+  // Room for the file as it stands, so the copy takes no more than the file.
+  if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(f.get());
+    if (size > 0 && static_cast<size_t>(size) <= kMaxMemoryCopy) out.reserve(static_cast<size_t>(size));
+    std::rewind(f.get());
+  }
   u8 chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
     if (out.size() + n > kMaxMemoryCopy) return false;
     out.insert(out.end(), chunk, chunk + n);
   }
+  out.shrink_to_fit();
   return !std::ferror(f.get()) && !out.empty();
 }
 
@@ -120,6 +127,8 @@ void Csound::LoadSong(const char *name, bool loop, bool fromMemory) {
   if (fromMemory) {
     if (!ReadWholeFile(name, record.memory)) return;
     record.song = AudioLoadSongMemory(record.memory.data(), record.memory.size());
+    // The player holds the module it parsed; the file's bytes are done with.
+    std::vector<u8>().swap(record.memory);
   } else {
     record.song = AudioLoadSong(name);
   }

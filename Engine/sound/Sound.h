@@ -42,7 +42,8 @@ class Csound {
   // loaded, or when the file cannot be loaded. 3D samples are heard from 8
   // units on at full volume, fading to 1000.
   void LoadSample(const char *name, bool loop, bool is3D);
-  // From memory: the whole file is read once and decoded from the copy.
+  // From memory: the whole file is read once and decoded from the copy (a
+  // song's copy goes once the module is parsed: the player keeps its own).
   void LoadStream(const char *name, bool loop, bool fromMemory);
   void LoadSong(const char *name, bool loop, bool fromMemory);
 
