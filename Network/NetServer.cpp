@@ -218,15 +218,21 @@ void CnetServer::UdpLoop() {
 }
 
 void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
+  if (udp) {
+    SendFrames(nullptr, 0, &frame, &size, 1);
+  } else {
+    SendFrames(frame, size, nullptr, nullptr, 0);
+  }
+}
+
+void CnetServer::SendFrames(const u8 *tcp, u32 tcpSize, const u8 *const *datagrams, const u32 *sizes, u32 count) {
   for (Slot &slot : slots_) {
     std::lock_guard<std::mutex> guard(slot.lock);
     if (slot.state != SlotState::Open) continue;
-    bool ok;
-    if (udp) {
+    bool ok = tcpSize == 0 || NetSendAll(slot.socket, tcp, tcpSize, kNetSendTimeoutMs);
+    if (ok && count > 0) {
       NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
-      ok = NetSendTo(udpSend_, frame, size, to) == static_cast<i32>(size);
-    } else {
-      ok = NetSendAll(slot.socket, frame, size, kNetSendTimeoutMs);
+      ok = NetSendToMany(udpSend_, datagrams, sizes, count, to) == static_cast<i32>(count);
     }
     if (!ok) {
       NetShutdown(slot.socket);

@@ -44,6 +44,10 @@ class CnetServer {
   // Sends one built frame to every connected slot, in slot order. A slot
   // whose send fails (or times out) is shut down and skipped from then on.
   void SendFrame(const u8 *frame, u32 size, bool udp);
+  // The same for a batch: `tcpSize` bytes of frames for each slot's stream,
+  // and `count` frames each sent as its own datagram; one call per slot and
+  // transport.
+  void SendFrames(const u8 *tcp, u32 tcpSize, const u8 *const *datagrams, const u32 *sizes, u32 count);
   int CountClients() const;
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Network/Framing.h"
 #include "Network/MasterServer.h"
@@ -158,6 +159,14 @@ void SendToClients(i32 type, i32 length, u8 *data) {
   SendServerQueue();
 }
 
+void QueueToClients(i32 type, i32 length, u8 *data) {
+  if (Refused(length, data)) {
+    NetFree(data);
+    return;
+  }
+  ServerOutgoing().Push(type, length, data);
+}
+
 void SendClientQueue() {
   std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
   NetMessage m;
@@ -171,11 +180,33 @@ void SendClientQueue() {
 
 void SendServerQueue() {
   std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
+  // Every waiting frame, in order, gathered per transport, then one send per
+  // client and transport: a step's messages wake each client once, not once
+  // a message. Kept between flushes (game thread, under the flush lock).
+  static std::vector<u8> stream, datagrams;
+  static std::vector<u32> offsets, sizes;
+  static std::vector<const u8 *> starts;
+  stream.clear();
+  datagrams.clear();
+  offsets.clear();
+  sizes.clear();
   NetMessage m;
   while (ServerOutgoing().Pop(&m)) {
     u8 frame[kMaxFrameSize];
     u32 size = BuildFrame(m.type, m.length, m.data, frame);
-    if (size > 0 && g_server) g_server->SendFrame(frame, size, IsUdpType(m.type));
     NetFree(m.data);
+    if (size == 0) continue;
+    if (IsUdpType(m.type)) {
+      offsets.push_back(static_cast<u32>(datagrams.size()));
+      sizes.push_back(size);
+      datagrams.insert(datagrams.end(), frame, frame + size);
+    } else {
+      stream.insert(stream.end(), frame, frame + size);
+    }
   }
+  if (!g_server || (stream.empty() && sizes.empty())) return;
+  starts.clear();
+  for (u32 offset : offsets) starts.push_back(datagrams.data() + offset);
+  g_server->SendFrames(stream.data(), static_cast<u32>(stream.size()), starts.data(), sizes.data(),
+                       static_cast<u32>(sizes.size()));
 }

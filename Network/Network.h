@@ -82,8 +82,14 @@ bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out);
 void SendToServer(i32 type, i32 length, u8 *data);
 // Queue a message for every connected client and flush; ownership as above.
 void SendToClients(i32 type, i32 length, u8 *data);
+// Queue a message for every connected client without flushing; ownership as
+// above. The game server's step says all it has to say this way and sends
+// it at its end with one SendServerQueue.
+void QueueToClients(i32 type, i32 length, u8 *data);
 // Frames and sends everything in ClientOutgoing. Without a connection the
 // messages are dropped (and freed).
 void SendClientQueue();
-// Frames and sends everything in ServerOutgoing to every connected client.
+// Frames and sends everything in ServerOutgoing to every connected client:
+// in one send per client for the stream's frames and one for the datagrams
+// (each frame its own datagram, in queue order).
 void SendServerQueue();

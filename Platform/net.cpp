@@ -1,6 +1,7 @@
 #include "Platform/net.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -217,6 +218,35 @@ i32 NetSendTo(NetSocket s, const void *data, u32 size, NetAddress to) {
     if (n >= 0) return static_cast<i32>(n);
     if (errno != EINTR) return -1;
   }
+}
+
+i32 NetSendToMany(NetSocket s, const u8 *const *datagrams, const u32 *sizes, u32 count, NetAddress to) {
+  if (s < 0 || !datagrams || !sizes) return -1;
+  constexpr u32 kBatch = 64;
+  sockaddr_in sa = ToSockaddr(to);
+  u32 sent = 0;
+  while (sent < count) {
+    mmsghdr messages[kBatch];
+    iovec parts[kBatch];
+    const u32 n = std::min(count - sent, kBatch);
+    for (u32 i = 0; i < n; ++i) {
+      parts[i].iov_base = const_cast<u8 *>(datagrams[sent + i]);
+      parts[i].iov_len = sizes[sent + i];
+      std::memset(&messages[i], 0, sizeof messages[i]);
+      messages[i].msg_hdr.msg_name = &sa;
+      messages[i].msg_hdr.msg_namelen = sizeof sa;
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int done = sendmmsg(s, messages, n, MSG_NOSIGNAL);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return sent > 0 ? static_cast<i32>(sent) : -1;
+    }
+    sent += static_cast<u32>(done);
+    if (static_cast<u32>(done) < n) break;
+  }
+  return static_cast<i32>(sent);
 }
 
 i32 NetRecvFrom(NetSocket s, void *buffer, u32 size, NetAddress *from) {

@@ -62,5 +62,8 @@ i32 NetRecv(NetSocket s, void *buffer, u32 size);
 bool NetRecvAll(NetSocket s, void *buffer, u32 size);
 
 i32 NetSendTo(NetSocket s, const void *data, u32 size, NetAddress to);
+// `count` datagrams to one address in a single call; how many went (each
+// whole), -1 on error before any went.
+i32 NetSendToMany(NetSocket s, const u8 *const *datagrams, const u32 *sizes, u32 count, NetAddress to);
 // One datagram (cut to `size`), 0 for an empty one or a shut-down socket, -1 on error.
 i32 NetRecvFrom(NetSocket s, void *buffer, u32 size, NetAddress *from);

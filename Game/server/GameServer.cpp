@@ -189,7 +189,8 @@ void ServerSend(const void *data, i32 type, u32 size) {
     if (!payload) return;
     std::memcpy(payload, data, size);
   }
-  SendToClients(type, static_cast<i32>(size), payload);
+  // Queued only: each phase of the server sends what it said at its end.
+  QueueToClients(type, static_cast<i32>(size), payload);
 }
 
 void ServerProcessMessages() {
@@ -262,6 +263,7 @@ int ServerBetweenRounds() {
     std::memcpy(GetGameSetup()->levelName, next.name, sizeof(GetGameSetup()->levelName));
   }
   SendByte(kMsgRoundState, 1);
+  SendServerQueue();
   betweenRoundsTimer.Start(kNextRoundNeverSeconds, 0);
   betweenRounds = 0;
   return 1;

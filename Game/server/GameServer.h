@@ -49,7 +49,9 @@ void ServerPlayerEvents();
 void ServerPing();
 
 // Copies `size` bytes into a new payload and queues it for every client
-// (no payload when size is 0).
+// (no payload when size is 0). Sent by the next SendServerQueue: each phase
+// of the server (its messages, its step, the pause between rounds) ends with
+// one, so what a phase says reaches each client in one go.
 void ServerSend(const void *data, i32 type, u32 size);
 void ServerSendRoster();
 void ServerSendStates();

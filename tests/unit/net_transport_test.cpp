@@ -264,6 +264,30 @@ TEST_F(Transport, ServerAndThreeClientsExchangeMessagesBothWays) {
   EXPECT_TRUE(b.SeesClose());
 }
 
+// What the server queues waits for the flush, and then reaches the client
+// whole: the stream's frames in their order and the datagrams in theirs,
+// however the two were mixed in the queue.
+TEST_F(Transport, QueuedMessagesGoAtTheFlushEachTransportInItsOrder) {
+  StartServer();
+  StartClient();
+  ASSERT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{1004, U32(0)}}));
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3000, U32(0)}}));
+  const std::vector<Got> stream = {{201, Pattern(444, 1)}, {202, Pattern(1, 2)}, {203, {}}};
+  const std::vector<Got> datagrams = {{4001, Pattern(20, 3)}, {111, Pattern(28, 4)}, {4002, U32(7)}};
+  for (size_t i = 0; i < 3; ++i) {
+    QueueToClients(stream[i].type, static_cast<i32>(stream[i].payload.size()), Copy(stream[i].payload));
+    QueueToClients(datagrams[i].type, static_cast<i32>(datagrams[i].payload.size()), Copy(datagrams[i].payload));
+  }
+  EXPECT_EQ(ServerOutgoing().Count(), 6);
+  SendServerQueue();
+  EXPECT_EQ(ServerOutgoing().Count(), 0);
+  std::vector<Got> got = Collect(ClientIncoming(), 6);
+  std::vector<Got> tcp, udp;
+  for (const Got &g : got) (IsUdpType(g.type) ? udp : tcp).push_back(g);
+  EXPECT_EQ(tcp, stream);
+  EXPECT_EQ(udp, datagrams);
+}
+
 TEST_F(Transport, FullServerRefusesTheNextClient) {
   StartServer(1);
   WirePeer first;
