@@ -9,7 +9,9 @@
 // client's (its messages, the client world with models, trails and effects,
 // the walls, the chase camera, the HUD; the state function). No frame is
 // drawn. Counters: server_us and client_us, the wall-clock time of each
-// half. Compare server_us with WorldStep (bench/world_step_bench.cpp), the
+// half; server_cpu_us and client_cpu_us, the game thread's CPU time in each
+// (steadier when the machine is busy); the longest of each half
+// (server_max_us, client_max_us). Compare server_us with WorldStep (bench/world_step_bench.cpp), the
 // server world alone.
 //
 // The drivers race ten seconds before the timing starts, so their trails and
@@ -17,6 +19,9 @@
 // moment to land, outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +67,13 @@ int Idle() { return 1; }
 using Clock = std::chrono::steady_clock;
 
 f64 Micros(Clock::duration d) { return std::chrono::duration<f64, std::micro>(d).count(); }
+
+// CPU time of this thread (the kernel's work for its system calls included).
+f64 ThreadCpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<f64>(t.tv_sec) * 1e6 + static_cast<f64>(t.tv_nsec) / 1e3;
+}
 
 void GameStep(benchmark::State &state) {
   const std::filesystem::path previous = std::filesystem::current_path();
@@ -123,26 +135,36 @@ void GameStep(benchmark::State &state) {
       state.SkipWithError(("the DeathMatch did not start. " + error).c_str());
     } else {
       state.SetLabel(levels.levels[level].name);
-      f64 serverUs = 0, clientUs = 0;
+      f64 serverUs = 0, clientUs = 0, serverMax = 0, clientMax = 0, serverCpu = 0, clientCpu = 0;
       for (auto _ : state) {
         // The step as Cgame::Tick runs it: the hook, then the state function.
         advance();
         UpdateSystemTime();
         IncrementFrameCount();
+        const f64 c0 = ThreadCpuUs();
         const Clock::time_point t0 = Clock::now();
         if (game->IsHookEnabled() && game->GetNetworkHook()) game->GetNetworkHook()();
         const Clock::time_point t1 = Clock::now();
+        const f64 c1 = ThreadCpuUs();
         game->GetStateFunction()();
         SendClientQueue();
         const Clock::time_point t2 = Clock::now();
+        serverCpu += c1 - c0;
+        clientCpu += ThreadCpuUs() - c1;
         serverUs += Micros(t1 - t0);
         clientUs += Micros(t2 - t1);
+        serverMax = std::max(serverMax, Micros(t1 - t0));
+        clientMax = std::max(clientMax, Micros(t2 - t1));
         state.SetIterationTime(std::chrono::duration<f64>(t2 - t0).count());
         settle();
       }
       const f64 n = static_cast<f64>(state.iterations());
       state.counters["server_us"] = serverUs / n;
       state.counters["client_us"] = clientUs / n;
+      state.counters["server_cpu_us"] = serverCpu / n;
+      state.counters["client_cpu_us"] = clientCpu / n;
+      state.counters["server_max_us"] = serverMax;
+      state.counters["client_max_us"] = clientMax;
       state.counters["players"] = static_cast<f64>(server.GetPlayerCount());
     }
     EndRound(&GetClientWorld(), nullptr, 0);

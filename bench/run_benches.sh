@@ -68,12 +68,13 @@ for name in ("world_step_bench", "game_step_bench", "frame_bench"):
         name = b["name"].split("/iterations")[0] + (" " + label if label else "")
         rows.append((name, "%.1f" % (b["real_time"] * scale), b))
 cols = [("cpu_ms", "%.2f"), ("main_ms", "%.2f"), ("gl_calls", "%.0f"), ("draws", "%.0f"),
-        ("server_us", "%.1f"), ("client_us", "%.1f")]
-print("%-36s %10s" % ("benchmark", "us/iter") + "".join(" %10s" % c for c, _ in cols))
+        ("server_us", "%.1f"), ("client_us", "%.1f"), ("server_cpu_us", "%.1f"), ("client_cpu_us", "%.1f"),
+        ("server_max_us", "%.0f"), ("client_max_us", "%.0f")]
+print("%-30s %10s" % ("benchmark", "us/iter") + "".join(" %9s" % c.replace("_us", "").replace("_ms", "") for c, _ in cols))
 for name, time, b in rows:
-    line = "%-36s %10s" % (name, time)
+    line = "%-30s %10s" % (name, time)
     for c, fmt in cols:
-        line += " %10s" % (fmt % b[c] if c in b else "")
+        line += " %9s" % (fmt % b[c] if c in b else "")
     print(line)
 EOF
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cpus"
