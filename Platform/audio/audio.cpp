@@ -7,6 +7,7 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -84,8 +85,19 @@ struct Voice {
   bool moved = false;
 };
 
+// Two locks. `lock` guards the voices and every OpenAL call made for them;
+// the game thread takes it for each sound it plays or moves, so it is only
+// ever held briefly. `decodeLock` guards the music decoders (and `scratch`):
+// the feeder decodes under it alone, never under `lock`, so a long decode
+// (or the feeder losing its processor while decoding) never holds up the
+// game. The game thread takes `decodeLock` inside `lock` when it starts,
+// stops or frees music; the feeder never holds both at once.
 struct AudioState {
   std::mutex lock;
+  std::mutex decodeLock;
+  // Moves on whenever a music voice is released, started or freed, so a
+  // decode the feeder began before can tell it must be dropped.
+  std::atomic<u64> musicEpoch{0};
   AudioOutput output = AudioOutput::None;
   i32 mixRate = 44100;
   ALCdevice *device = nullptr;
@@ -159,6 +171,7 @@ void Place2D(ALuint source) {
 void Release(i32 index) {
   Voice &v = g.voices[index];
   if (v.kind == VoiceKind::Free) return;
+  if (IsMusic(v)) ++g.musicEpoch;
   alSourceStop(v.source);
   alSourcei(v.source, AL_BUFFER, 0);
   if (v.stream) v.stream->voice = -1;
@@ -203,12 +216,11 @@ i32 AllocateVoice() {
   return pick;
 }
 
-// Decodes the next piece of a stream or song into `buffer`; false when there
-// is nothing more to play.
-bool FillBuffer(Voice &v, ALuint buffer) {
-  if (v.drained) return false;
-  if (v.kind == VoiceKind::Stream) {
-    AudioStream *s = v.stream;
+// Decodes the next piece of a stream or song into `buffer` (under
+// decodeLock); false when there is nothing more to play. `drained` is set
+// when this was the last piece.
+bool Decode(VoiceKind kind, AudioStream *s, AudioSong *song, ALuint buffer, bool *drained) {
+  if (kind == VoiceKind::Stream) {
     i32 channels = s->decoder->Channels();
     g.scratch.resize(static_cast<size_t>(kChunkFrames * channels));
     i64 got = 0;
@@ -224,32 +236,59 @@ bool FillBuffer(Voice &v, ALuint buffer) {
       rewound = true;
     }
     if (got == 0) {
-      v.drained = true;
+      *drained = true;
       return false;
     }
     alBufferData(buffer, s->format, g.scratch.data(),
                  static_cast<ALsizei>(got * channels * static_cast<i64>(sizeof(i16))),
                  s->decoder->Rate());
-    if (got < kChunkFrames) v.drained = true;
+    if (got < kChunkFrames) *drained = true;
     return true;
   }
-  AudioSong *song = v.song;
   g.scratch.resize(static_cast<size_t>(kChunkFrames * 2));
   int bytes = kChunkFrames * 2 * static_cast<int>(sizeof(i16));
   int result = xmp_play_buffer(song->context, g.scratch.data(), bytes, song->loop ? 0 : 1);
-  if (result < 0) v.drained = true;  // the last piece is padded with silence
+  if (result < 0) *drained = true;  // the last piece is padded with silence
   alBufferData(buffer, AL_FORMAT_STEREO16, g.scratch.data(), bytes, g.mixRate);
   return true;
 }
 
-void FeedVoice(Voice &v) {
+// Under lock and decodeLock (a music start on the game thread).
+bool FillBuffer(Voice &v, ALuint buffer) {
+  if (v.drained) return false;
+  bool drained = false;
+  const bool filled = Decode(v.kind, v.stream, v.song, buffer, &drained);
+  if (drained) v.drained = true;
+  return filled;
+}
+
+// Refills what the voice has played. Called and returning with `hold` (on
+// g.lock) held; the decoding itself runs with only decodeLock held.
+void FeedVoice(i32 index, std::unique_lock<std::mutex> &hold) {
+  Voice &v = g.voices[index];
   ALint processed = 0;
   alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
-  while (processed-- > 0) {
+  while (processed-- > 0 && IsMusic(v) && !v.drained) {
     ALuint buffer = 0;
     alSourceUnqueueBuffers(v.source, 1, &buffer);
-    if (FillBuffer(v, buffer)) alSourceQueueBuffers(v.source, 1, &buffer);
+    const u64 epoch = g.musicEpoch;
+    const VoiceKind kind = v.kind;
+    AudioStream *stream = v.stream;
+    AudioSong *song = v.song;
+    hold.unlock();
+    bool filled = false, drained = false;
+    {
+      std::lock_guard<std::mutex> decoding(g.decodeLock);
+      // Music started, stopped or freed meanwhile: this piece is not wanted
+      // (and the decoder may be gone).
+      if (g.musicEpoch == epoch) filled = Decode(kind, stream, song, buffer, &drained);
+    }
+    hold.lock();
+    if (g.musicEpoch != epoch) return;
+    if (drained) v.drained = true;
+    if (filled) alSourceQueueBuffers(v.source, 1, &buffer);
   }
+  if (!IsMusic(v)) return;
   ALint queued = 0;
   alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
   // Ran dry before we came round: go on with what is queued now.
@@ -261,22 +300,28 @@ void FeederLoop() {
   std::vector<i16> silentMix;
   std::unique_lock<std::mutex> hold(g.lock);
   while (!g.quit) {
-    for (Voice &v : g.voices)
-      if (IsMusic(v) && !v.drained) FeedVoice(v);
+    for (i32 i = 0; i < kVoiceCount; ++i)
+      if (IsMusic(g.voices[i]) && !g.voices[i].drained) FeedVoice(i, hold);
     if (g.output == AudioOutput::Silent) {
       // Without a device nothing pulls the mix: pull it at the device's pace
-      // so sounds progress and end as they would be heard.
+      // so sounds progress and end as they would be heard. The mixer has its
+      // own lock; the voices' is not needed for it.
       auto now = std::chrono::steady_clock::now();
       i64 due = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count() *
                 g.mixRate / 1000000;
       due = std::min<i64>(due, g.mixRate / 2);
       if (due > 0) {
         silentMix.resize(static_cast<size_t>(due * 2));
-        g.renderSamples(g.device, silentMix.data(), static_cast<ALCsizei>(due));
+        ALCdevice *device = g.device;
+        const LPALCRENDERSAMPLESSOFT render = g.renderSamples;
+        hold.unlock();
+        render(device, silentMix.data(), static_cast<ALCsizei>(due));
+        hold.lock();
         last += std::chrono::microseconds(due * 1000000 / g.mixRate);
       }
       if (now - last > std::chrono::seconds(1)) last = now;
     }
+    if (g.quit) break;
     g.wake.wait_for(hold, kFeederPeriod);
   }
 }
@@ -562,6 +607,7 @@ AudioStream *AudioOpenStreamMemory(const void *data, size_t size, bool loop) {
 
 i32 AudioPlayStream(AudioStream *stream) {
   std::lock_guard<std::mutex> hold(g.lock);
+  std::lock_guard<std::mutex> decoding(g.decodeLock);
   if (!stream || !g.context) return -1;
   i32 index = stream->voice;
   if (index < 0) {
@@ -575,6 +621,7 @@ i32 AudioPlayStream(AudioStream *stream) {
   Voice &v = g.voices[index];
   v.volume = 255;
   v.startOrder = ++g.startCounter;
+  ++g.musicEpoch;
   stream->decoder->Rewind();
   StartMusicVoice(v, stream->buffers);
   return HandleOf(index);
@@ -588,6 +635,8 @@ void AudioStopStream(AudioStream *stream) {
 void AudioCloseStream(AudioStream *stream) {
   if (!stream) return;
   std::lock_guard<std::mutex> hold(g.lock);
+  std::lock_guard<std::mutex> decoding(g.decodeLock);
+  ++g.musicEpoch;
   if (stream->voice >= 0) Release(stream->voice);
   if (g.context) alDeleteBuffers(kMusicBuffers, stream->buffers);
   delete stream;
@@ -646,6 +695,7 @@ void AudioSetSongLooping(AudioSong *song, bool loop) {
 
 bool AudioPlaySong(AudioSong *song) {
   std::lock_guard<std::mutex> hold(g.lock);
+  std::lock_guard<std::mutex> decoding(g.decodeLock);
   if (!song || !g.context) return false;
   i32 index = song->voice;
   if (index < 0) {
@@ -656,6 +706,7 @@ bool AudioPlaySong(AudioSong *song) {
     v.song = song;
     song->voice = index;
   }
+  ++g.musicEpoch;
   if (song->playerStarted) xmp_end_player(song->context);
   song->playerStarted = xmp_start_player(song->context, g.mixRate, 0) == 0;
   if (!song->playerStarted) {
@@ -706,6 +757,7 @@ i32 AudioGetSongVolume(AudioSong *song) {
 
 void AudioSetSongSpeed(AudioSong *song, f32 speed) {
   std::lock_guard<std::mutex> hold(g.lock);
+  std::lock_guard<std::mutex> decoding(g.decodeLock);
   if (!song || !std::isfinite(speed) || !(speed > 0.0f)) return;
   song->speed = std::clamp(speed, 0.01f, 100.0f);
   ApplySongSpeed(song);
@@ -714,6 +766,8 @@ void AudioSetSongSpeed(AudioSong *song, f32 speed) {
 void AudioFreeSong(AudioSong *song) {
   if (!song) return;
   std::lock_guard<std::mutex> hold(g.lock);
+  std::lock_guard<std::mutex> decoding(g.decodeLock);
+  ++g.musicEpoch;
   if (song->voice >= 0) Release(song->voice);
   if (song->playerStarted) xmp_end_player(song->context);
   xmp_release_module(song->context);
