@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -326,8 +327,10 @@ void FeederLoop() {
   }
 }
 
+// The game sends nothing to effect slots; without sends each of the mixer's
+// voices is smaller.
 bool OpenDevice(i32 mixRate) {
-  ALCint attributes[] = {ALC_FREQUENCY, mixRate, 0};
+  ALCint attributes[] = {ALC_FREQUENCY, mixRate, ALC_MAX_AUXILIARY_SENDS, 0, 0};
   g.device = alcOpenDevice(nullptr);
   if (g.device) {
     g.context = alcCreateContext(g.device, attributes);
@@ -352,8 +355,9 @@ bool OpenSilent(i32 mixRate) {
   if (!openLoopback || !g.renderSamples) return false;
   g.device = openLoopback(nullptr);
   if (!g.device) return false;
-  ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                         ALC_SHORT_SOFT, ALC_FREQUENCY, mixRate, 0};
+  ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                         ALC_FREQUENCY,            mixRate,         ALC_MAX_AUXILIARY_SENDS, 0,
+                         0};
   g.context = alcCreateContext(g.device, attributes);
   if (g.context && alcMakeContextCurrent(g.context)) {
     g.output = AudioOutput::Silent;
