@@ -61,11 +61,21 @@ using NetMessageCallback = int (*)(NetMessage *message);
 // the server is unreachable, full or silent. The callback is only kept.
 bool InitializeClient(const char *host, i32 port, char *errorText, NetMessageCallback callback);
 
+// InitializeClient for a caller that must not wait (the game thread while a
+// screen is up): BeginClientConnect closes a previous connection, empties
+// both client queues and starts the try; each PollClientConnect moves it on
+// without blocking. Connected: the connection stands as after
+// InitializeClient's true. Failed: as its false, the text (if any) in
+// `errorText`; a new Begin tries again. ShutdownClient drops a try in progress.
+enum class ClientConnectStatus { Waiting, Connected, Failed };
+void BeginClientConnect(const char *host, i32 port);
+ClientConnectStatus PollClientConnect(char *errorText, NetMessageCallback callback);
+
 // Stops the server's threads, closes its sockets and empties both server
 // queues. Does nothing unless IsServerRunning.
 void ShutdownServer();
-// Closes the connection to the server, stops its threads and empties both
-// client queues.
+// Closes the connection to the server (or drops a try at one), stops its
+// threads and empties both client queues.
 void ShutdownClient();
 
 // False only after ShutdownServer until the next InitializeServer; true
