@@ -98,6 +98,25 @@ bool CopyChosenLevel(const MainMenuData *data, GameSetup *setup) {
   return true;
 }
 
+// The list box's rows when no master server is set.
+constexpr const char *kNoMasterServerText = "No master server is set:";
+constexpr const char *kNoMasterServerHelp = "see MasterServer.txt";
+
+// A list fetch asked of the master server and not yet shown.
+u8 serverListAsked = 0;
+
+void EmptyServerListBox(MainMenuData *data, Clistbox *list) {
+  if (list) {
+    u32 n = 0;
+    list->GetItemCount(&n);
+    if (n) list->RemoveItems(0, &n);
+    list->SetTopItem(0);
+  }
+  data->serverCount = 0;
+  data->serverListTop = 0;
+  data->serverRow = 0;
+}
+
 void ShowConnectErrorBox() {
   ShowScreen("ConnectError");
 }
@@ -570,16 +589,28 @@ void RefreshServerList() {
   MainMenuData *data = GetMainMenuData();
   Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
   if (!data) return;
-  if (list) {
-    u32 n = 0;
-    list->GetItemCount(&n);
-    if (n) list->RemoveItems(0, &n);
-    list->SetTopItem(0);
+  EmptyServerListBox(data, list);
+  serverListAsked = 0;
+  if (!IsMasterServerSet()) {
+    // Rows of text only: serverCount stays 0, so none can be chosen or joined.
+    if (list) {
+      list->AddItem(0, kNoMasterServerText, 0);
+      list->AddItem(1, kNoMasterServerHelp, 0);
+    }
+    return;
   }
-  data->serverCount = 0;
-  data->serverListTop = 0;
-  data->serverRow = 0;
-  if (!FetchServerList()) return;
+  RequestServerList();
+  serverListAsked = 1;
+  UpdateServerList();
+}
+
+void UpdateServerList() {
+  if (!serverListAsked || IsServerListPending()) return;
+  serverListAsked = 0;
+  MainMenuData *data = GetMainMenuData();
+  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
+  if (!data) return;
+  EmptyServerListBox(data, list);
   const std::vector<ServerRecord> servers = GetServerList();
   for (u32 i = 0; i < servers.size(); ++i) {
     const ServerRecord &s = servers[i];

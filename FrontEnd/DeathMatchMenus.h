@@ -66,9 +66,13 @@ int LaunchHostGame();
 int JoinGameByIP();
 int JoinInternetServer();
 
-// Empties the list box and fills it from the master server, the newest
-// record on top; a failed fetch leaves it empty. The first row is chosen.
+// Empties the list box and asks the master server for the list; the menus
+// go on meanwhile, and UpdateServerList, run every menu step, fills the box
+// when the answer is in: the newest record on top, the first row chosen; a
+// failed fetch leaves it empty. With no master server set the box says so
+// and nothing is asked.
 void RefreshServerList();
+void UpdateServerList();
 // The list box's row callback: rows past the list are ignored.
 int SelectServerRow(CmenuObject *list, MenuEventArg row);
 

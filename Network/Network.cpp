@@ -65,6 +65,8 @@ bool InitializeNetwork(char *errorText) {
 
 void ShutdownNetwork() {
   std::lock_guard<std::mutex> guard(g_initLock);
+  // A server still on the master server's list is taken off it first.
+  LeaveMasterServer(kMasterLeaveWaitMs);
   StopMasterServerWorker();
   ShutdownClient();
   ShutdownServer();

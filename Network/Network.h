@@ -41,8 +41,9 @@ constexpr u32 kNetHandshakeTimeoutMs = 3000;
 // Starts the master-server worker (MasterServer.h). False, with the reason in
 // `errorText`, when the machine cannot make IPv4 sockets.
 bool InitializeNetwork(char *errorText);
-// Stops the master-server worker, the client and the server and joins all
-// their threads.
+// Withdraws a server still on the master server's list (waiting at most
+// kMasterLeaveWaitMs for that to go out), then stops the master-server
+// worker, the client and the server and joins all their threads.
 void ShutdownNetwork();
 
 void SetNetworkMagic(u32 magic);
