@@ -117,6 +117,24 @@ void EmptyServerListBox(MainMenuData *data, Clistbox *list) {
   data->serverRow = 0;
 }
 
+// The internet list's answer, once it is in, into the list box.
+void FillServerListWhenAnswered() {
+  if (!serverListAsked || IsServerListPending()) return;
+  serverListAsked = 0;
+  MainMenuData *data = GetMainMenuData();
+  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
+  if (!data) return;
+  EmptyServerListBox(data, list);
+  const std::vector<ServerRecord> servers = GetServerList();
+  for (u32 i = 0; i < servers.size(); ++i) {
+    const ServerRecord &s = servers[i];
+    char row[600];
+    std::snprintf(row, sizeof row, "%s  %d/%d  %s ", s.serverName, s.players, s.maxPlayers, s.map);
+    if (list && list->AddItem(0, row, i)) ++data->serverCount;
+  }
+  if (list && data->serverCount > 0) list->SetItemSelected(0, 1);
+}
+
 void ShowConnectErrorBox() {
   ShowScreen("ConnectError");
 }
@@ -601,24 +619,20 @@ void RefreshServerList() {
   }
   RequestServerList();
   serverListAsked = 1;
-  UpdateServerList();
+  FillServerListWhenAnswered();
 }
 
-void UpdateServerList() {
-  if (!serverListAsked || IsServerListPending()) return;
-  serverListAsked = 0;
+void UpdateWaitingScreens() {
+  FillServerListWhenAnswered();
+  // A join given up before it connected (the pause menu's Quit, Escape
+  // twice) leaves the menus with no game on: its screen goes too.
   MainMenuData *data = GetMainMenuData();
-  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
-  if (!data) return;
-  EmptyServerListBox(data, list);
-  const std::vector<ServerRecord> servers = GetServerList();
-  for (u32 i = 0; i < servers.size(); ++i) {
-    const ServerRecord &s = servers[i];
-    char row[600];
-    std::snprintf(row, sizeof row, "%s  %d/%d  %s ", s.serverName, s.players, s.maxPlayers, s.map);
-    if (list && list->AddItem(0, row, i)) ++data->serverCount;
+  CmenuChain *chain = Chain(1);
+  Cmenu *connect = chain ? chain->GetMenu("Connect") : nullptr;
+  if (data && data->inGame == 0 && connect && connect->IsActive()) {
+    connect->SetActive(0);
+    HideBackdrop();
   }
-  if (list && data->serverCount > 0) list->SetItemSelected(0, 1);
 }
 
 int SelectServerRow(CmenuObject *object, MenuEventArg row) {

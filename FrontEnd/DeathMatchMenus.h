@@ -67,12 +67,15 @@ int JoinGameByIP();
 int JoinInternetServer();
 
 // Empties the list box and asks the master server for the list; the menus
-// go on meanwhile, and UpdateServerList, run every menu step, fills the box
-// when the answer is in: the newest record on top, the first row chosen; a
-// failed fetch leaves it empty. With no master server set the box says so
-// and nothing is asked.
+// go on meanwhile, and UpdateWaitingScreens fills the box when the answer
+// is in: the newest record on top, the first row chosen; a failed fetch
+// leaves it empty. With no master server set the box says so and nothing
+// is asked.
 void RefreshServerList();
-void UpdateServerList();
+// Every menu step: the internet list's answer into its box once it is in,
+// and the connecting screen taken down when the menus have no game on any
+// more (a join given up through the pause menu before it connected).
+void UpdateWaitingScreens();
 // The list box's row callback: rows past the list are ignored.
 int SelectServerRow(CmenuObject *list, MenuEventArg row);
 

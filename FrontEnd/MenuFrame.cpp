@@ -326,8 +326,8 @@ int MenuFrame() {
   }
   ScrollCustomListLines();
   ScrollServerListLines();
-  // The internet list's answer may have come in.
-  UpdateServerList();
+  // The internet list's answer may have come in; a join may have been given up.
+  UpdateWaitingScreens();
 
   // A Garage button asked for the garage: it takes over from the next step.
   // Escape stays on when the garage could not open (no custom character).

@@ -146,7 +146,8 @@ TEST_F(WaitingScreens, AJoinOfAHostThatDoesNotAnswerKeepsTheGameSteppingUntilThe
 }
 
 // Escape on the connecting screen brings the pause menu, and its Quit gives
-// the join up: the try's connection is closed and no other is made.
+// the join up: the try's connection is closed and no other is made, and the
+// connecting screen does not stay behind the main menu.
 TEST_F(WaitingScreens, AJoinGivenUpThroughThePauseMenuLeavesNoConnectionBehind) {
   SilentListener silent;
   ASSERT_GT(silent.port, 0);
@@ -163,6 +164,10 @@ TEST_F(WaitingScreens, AJoinGivenUpThroughThePauseMenuLeavesNoConnectionBehind) 
   EXPECT_EQ(data->inGame, 0);
   for (int k = 0; k < 10; ++k) Step();
   EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  // Its screen and backdrop went with it.
+  EXPECT_FALSE(Shown("Connect"));
+  EXPECT_FALSE(Shown("Mask2"));
+  EXPECT_TRUE(Shown("MainMenu"));
 
   // The one connection the try made is closed from the game's side ...
   NetSocket made = silent.Accept(2000);
