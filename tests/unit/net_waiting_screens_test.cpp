@@ -130,6 +130,8 @@ TEST_F(WaitingScreens, AJoinOfAHostThatDoesNotAnswerKeepsTheGameSteppingUntilThe
       longest = std::max(longest, TimedStep());
       if (game->GetStateFunction() == &ClientConnect) connectingShown = connectingShown && Shown("Connect");
     }
+    RecordProperty(std::string("longest_step_us_") + (c.port == silent.port ? "silent" : "refusing"),
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
     EXPECT_LT(longest, kPromptStep) << "the longest step took "
                                     << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     EXPECT_TRUE(connectingShown) << "the connecting screen went before the error screen came";
@@ -196,6 +198,8 @@ TEST_F(WaitingScreens, TheServerListWaitsOnASilentMasterServerWithoutHoldingTheM
   EXPECT_TRUE(IsServerListPending());
   Clock::duration longest{};
   for (int k = 0; k < 60; ++k) longest = std::max(longest, TimedStep());
+  RecordProperty("longest_step_us",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
   EXPECT_LT(longest, kPromptStep);
   EXPECT_TRUE(IsServerListPending()) << "the silent master server cannot have answered";
   EXPECT_TRUE(Shown("InternetServer"));
