@@ -120,3 +120,22 @@ skip_intro() {
   snap intro
   press space
 }
+# Looks at the screen until it shows a race (up to 20 s): the arena's
+# blue-green night sky at the top left (the menus' backdrop is purple, more
+# red than green) and the HUD's armour and shield bars lit at the bottom left.
+wait_for_race() {
+  local r g b hr hg hb
+  for _ in $(seq 1 20); do
+    sleep 1
+    alive "before its race showed"
+    snap "$1"
+    read -r r g b <<< "$(rgb "$1" 0.01 0.01 0.05 0.07)"
+    read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
+    if [ "$g" -gt "$r" ] && [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]; then
+      echo "$1: sky $r $g $b; armour and shield bars $hr $hg $hb"
+      return 0
+    fi
+  done
+  echo "$1: no race on screen (sky $r $g $b; bars $hr $hg $hb)"
+  exit 1
+}
