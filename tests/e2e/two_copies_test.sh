@@ -27,17 +27,32 @@ copy() {
 # copy's server is up before the second asks for one.
 for name in first second; do
   copy "$name"
-  click 0.3464 0.694
-  click 0.5 0.794
-  click 0.3464 0.84
-  alive "when the $name copy's race started"
+  press_button "${name}_main" 0.2056 0.6684 0.2816 0.0512
+  press_button "${name}_character" 0.36 0.77 0.2 0.05
+  press_button "${name}_course" 0.21 0.81 0.2 0.06
 done
-sleep 5
-for name in first second; do
-  copy "$name"
-  press space
+# Each copy's intro flight (the arena's sky without the HUD) is skipped with
+# one Space; then its race must show.
+raced_first=0 raced_second=0 skipped_first=0 skipped_second=0
+for _ in $(seq 1 60); do
+  for name in first second; do
+    copy "$name"
+    raced=raced_$name skipped=skipped_$name
+    [ "${!raced}" = 1 ] && continue
+    alive "before its race showed"
+    snap "${name}_race"
+    if shows_race "${name}_race"; then
+      printf -v "$raced" 1
+    elif [ "${!skipped}" = 0 ]; then
+      read -r r g b <<< "$(rgb "${name}_race" 0.01 0.01 0.05 0.07)"
+      if [ "$g" -gt "$r" ]; then
+        press space
+        printf -v "$skipped" 1
+      fi
+    fi
+  done
+  [ "$raced_first$raced_second" = 11 ] && break
+  sleep 0.5
 done
-for name in first second; do
-  copy "$name"
-  wait_for_race "${name}_race"
-done
+[ "$raced_first$raced_second" = 11 ] || { echo "not both copies reached their races"; exit 1; }
+echo "both copies race"
