@@ -48,8 +48,19 @@ bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
     return false;
   }
   NetSetSendTimeout(udpSend_, kNetSendTimeoutMs);
-  // A game on this machine keeps its UDP port off the network too.
-  OpenUdpReceiveSocket(port + 1, NetIsLoopback(ip) ? kNetLoopback : kNetAnyAddress, &udpReceive_);
+  // A game on this machine keeps its UDP port off the network too. When
+  // another program holds the port (a second copy of the game on this
+  // computer), the game goes on over the stream: the datagram types are sent
+  // over it, which also tells the server to answer the same way.
+  udpReceive_ = NetOpenUdp();
+  const NetAddress udpAt{NetIsLoopback(ip) ? kNetLoopback : kNetAnyAddress, static_cast<u16>(port + 1)};
+  if (udpReceive_ != kNoSocket && !NetBind(udpReceive_, udpAt)) {
+    NetClose(udpReceive_);
+    udpReceive_ = kNoSocket;
+  }
+  if (udpReceive_ == kNoSocket) {
+    std::fprintf(stderr, "UDP port %d is taken: playing over the stream connection\n", port + 1);
+  }
   serverUdp_ = NetAddress{ip, static_cast<u16>(port)};
 
   tcp_ = tcp;
@@ -124,6 +135,7 @@ void CnetClient::UdpLoop() {
 bool CnetClient::SendFrame(const u8 *frame, u32 size, bool udp) {
   std::lock_guard<std::mutex> guard(lock_);
   if (tcp_ == kNoSocket || broken_) return false;
+  udp = udp && udpReceive_ != kNoSocket;
   bool ok = udp ? NetSendTo(udpSend_, frame, size, serverUdp_) == static_cast<i32>(size)
                 : NetSendAll(tcp_, frame, size, kNetSendTimeoutMs);
   if (!ok) {

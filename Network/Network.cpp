@@ -175,6 +175,26 @@ bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out) {
   return true;
 }
 
+i32 FindFreeLoopbackPortPair() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    // The system hands out a free TCP port; its UDP port and the next one
+    // must be free as well.
+    NetSocket tcp = NetOpenTcp();
+    NetSocket udp = NetOpenUdp();
+    NetSocket next = NetOpenUdp();
+    NetAddress at{};
+    const bool ok = tcp != kNoSocket && udp != kNoSocket && next != kNoSocket &&
+                    NetBind(tcp, NetAddress{kNetLoopback, 0}) && NetLocalAddress(tcp, &at) && at.port > 0 &&
+                    at.port < 65535 && NetBind(udp, NetAddress{kNetLoopback, at.port}) &&
+                    NetBind(next, NetAddress{kNetLoopback, static_cast<u16>(at.port + 1)});
+    NetClose(tcp);
+    NetClose(udp);
+    NetClose(next);
+    if (ok) return at.port;
+  }
+  return 0;
+}
+
 void SendToServer(i32 type, i32 length, u8 *data) {
   if (Refused(length, data)) {
     NetFree(data);

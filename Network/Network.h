@@ -88,6 +88,12 @@ int CountClients();
 // A datagram socket bound to `bindIp`:`port`. Failures show a message box.
 bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out);
 
+// A port P on the loopback address whose TCP and UDP ports and UDP port P + 1
+// nobody holds right now (a server takes P, its client P + 1); 0 when none was
+// found. Local games take a fresh pair each, so two copies of the game, or a
+// DeathMatch host on this computer, never stand in each other's way.
+i32 FindFreeLoopbackPortPair();
+
 // Queue a message for the server and flush. The queue takes `data` (from
 // NetAlloc) in every case; a payload over the frame limit is freed and never sent.
 void SendToServer(i32 type, i32 length, u8 *data);
