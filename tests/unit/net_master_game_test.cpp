@@ -14,7 +14,6 @@
 
 #include "Network/MasterServer.h"
 #include "unit/support/fake_master.h"
-#include "unit/support/free_port.h"
 #include "unit/support/game_fixture.h"
 
 namespace {
@@ -50,7 +49,7 @@ class MasterServerGames : public fixture::GameFixture {
   void HostDeathMatch() {
     fixture::TestGameMode() = kModeDeathMatch;
     GameSetup *setup = GetGameSetup();
-    setup->port = fixture::FreePortPair();
+    setup->port = FindFreeLoopbackPortPair();
     ASSERT_GT(setup->port, 0);
     std::strcpy(setup->host, "127.0.0.1");
     std::strcpy(setup->levelName, "Affine Space");
@@ -70,9 +69,6 @@ TEST_F(MasterServerGames, ALocalRaceNeverTalksToTheMasterServer) {
   for (i32 mode : {kModeInstantAction, kModeCircuit}) {
     SCOPED_TRACE(mode);
     fixture::TestGameMode() = mode;
-    const i32 port = fixture::FreePortPair();
-    ASSERT_GT(port, 0);
-    SetLocalGamePort(port);
     GameSetup *setup = GetGameSetup();
     std::strcpy(setup->levelName, "World Space");
     setup->driverCount = 3;

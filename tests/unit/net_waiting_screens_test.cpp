@@ -21,7 +21,6 @@
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/GameStart.h"
 #include "Network/MasterServer.h"
-#include "unit/support/free_port.h"
 #include "unit/support/game_fixture.h"
 
 namespace {
