@@ -70,6 +70,27 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_EQ(game->GetNetworkHook(), ServerTick);
   EXPECT_EQ(client.spawnPoints.size(), server.spawnPoints.size());
 
+  // What the frames drew stood where the game put it: the arena (made with
+  // empty bounds when the level loaded), the hulls, their shield bubbles and
+  // boost images all have their bounds in the world, or the camera's culling
+  // would drop them as soon as the arena's centre left the view.
+  for (u32 k = 0; k < 30; ++k) Step();
+  // Steps of 17 ms leave the game a little behind each time; with the clock
+  // held it catches up and draws a frame.
+  const u32 framesBefore = game->TakeRenderFrames();
+  for (u32 k = 0; k < 200; ++k) game->Tick();
+  ASSERT_GT(game->TakeRenderFrames() + framesBefore, 0u);
+  const u32 objectCount = graphics.GetObjects().Get3dObjectCount(0);
+  // The arena; every hull, shield bubble and boost image of the client
+  // world; the server world's hidden hulls.
+  EXPECT_EQ(objectCount, 1u + 8u * (2u + Cvehicle::kBoostImageCount) + 8u);
+  for (const C3dObject &object : graphics.GetObjects().GetList(0)) {
+    EXPECT_GT(object.GetWorldSphereRadius(), 0.0f);
+  }
+  const Cvehicle *local = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
+  const Mat4 &placed = local->model->GetWorldMatrix();
+  EXPECT_EQ(Vec3(placed.m[3][0], placed.m[3][1], placed.m[3][2]), local->position);
+
   // The race: drivers move in both worlds, and the server's verdicts reach
   // the client as deaths and scores.
   const Vec3 start = client.GetPlayer(1)->position;
