@@ -132,14 +132,18 @@ void CreateVehicleModels(Cvehicle &v) {
   C3dObjectLists &objects = graphics->GetObjects();
   v.model = objects.Create3dObject(0, name, v.position, v.heading, Vec3(1, 1, 1));
   if (v.model) v.model->SetVisible(0);
-  // The shield bubble: a slightly larger wireframe copy, shown on a hit.
-  v.model2 = objects.Create3dObject(0, name, v.position, v.heading, Vec3(1.05f, 1.05f, 1.05f));
+  // The shield bubble: a slightly larger wireframe copy, shown on a hit. Like
+  // every translucent object it is in list 1, drawn after the arena in list 0.
+  v.model2 = objects.Create3dObject(1, name, v.position, v.heading, Vec3(1.05f, 1.05f, 1.05f));
   if (v.model2) {
     v.model2->SetVisible(0);
     v.model2->SetWireframe(1);
     v.model2->SetWireframeColor(1, 1, 1, 0);
     v.model2->SetWireframeAlpha(0);
   }
+  // The boost images: translucent copies in the driver's colour that trail
+  // the vehicle while it boosts.
+  v.BuildTrail(&objects, name);
   v.PlaceModels();
 }
 
@@ -289,7 +293,16 @@ void OnPlayerDeath(const DeathMessage &death) {
   v->SetState(Cvehicle::kDead);
   v->trail.Deactivate();
   HidePlayer(world, death.victimId);
-  if (death.victimId == world.localPlayerId) localDied = 1;
+  if (death.victimId == world.localPlayerId) {
+    localDied = 1;
+    // The local driver's end is its shield bubble fading where it died; the
+    // world step then ends the race or goes to the spawn wait. A kill through
+    // a full shield never showed the bubble, so it starts whole.
+    if (v->model2) {
+      v->model2->SetVisible(1);
+      v->model2->SetWireframeAlpha(1.0f);
+    }
+  }
   RefillScoreboard();
 }
 

@@ -345,7 +345,9 @@ void Cvehicle::ChatEntry(u32 mode, CvehicleInput &input) {
 int Cvehicle::BuildTrail(C3dObjectLists *objects, const char *modelName) {
   if (!objects || !modelName) return 0;
   for (u32 k = kBoostImageCount; k >= 1; --k) {
-    C3dObject *image = objects->Create3dObject(0, modelName, position, heading, Vec3(1, 1, 1));
+    // List 1 is drawn after list 0: a translucent copy drawn before the arena
+    // would vanish under the floor, which it does not hide from the depth test.
+    C3dObject *image = objects->Create3dObject(1, modelName, position, heading, Vec3(1, 1, 1));
     if (!image) return 0;
     image->SetTranslucent(1);
     image->SetVisible(0);

@@ -143,8 +143,9 @@ class Cvehicle {
   u8 IsChatShown() const { return chatShown; }
 
   // Boost images: seven translucent copies of the model that trail it while
-  // it boosts. BuildTrail makes them in `objects`' first list, hidden, in the
-  // vehicle's colour and fading from the first to the last; 0 when the model
+  // it boosts. BuildTrail makes them in `objects`' second list (drawn after
+  // the arena), hidden, in the vehicle's colour and fading from the first to
+  // the last; 0 when the model
   // cannot be placed (the images made so far stay and are freed as usual).
   int BuildTrail(C3dObjectLists *objects, const char *modelName);
   void ShowTrail();

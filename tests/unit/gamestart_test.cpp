@@ -153,7 +153,8 @@ TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
   keys.pressed[0] = -1;
 
-  // Placed by the server, then killed outright: back to the spawn wait.
+  // Placed by the server, then killed outright: its shield bubble fades
+  // where it died (at most 100 steps), then back to the spawn wait.
   SnapshotMessage snap;
   std::memset(&snap, 0, sizeof(snap));
   snap.count = 1;
@@ -167,9 +168,13 @@ TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
   EXPECT_FALSE(GetClientWorld().GetPlayer(0)->HasState(Cvehicle::kDead));
   ASSERT_EQ(Deliver(kMsgDeath, {2, Cworld::kArenaKiller}), 1);
+  const C3dObject *bubble = GetClientWorld().GetPlayer(0)->model2;
+  ASSERT_NE(bubble, nullptr);
   Step();
-  Step();
-  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  EXPECT_TRUE(bubble->IsVisible());
+  EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
+  EXPECT_TRUE(StepUntil([&] { return game->GetStateFunction() == ClientDeathMatchFrame; }, 101));
+  EXPECT_FALSE(bubble->IsVisible());
 }
 
 TEST_F(GameStart, StartLocalGameFallsBackToTheFirstLevelAndFillsTheServerWorld) {

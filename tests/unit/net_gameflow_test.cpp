@@ -80,12 +80,13 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   const u32 framesBefore = game->TakeRenderFrames();
   for (u32 k = 0; k < 200; ++k) game->Tick();
   ASSERT_GT(game->TakeRenderFrames() + framesBefore, 0u);
-  const u32 objectCount = graphics.GetObjects().Get3dObjectCount(0);
-  // The arena; every hull, shield bubble and boost image of the client
-  // world; the server world's hidden hulls.
-  EXPECT_EQ(objectCount, 1u + 8u * (2u + Cvehicle::kBoostImageCount) + 8u);
-  for (const C3dObject &object : graphics.GetObjects().GetList(0)) {
-    EXPECT_GT(object.GetWorldSphereRadius(), 0.0f);
+  // List 0: the arena, the client world's hulls and the server world's
+  // hidden ones; list 1, drawn after it: the translucent shield bubbles and
+  // boost images.
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 1u + 8u + 8u);
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(1), 8u * (1u + Cvehicle::kBoostImageCount));
+  for (i32 list : {0, 1}) {
+    for (const C3dObject &object : graphics.GetObjects().GetList(list)) EXPECT_GT(object.GetWorldSphereRadius(), 0.0f);
   }
   const Cvehicle *local = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
   const Mat4 &placed = local->model->GetWorldMatrix();
@@ -120,6 +121,7 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_FALSE(IsServerRunning());
   EXPECT_EQ(client.localPlayerId, Cworld::kNoLocalPlayer);
   EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 0u);
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(1), 0u);
   EXPECT_EQ(GetClientStatusText(), nullptr);  // went with 2D layer 1
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
