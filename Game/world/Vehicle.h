@@ -131,7 +131,8 @@ class Cvehicle {
   void Damage(f32 amount, u8 kind);
 
   // The local keys of one step, given as an input (Control passes the
-  // installed one).
+  // installed one): chat, pause, boost, steering, views, and the scoreboard
+  // shown while Tab (or the controller's button 9) is held.
   void ApplyControls(CvehicleInput &input);
   // The chat line typed during a race: mode 1 from Control, 2 while the local
   // vehicle waits to be placed.

@@ -13,6 +13,7 @@
 #include "Engine/ui/2dText.h"
 #include "Game/hud/Hud.h"
 #include "Game/hud/MessageList.h"
+#include "Game/hud/Scoreboard.h"
 #include "Game/net/Protocol.h"
 #include "Platform/random.h"
 #include "unit/support/game_fixture.h"
@@ -131,6 +132,47 @@ TEST_F(GameStart, SpaceSkipsTheIntroductionAndTheCountdownSendsReady) {
   EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
   EXPECT_EQ(GetClientWorld().clientFlag, 1u);
   EXPECT_EQ(GetClientWorld().tick, 44u);
+}
+
+// The client alone in a Circuit race, led into it by the server's messages.
+class RaceClient : public fixture::GameFixture {
+ protected:
+  void EnterRace() {
+    ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(0)), 1);
+    ASSERT_EQ(Deliver(kMsgRoster, Roster("World Space", {BuiltIn(0, 0), BuiltIn(3, 8)})), 1);
+    keys.pressed[0] = 57;  // Space skips the introduction
+    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientCountdown; }, 10));
+    keys.pressed[0] = -1;
+    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientWait; }, 200));
+    ASSERT_EQ(Deliver(kMsgEnterRound, {0, 0, 0, 0, 0, 0, 0, 0}), 1);
+    ASSERT_EQ(GetGame()->GetStateFunction(), ClientGameFrame);
+  }
+};
+
+TEST_F(RaceClient, TheScoreboardShowsWhileTabOrTheControllersTenthButtonIsHeld) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeCircuit;
+  EnterRace();
+  if (HasFatalFailure()) return;
+  Cscoreboard &board = GetScoreboard();
+  for (i32 key : {15, 2009}) {
+    SCOPED_TRACE(key);
+    Step();
+    EXPECT_EQ(board.IsShown(), 0);
+    keys.pressed[0] = key;
+    Step();
+    keys.pressed[0] = -1;
+    Step();  // held
+    EXPECT_EQ(board.IsShown(), 1);
+    ASSERT_NE(board.nameText[1], nullptr);
+    EXPECT_TRUE(board.nameText[1]->IsVisible());
+    EXPECT_STRNE(board.nameText[0]->GetText(), "");  // the rows are written while it shows
+    keys.released[0] = key;
+    Step();
+    keys.released[0] = -1;
+    EXPECT_EQ(board.IsShown(), 0);
+    EXPECT_FALSE(board.nameText[1]->IsVisible());
+  }
 }
 
 TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {

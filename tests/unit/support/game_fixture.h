@@ -33,12 +33,15 @@
 namespace fixture {
 
 // Keys as the test presses them: a code listed in `pressed` reads as
-// pressed this step, every other code as up.
+// pressed this step, one in `released` as let go this step, every other code
+// as up.
 class TestKeys : public CvehicleInput {
  public:
   u32 CheckState(i32 code) override {
     for (i32 c : pressed)
       if (c == code) return 2;
+    for (i32 c : released)
+      if (c == code) return 3;
     return 0;
   }
   u32 CheckLeft() override { return 0; }
@@ -47,6 +50,7 @@ class TestKeys : public CvehicleInput {
   void SetTextEntry(u8) override {}
   void PopCharEvent(char text[32]) override { std::strcpy(text, "EMPTY"); }
   i32 pressed[4] = {-1, -1, -1, -1};
+  i32 released[2] = {-1, -1};
 };
 
 inline i32 &TestGameMode() {
