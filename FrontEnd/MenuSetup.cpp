@@ -30,6 +30,7 @@
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
+#include "Game/client/GameClient.h"
 #include "Platform/files.h"
 #include "Platform/window.h"
 
@@ -227,6 +228,9 @@ int InitMenus() {
   });
   game->SetStateFunction(MenuFrame);
   SetReturnToMenus(ReturnToMenus);
+  SetEscapeSwitch([](u8 enabled) {
+    if (MainMenuData *menuData = GetMainMenuData()) menuData->escapeEnabled = enabled;
+  });
   game->SetPauseOpener(OpenPauseMenu);
 
   game->GetMenuChain1().Load("menu.txt", 1);

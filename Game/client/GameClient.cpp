@@ -40,14 +40,23 @@ constexpr i32 kClickCode = 2000;
 constexpr u32 kPressed = 2;
 constexpr f64 kCountdownSeconds = 3.0;
 constexpr f32 kBubbleFade = 0.01f;
+// A round trip longer than a minute is no ping the scoreboard could show,
+// and beyond 2^32 it would not even fit the integer it is kept in.
+constexpr f32 kLongestPingMs = 60000.0f;
 
 std::vector<u8> pendingRemovals;
 u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
+u32 hudHiddenForDeath = 0;  // the HUD went when the local player died
 u32 endCameraStep = 0;
 Ctimer stopwatch;
 ConnectionScreen hideConnectingScreen = nullptr;
 ConnectionScreen showConnectErrorScreen = nullptr;
+EscapeSwitch escapeSwitch = nullptr;
+
+void EnableEscape(u8 on) {
+  if (escapeSwitch) escapeSwitch(on);
+}
 
 void HideConnectingScreen() {
   if (hideConnectingScreen) hideConnectingScreen();
@@ -108,6 +117,14 @@ void RefillScoreboard() {
   Cscoreboard &board = GetScoreboard();
   board.Fill();
   board.Highlight(-1);
+}
+
+// The bar of the player in world slot `slot`, after its armour changed.
+void RefreshScoreboardRow(i32 slot) {
+  if (slot < 0) return;
+  Cscoreboard &board = GetScoreboard();
+  const i32 row = board.FindRow(static_cast<u32>(slot));
+  if (row >= 0) board.Highlight(row);
 }
 
 // Keys typed while the level loaded must not end up in the chat line.
@@ -269,6 +286,7 @@ void OnPlayerHit(const HitMessage &hit) {
   }
   v->armour = hit.armour;
   v->shield = hit.shield;
+  RefreshScoreboardRow(FindPlayerIndex(World(), hit.playerId));
 }
 
 void OnPlayerDeath(const DeathMessage &death) {
@@ -344,6 +362,9 @@ void ResetClientState() {
   pendingRemovals.clear();
   respawnPending = 0;
   localDied = 0;
+  hudHiddenForDeath = 0;
+  // A game that ended during the countdown must not leave Escape dead.
+  EnableEscape(1);
 }
 
 C2dText *GetClientStatusText() { return GetHudBlock()->statusText; }
@@ -454,6 +475,9 @@ int HandleServerMessage(NetMessage *message) {
         if (IsDeathMatchMode(mode)) {
           world.clientFlag = 1;
           SetState(ClientSpawnWait);
+          // Between rounds the board shows even to a player who never spawned
+          // (and so never had the HUD built).
+          if (!GetScoreboard().built) GetScoreboard().Build();
         } else {
           SetState(ClientIntro);
         }
@@ -468,7 +492,10 @@ int HandleServerMessage(NetMessage *message) {
       if (NetworkGame() && world.clientFlag) {
         for (u32 i = 0; i < snapshot.count; ++i) {
           Cvehicle *v = FindVehicle(snapshot.states[i].playerId);
-          if (v && snapshot.states[i].alive && v->HasState(Cvehicle::kDead)) v->armour = static_cast<f32>(v->armourMax);
+          if (v && snapshot.states[i].alive && v->HasState(Cvehicle::kDead)) {
+            v->armour = static_cast<f32>(v->armourMax);
+            RefreshScoreboardRow(FindPlayerIndex(world, snapshot.states[i].playerId));
+          }
         }
       }
       OnWorldSnapshot(snapshot);
@@ -536,6 +563,7 @@ int HandleServerMessage(NetMessage *message) {
     case kMsgPingResult: {
       PingResultMessage result;
       if (!Gated() || !DecodePingResult(m.data, size, &result)) return 0;
+      if (!(result.roundTripMs >= 0.0f && result.roundTripMs <= kLongestPingMs)) return 0;
       if (Cvehicle *v = FindVehicle(result.playerId)) v->ping = static_cast<u32>(result.roundTripMs);
       break;
     }
@@ -608,6 +636,8 @@ int ClientIntroEnd() {
 }
 
 int ClientCountdown() {
+  // No pause while the lamps count: the stopwatch would run on under it.
+  EnableEscape(0);
   UpdateCountdownLights(stopwatch);
   if (stopwatch.GetProgress() < 1.0) return 1;
   const u8 id = World().localPlayerId;
@@ -616,6 +646,7 @@ int ClientCountdown() {
   PlayLevelMusic();
   PlayGoBeep();
   SetState(ClientWait);
+  EnableEscape(1);
   return 1;
 }
 
@@ -646,12 +677,13 @@ int ClientDeathMatchFrame() {
   world.UpdateTrailSegments();
   UpdateChaseCamera();
   SendLocalPlayerState();
-  UpdateHud();
+  // The board comes up once after a death and stays: the HUD is hidden only
+  // once per death, and the chat line already ran in the respawn check, so
+  // Enter opens it rather than opening and sending in one step. Shown before
+  // the HUD's update, its texts are written in this same step.
   Cscoreboard &board = GetScoreboard();
-  if (!board.IsShown() && localDied) {
-    board.Show(1);
-    if (Cvehicle *v = LocalVehicle()) v->ChatEntry(2);
-  }
+  if (!board.IsShown() && localDied) board.Show(1);
+  UpdateHud();
   SendClientQueue();
   return 1;
 }
@@ -685,6 +717,7 @@ int ClientSpawnWait() {
     c->SetDirection(Vec3(-1, -0.25f, -1), 1);
   }
   SetState(ClientDeathMatchFrame);
+  EnableEscape(1);
   ShowStatus("Press BOOST to spawn");
   return 1;
 }
@@ -705,6 +738,7 @@ int ClientWorldStep() {
   for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
     Cvehicle *v = world.GetPlayer(i);
     if (!v->HasState(Cvehicle::kDead)) {
+      if (static_cast<i32>(i) == world.localPlayerIndex) hudHiddenForDeath = 0;
       if (v->HasEvent(Cvehicle::kBoostOn)) {
         v->ShowTrail();
       } else {
@@ -715,7 +749,10 @@ int ClientWorldStep() {
     ++dead;
     if (static_cast<i32>(i) == world.localPlayerIndex) {
       localSurvived = false;
-      if (!respawnPending) HideHud();
+      if (!respawnPending && !hudHiddenForDeath) {
+        HideHud();
+        hudHiddenForDeath = 1;
+      }
     }
     if (!v->model2 || !v->model2->IsVisible()) {
       // A kill from a full shield never showed the bubble, so there is no
@@ -766,6 +803,8 @@ void SendLocalPlayerState() {
 
 int EnterEndCamera() {
   HideHud();
+  // The engines fall silent under the level music while the camera circles.
+  PauseGameSounds();
   stopwatch.SetDuration(0.25);
   stopwatch.Reset();
   endCameraStep = 0;
@@ -800,5 +839,7 @@ void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen show
   hideConnectingScreen = hideConnecting;
   showConnectErrorScreen = showConnectError;
 }
+
+void SetEscapeSwitch(EscapeSwitch enable) { escapeSwitch = enable; }
 
 void EndClientGame() { EndRound(&World(), GetHudBlock(), 0); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/data/LevelLoader.h"
+#include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
 #include "Game/hud/Hud.h"
 #include "Game/hud/MessageList.h"
@@ -173,6 +174,130 @@ TEST_F(RaceClient, TheScoreboardShowsWhileTabOrTheControllersTenthButtonIsHeld) 
     EXPECT_EQ(board.IsShown(), 0);
     EXPECT_FALSE(board.nameText[1]->IsVisible());
   }
+}
+
+u8 g_escape = 1;
+void RecordEscape(u8 enabled) { g_escape = enabled; }
+
+TEST_F(RaceClient, EscapeCannotPauseTheCountdownAndPausesTheRace) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeInstantAction;
+  SetEscapeSwitch(RecordEscape);
+  ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(0)), 1);
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("World Space", {BuiltIn(0, 0)})), 1);
+  keys.pressed[0] = 57;
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientCountdown; }, 10));
+  keys.pressed[0] = -1;
+  Step();
+  EXPECT_EQ(g_escape, 0);
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientWait; }, 200));
+  EXPECT_EQ(g_escape, 1);
+  SetEscapeSwitch(nullptr);
+}
+
+std::vector<u8> Hit(u8 id, u8 shield, u8 armour) {
+  std::vector<u8> b(kHitSize);
+  EncodeHit(HitMessage{shield, armour, id}, b.data());
+  return b;
+}
+
+// A DeathMatch client joined as id 2 beside a computer driver, placed alive.
+class DeathMatchClient : public fixture::GameFixture {
+ protected:
+  void Join() {
+    TestGameMode() = kModeDeathMatch;
+    GetGameSetup()->roundTime = 60;
+    ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(2)), 1);
+    ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", {BuiltIn(4, 2), BuiltIn(5, 8)})), 1);
+    Step();
+    ASSERT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  }
+  void Spawn() {
+    keys.pressed[0] = 200;  // boost
+    Step();
+    keys.pressed[0] = -1;
+    ASSERT_EQ(game->GetStateFunction(), ClientGameFrame);
+    SnapshotMessage snap;
+    std::memset(&snap, 0, sizeof(snap));
+    snap.count = 2;
+    snap.states[0] = PlayerState{10, 10, 0, 1, 0, 2, 1};
+    snap.states[1] = PlayerState{-40, 30, 1, 0, 0, 8, 1};
+    snap.serverTick = 100;
+    snap.roundLength = 60;
+    std::vector<u8> b(kSnapshotSize);
+    EncodeSnapshot(snap, b.data());
+    ASSERT_EQ(Deliver(kMsgSnapshot, b), 1);
+    Step();
+    ASSERT_FALSE(GetClientWorld().GetPlayer(0)->HasState(Cvehicle::kDead));
+  }
+};
+
+TEST_F(DeathMatchClient, AfterADeathTheBoardShowsItsRowsAndEnterOpensTheChatLine) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  Spawn();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Deliver(kMsgDeath, {2, 8}), 1);
+  ASSERT_TRUE(StepUntil([&] { return game->GetStateFunction() == ClientDeathMatchFrame; }, 101));
+  Step();
+  Step();
+  Cscoreboard &board = GetScoreboard();
+  EXPECT_EQ(board.IsShown(), 1);
+  for (u32 row = 0; row < 2; ++row) {
+    ASSERT_NE(board.nameText[row], nullptr);
+    EXPECT_TRUE(board.nameText[row]->IsVisible()) << row;
+    EXPECT_STRNE(board.nameText[row]->GetText(), "") << row;
+    EXPECT_STRNE(board.killsText[row]->GetText(), "") << row;
+    EXPECT_STRNE(board.deathsText[row]->GetText(), "") << row;
+    EXPECT_STRNE(board.pingText[row]->GetText(), "") << row;
+  }
+
+  // Enter opens the chat line, and it stays open the next step.
+  keys.pressed[0] = 28;
+  Step();
+  keys.pressed[0] = -1;
+  EXPECT_EQ(keys.textEntry, 1);
+  Step();
+  EXPECT_EQ(keys.textEntry, 1);
+  EXPECT_EQ(board.IsShown(), 1);
+  keys.pressed[0] = 28;
+  Step();
+  keys.pressed[0] = -1;
+  EXPECT_EQ(keys.textEntry, 0);
+}
+
+TEST_F(DeathMatchClient, AHitOrARestoredArmourRedrawsTheDriversBar) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  Spawn();
+  if (HasFatalFailure()) return;
+  Cscoreboard &board = GetScoreboard();
+  const i32 row = board.FindRow(1);  // the computer driver
+  ASSERT_GE(row, 0);
+  f32 full, height, hurt;
+  board.bar[row]->GetSize(full, height);
+  const Cvehicle *driver = GetClientWorld().GetPlayer(1);
+  ASSERT_EQ(Deliver(kMsgHit, Hit(8, 0, static_cast<u8>(driver->armourMax / 2))), 1);
+  board.bar[row]->GetSize(hurt, height);
+  EXPECT_NEAR(hurt, full * static_cast<f32>(driver->armourMax / 2) / static_cast<f32>(driver->armourMax), 0.01f);
+}
+
+TEST_F(DeathMatchClient, APlayerWhoNeverSpawnedSeesTheBoardBetweenRounds) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Deliver(kMsgRoundState, {0}), 1);
+  ASSERT_EQ(game->GetStateFunction(), ClientBetweenRounds);
+  Step();
+  Step();
+  Cscoreboard &board = GetScoreboard();
+  EXPECT_EQ(board.IsShown(), 1);
+  ASSERT_NE(board.background, nullptr);
+  EXPECT_TRUE(board.background->IsVisible());
+  ASSERT_NE(board.nameText[0], nullptr);
+  EXPECT_STRNE(board.nameText[0]->GetText(), "");
 }
 
 TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {

@@ -46,11 +46,12 @@ class TestKeys : public CvehicleInput {
   }
   u32 CheckLeft() override { return 0; }
   u32 CheckRight() override { return 0; }
-  u8 GetTextEntry() override { return 0; }
-  void SetTextEntry(u8) override {}
+  u8 GetTextEntry() override { return textEntry; }
+  void SetTextEntry(u8 on) override { textEntry = on; }
   void PopCharEvent(char text[32]) override { std::strcpy(text, "EMPTY"); }
   i32 pressed[4] = {-1, -1, -1, -1};
   i32 released[2] = {-1, -1};
+  u8 textEntry = 0;
 };
 
 inline i32 &TestGameMode() {
@@ -96,6 +97,10 @@ class GameFixture : public ::testing::Test {
   void SetUp() override {
     previous = std::filesystem::current_path();
     std::filesystem::current_path(BRIND_RUN_DIR);
+    // The game's timers start from the settable clock, not from whatever the
+    // real one reads.
+    clock = 1000;
+    SetManualClock(clock);
     parts = std::make_unique<CpartsData>();
     characters = std::make_unique<CcharacterList>();
     levels = std::make_unique<ClevelList>();
