@@ -210,6 +210,25 @@ int ReturnToMenus() {
   return 1;
 }
 
+// A game that could not start (its box was shown once): the main menu, as
+// after quitting a race, whichever screen started it.
+int ReturnAfterFailedStart() {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  if (!game || !data) return 1;
+  HideAllMenus();
+  HideConnecting();
+  ResetMenuData();
+  data->escapeEnabled = 1;
+  if (Cgraphics *graphics = game->GetGraphics()) graphics->ShowCursor(1);
+  RestoreMenuScene();
+  StopGameSounds();
+  PlayMenuMusic();
+  ShowMainMenu();
+  game->SetStateFunction(MenuFrame);
+  return 1;
+}
+
 int InitMenus() {
   Cgame *game = GetGame();
   if (!game) return 0;
@@ -228,6 +247,7 @@ int InitMenus() {
   });
   game->SetStateFunction(MenuFrame);
   SetReturnToMenus(ReturnToMenus);
+  SetFailedStartReturn(ReturnAfterFailedStart);
   SetEscapeSwitch([](u8 enabled) {
     if (MainMenuData *menuData = GetMainMenuData()) menuData->escapeEnabled = enabled;
   });

@@ -29,7 +29,6 @@
 #include "Game/world/World.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
-#include "Platform/messagebox.h"
 
 namespace {
 
@@ -181,10 +180,8 @@ int LoadClientLevel(const RosterMessage &roster) {
     }
   }
   World().SetFlags(Cworld::kClientWorld);
-  if (!level || !LoadLevel(&World(), level->data)) {
-    ShowMessageBox("Game cannot load level..", "ERROR");
-    return 0;
-  }
+  // Without its arena the client could only wait for ever behind the splash.
+  if (!level || !LoadLevel(&World(), level->data)) return AbandonGameStart("Game cannot load level..");
   SelectLevelMusic(level->name);
   if (NetworkGame()) PlayLevelMusic();
   if (Ccamera *c = Camera(1)) {
@@ -389,7 +386,10 @@ int ClientConnect() {
   char text[kNetErrorTextSize] = {};
   while (!InitializeClient(host, port, text, HandleServerMessage)) {
     if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) {
-      if (!local) ShowConnectErrorScreen();
+      // A local game's server is this process's own: without it there is
+      // no game to wait for.
+      if (local) return AbandonGameStart(text);
+      ShowConnectErrorScreen();
       return 0;
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -366,6 +367,60 @@ TEST_F(GameStart, StartLocalGameFallsBackToTheFirstLevelAndFillsTheServerWorld) 
   GetGameSetup()->driverCount = 8;  // no room for the local player
   EXPECT_EQ(StartLocalGame(), 0);
   EXPECT_TRUE(boxes.Saw("ERROR: Failure to InitRandPlayers()"));
+}
+
+int g_failedStarts = 0;
+int FailedStartReturn() {
+  ++g_failedStarts;
+  return 1;
+}
+
+// Every way a start can fail shows its box once and hands over to the
+// menus' way back, with nothing of the start left running.
+TEST_F(GameStart, AStartThatCannotGoOnShowsItsBoxOnceAndGoesBackToTheMenus) {
+  ASSERT_TRUE(ready);
+  SetFailedStartReturn(FailedStartReturn);
+  GetGameSetup()->localCharacter = 0;
+  const std::vector<LevelInfo> shipped = levels->levels;  // as it was read
+  struct Case {
+    const char *name;
+    i32 mode;
+    StateFunction starter;
+    std::function<void()> spoil;
+    std::vector<std::string> boxes;  // each once
+  };
+  const std::string missing = "ERROR: Level data not found.", noLevel = "ERROR: Game cannot load level..";
+  const Case cases[] = {
+      {"missing level file", kModeInstantAction, StartLocalGame,
+       [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
+      {"empty levels list", kModeInstantAction, StartLocalGame, [this] { levels->levels.clear(); }, {noLevel}},
+      {"too many drivers", kModeInstantAction, StartLocalGame, [] { GetGameSetup()->driverCount = 8; },
+       {"ERROR: Failure to InitRandPlayers()"}},
+      {"hosting a missing level", kModeDeathMatch, StartHostGame,
+       [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
+      {"a circuit race on a missing level", kModeCircuit, [] { return StartNextCircuitRound(GetCircuitStandings()); },
+       [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    levels->levels = shipped;
+    *GetGameSetup() = GameSetup{};
+    GetGameSetup()->driverCount = 7;
+    InitCircuit(GetCircuitStandings(), 4);
+    TestGameMode() = c.mode;
+    c.spoil();
+    boxes.boxes.clear();
+    g_failedStarts = 0;
+    game->SetStateFunction(c.starter);
+    for (int k = 0; k < 20; ++k) Step();
+    EXPECT_EQ(boxes.boxes, c.boxes);
+    EXPECT_EQ(game->GetStateFunction(), FailedStartReturn);
+    EXPECT_EQ(g_failedStarts, 19);  // it ran at every step after the failed one
+    EXPECT_EQ(game->IsHookEnabled(), 0u);
+    EXPECT_EQ(GetServerWorld().GetPlayerCount(), 0u);
+    EXPECT_FALSE(IsServerRunning());
+  }
+  SetFailedStartReturn(nullptr);
 }
 
 TEST_F(GameStart, CircuitPlaysTheLevelsInTurnAndStopsAfterItsLastRace) {
