@@ -95,10 +95,17 @@ Cvehicle *LocalVehicle() {
   return i >= 0 && static_cast<u32>(i) < World().GetPlayerCount() ? World().GetPlayer(static_cast<u32>(i)) : nullptr;
 }
 
+// Where the status line stands: mid-screen over the arena, or, in the
+// DeathMatch waits, below the scoreboard and the chat line that share them.
+constexpr f32 kStatusLeft = 0.2f;
+constexpr f32 kStatusMiddle = 0.45f;
+constexpr f32 kStatusBelowBoard = 0.815f;
+
 // The line that tells the player what to do next; the HUD block holds it.
-void ShowStatus(const char *text) {
+void ShowStatus(const char *text, f32 top = kStatusMiddle) {
   C2dText *status = GetHudBlock()->statusText;
   if (!status) return;
+  status->SetPosition(kStatusLeft, top);
   status->SetText(text);
   status->SetColor(255, 255, 128);
   status->SetVisible(1);
@@ -540,7 +547,7 @@ int HandleServerMessage(NetMessage *message) {
       if (value == 1) {
         if (world.clientFlag) EndRound(&world, GetHudBlock(), 1);
       } else if (IsDeathMatchMode(mode) && world.GetPlayerCount() > 0) {
-        ShowStatus("Loading next level...");
+        ShowStatus("Loading next level...", kStatusBelowBoard);
         GetScoreboard().Show(1);
         SetState(ClientBetweenRounds);
       }
@@ -691,7 +698,7 @@ int ClientDeathMatchFrame() {
 void ClientRespawnCheck() {
   Cworld &world = World();
   if (RoundSecondsLeft(GetGameSetup()->roundTime, world.tick) < 1) {
-    ShowStatus("Round has completed!");
+    ShowStatus("Round has completed!", kStatusBelowBoard);
     return;
   }
   Cvehicle *v = LocalVehicle();
@@ -718,7 +725,7 @@ int ClientSpawnWait() {
   }
   SetState(ClientDeathMatchFrame);
   EnableEscape(1);
-  ShowStatus("Press BOOST to spawn");
+  ShowStatus("Press BOOST to spawn", kStatusBelowBoard);
   return 1;
 }
 
