@@ -93,9 +93,10 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_EQ(Vec3(placed.m[3][0], placed.m[3][1], placed.m[3][2]), local->position);
 
   // The race: drivers move in both worlds, and the server's verdicts reach
-  // the client as deaths and scores.
+  // the client as deaths and scores (a driver's, or the local player's, whose
+  // death ends the race once its bubble has faded).
   const Vec3 start = client.GetPlayer(1)->position;
-  bool moved = false, driverDeathSeen = false;
+  bool moved = false, deathSeen = false;
   const u32 bound = 5 * 60 + 1800 + 600;
   for (u32 k = 0; k < bound && fixture::MenusShown() == 0; ++k) {
     Step();
@@ -103,14 +104,12 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
       moved = moved || Vec3Length(client.GetPlayer(1)->position - start) > 5.0f;
       for (u32 i = 0; i < client.GetPlayerCount(); ++i) {
         const Cvehicle *v = client.GetPlayer(i);
-        if (v->playerId >= kFirstAiPlayerId && v->HasState(Cvehicle::kDead) && client.scores[i].deaths == 1) {
-          driverDeathSeen = true;
-        }
+        if (v->HasState(Cvehicle::kDead) && client.scores[i].deaths == 1) deathSeen = true;
       }
     }
   }
   EXPECT_TRUE(moved);
-  EXPECT_TRUE(driverDeathSeen);
+  EXPECT_TRUE(deathSeen);
 
   // EndRound took it all down and handed over to the menus.
   EXPECT_EQ(game->GetStateFunction(), TestMenus);
