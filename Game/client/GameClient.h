@@ -62,3 +62,9 @@ void ResetClientState();
 // when a DeathMatch join fails or its connection ends. Null installs nothing.
 using ConnectionScreen = void (*)();
 void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen showConnectError);
+
+// Whether Escape may open the pause menu is the front end's to keep; the
+// client switches it off while the start counts down and on again when the
+// race starts or a DeathMatch player waits to spawn. Null switches nothing.
+using EscapeSwitch = void (*)(u8 enabled);
+void SetEscapeSwitch(EscapeSwitch enable);

@@ -180,7 +180,9 @@ int StartServer() {
       if (local) localGamePort = port;
       break;
     }
-    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return 0;
+    // Retried at every step, a port that stays taken would hold the game on
+    // a black screen for good: the start is given up with the reason.
+    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return AbandonGameStart(text);
   }
   if (!local) AddServer(setup->serverName, setup->levelName, setup->port, setup->playerLimit);
   SetHook(local ? ServerMessagesOnly : ServerTick);

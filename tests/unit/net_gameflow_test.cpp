@@ -66,10 +66,33 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_EQ(game->GetNetworkHook(), ServerTick);
   EXPECT_EQ(client.spawnPoints.size(), server.spawnPoints.size());
 
+  // What the frames drew stood where the game put it: the arena (made with
+  // empty bounds when the level loaded), the hulls, their shield bubbles and
+  // boost images all have their bounds in the world, or the camera's culling
+  // would drop them as soon as the arena's centre left the view.
+  for (u32 k = 0; k < 30; ++k) Step();
+  // Steps of 17 ms leave the game a little behind each time; with the clock
+  // held it catches up and draws a frame.
+  const u32 framesBefore = game->TakeRenderFrames();
+  for (u32 k = 0; k < 200; ++k) game->Tick();
+  ASSERT_GT(game->TakeRenderFrames() + framesBefore, 0u);
+  // List 0: the arena, the client world's hulls and the server world's
+  // hidden ones; list 1, drawn after it: the translucent shield bubbles and
+  // boost images.
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 1u + 8u + 8u);
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(1), 8u * (1u + Cvehicle::kBoostImageCount));
+  for (i32 list : {0, 1}) {
+    for (const C3dObject &object : graphics.GetObjects().GetList(list)) EXPECT_GT(object.GetWorldSphereRadius(), 0.0f);
+  }
+  const Cvehicle *local = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
+  const Mat4 &placed = local->model->GetWorldMatrix();
+  EXPECT_EQ(Vec3(placed.m[3][0], placed.m[3][1], placed.m[3][2]), local->position);
+
   // The race: drivers move in both worlds, and the server's verdicts reach
-  // the client as deaths and scores.
+  // the client as deaths and scores (a driver's, or the local player's, whose
+  // death ends the race once its bubble has faded).
   const Vec3 start = client.GetPlayer(1)->position;
-  bool moved = false, driverDeathSeen = false;
+  bool moved = false, deathSeen = false;
   const u32 bound = 5 * 60 + 1800 + 600;
   for (u32 k = 0; k < bound && fixture::MenusShown() == 0; ++k) {
     Step();
@@ -77,14 +100,12 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
       moved = moved || Vec3Length(client.GetPlayer(1)->position - start) > 5.0f;
       for (u32 i = 0; i < client.GetPlayerCount(); ++i) {
         const Cvehicle *v = client.GetPlayer(i);
-        if (v->playerId >= kFirstAiPlayerId && v->HasState(Cvehicle::kDead) && client.scores[i].deaths == 1) {
-          driverDeathSeen = true;
-        }
+        if (v->HasState(Cvehicle::kDead) && client.scores[i].deaths == 1) deathSeen = true;
       }
     }
   }
   EXPECT_TRUE(moved);
-  EXPECT_TRUE(driverDeathSeen);
+  EXPECT_TRUE(deathSeen);
 
   // EndRound took it all down and handed over to the menus.
   EXPECT_EQ(game->GetStateFunction(), TestMenus);
@@ -95,6 +116,7 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_FALSE(IsServerRunning());
   EXPECT_EQ(client.localPlayerId, Cworld::kNoLocalPlayer);
   EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 0u);
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(1), 0u);
   EXPECT_EQ(GetClientStatusText(), nullptr);  // went with 2D layer 1
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
