@@ -214,6 +214,10 @@ void HideCustomChar() {
   for (const char *name : {kListMenu, "CustomChar2", "CustomCharacter", "CharSelectBK2", "Character3",
                            "CharSelectBK1", "CharSelectStatsFront", "OkBox2"})
     SetMenuActive(2, name, 0);
+  // The preview window stands in front of every menu: left up, it would
+  // cover the course picture, the standings or a race's timer and lights.
+  if (MainMenuData *data = GetMainMenuData())
+    if (data->modelView) data->modelView->SetVisible(0);
 }
 
 void ShowNewCharacter() {
