@@ -289,8 +289,12 @@ int Cgarage::Leave() {
     if (record->character.chassisId >= 0) ShowChassisModel(static_cast<u32>(record->character.chassisId));
   }
   ShowPanels(*this, 0);
-  // Escape was off only because the garage was open.
-  if (MainMenuData *data = GetMainMenuData()) data->escapeEnabled = 1;
+  // Escape was off only because the garage was open, and nothing is up over
+  // the menus now: the next race's Escape must open its pause menu.
+  if (MainMenuData *data = GetMainMenuData()) {
+    data->escapeEnabled = 1;
+    data->overlayShown = 0;
+  }
   ShowScreenAfterGarage(mode);
   if (Cgame *game = GetGame()) game->SetStateFunction(MenuFrame);
   flags &= ~kFlagOpen;

@@ -342,6 +342,8 @@ TEST_F(GaragePanelsTest, DraggingEquipsWithinSlotClassesAndExitNeedsACompleteVeh
   EXPECT_FALSE(garage->mainChain.GetMenu("MAIN")->IsActive());
   EXPECT_TRUE(game->GetMenuChain1().GetMenu("CourseSelect")->IsActive());
   EXPECT_EQ(GetMainMenuData()->escapeEnabled, 1);
+  // Nothing is up over the menus any more, so a race's Escape pauses it.
+  EXPECT_EQ(GetMainMenuData()->overlayShown, 0);
   SavedGame reloaded;
   ASSERT_EQ(saved->ReadFile(SavedFile().c_str(), reloaded), 1);
   EXPECT_EQ(reloaded.character.chassisId, 3);
