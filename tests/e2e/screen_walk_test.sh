@@ -10,6 +10,9 @@
 set -euo pipefail
 source "$(dirname "$0")/start_game.sh"
 shot_prefix=walk
+# Many steps in a row: a click is held long enough for a game slowed by a
+# busy machine to see it.
+click_hold=0.35
 click_settle=0.6
 source "$(dirname "$0")/play_menus.sh"
 source "$(dirname "$0")/screen_checks.sh"
