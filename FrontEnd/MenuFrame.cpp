@@ -19,6 +19,7 @@
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/CustomCharacters.h"
+#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -325,6 +326,8 @@ int MenuFrame() {
   }
   ScrollCustomListLines();
   ScrollServerListLines();
+  // The internet list's answer may have come in; a join may have been given up.
+  UpdateWaitingScreens();
 
   // A Garage button asked for the garage: it takes over from the next step.
   // Escape stays on when the garage could not open (no custom character).

@@ -147,6 +147,13 @@ void CnetServer::AcceptLoop() {
     Slot &slot = slots_[free];
     // The slot's last reader has already freed it; collect the thread.
     if (slot.reader.joinable()) slot.reader.join();
+    bool portTaken = false;
+    for (int i = 0; i < kMaxSlots; ++i) {
+      if (i == free) continue;
+      std::lock_guard<std::mutex> guard(slots_[i].lock);
+      portTaken = portTaken || (slots_[i].state == SlotState::Open && slots_[i].ip == peer.ip);
+    }
+    slot.streamOnly.store(portTaken);
     {
       // Published only now that the handshake is out. 3000 is queued under the
       // slot's lock, so it comes before anything this client sends, UDP included.
@@ -169,11 +176,13 @@ void CnetServer::Refuse(NetSocket s) {
 }
 
 void CnetServer::ReceiveLoop(int index, NetSocket s) {
-  ReceiveFrames(s, stop_, [](NetMessage &m) {
+  Slot &owner = slots_[index];
+  ReceiveFrames(s, stop_, [&owner](NetMessage &m) {
     // Connection events and the handshake frame only ever come from this machine.
     if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
       NetFree(m.data);
     } else {
+      if (IsUdpType(m.type)) owner.streamOnly.store(true);
       ServerIncoming().Push(m.type, m.length, m.data);
     }
   });
@@ -222,7 +231,7 @@ void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
     std::lock_guard<std::mutex> guard(slot.lock);
     if (slot.state != SlotState::Open) continue;
     bool ok;
-    if (udp) {
+    if (udp && !slot.streamOnly.load()) {
       NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
       ok = NetSendTo(udpSend_, frame, size, to) == static_cast<i32>(size);
     } else {

@@ -55,6 +55,11 @@ class CnetServer {
     SlotState state = SlotState::Free;
     NetSocket socket = kNoSocket;
     u32 ip = 0;
+    // The client has no datagram port of its own (another program on its
+    // machine holds it): it gets the datagram types over its stream too. It
+    // says so by sending its own datagram types over the stream, or is known
+    // at once when an earlier client of its machine already holds the port.
+    std::atomic<bool> streamOnly{false};
     std::thread reader;  // started by the accept thread, joined by it or by Stop
   };
 

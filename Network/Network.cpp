@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Network/ConnectAttempt.h"
 #include "Network/Framing.h"
 #include "Network/MasterServer.h"
 #include "Network/NetClient.h"
@@ -26,6 +27,8 @@ std::recursive_mutex g_clientFlushLock;
 // run still going while the locks still exist.
 std::unique_ptr<CnetServer> g_server;
 std::unique_ptr<CnetClient> g_client;
+// A connection being opened by BeginClientConnect, until it stands or fails.
+std::unique_ptr<CconnectAttempt> g_connecting;
 NetMessageCallback g_clientCallback = nullptr;
 // Set by ShutdownServer, cleared by InitializeServer.
 std::atomic<bool> g_serverStopped{false};
@@ -62,6 +65,8 @@ bool InitializeNetwork(char *errorText) {
 
 void ShutdownNetwork() {
   std::lock_guard<std::mutex> guard(g_initLock);
+  // A server still on the master server's list is taken off it first.
+  LeaveMasterServer(kMasterLeaveWaitMs);
   StopMasterServerWorker();
   ShutdownClient();
   ShutdownServer();
@@ -90,6 +95,7 @@ bool InitializeServer(i32 port, i32 clientLimit, char *errorText, ServerScope sc
 bool InitializeClient(const char *host, i32 port, char *errorText, NetMessageCallback callback) {
   std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
   // The previous connection's threads are joined before its queues are emptied.
+  g_connecting.reset();
   g_client.reset();
   ClientIncoming().Clear();
   ClientOutgoing().Clear();
@@ -99,6 +105,34 @@ bool InitializeClient(const char *host, i32 port, char *errorText, NetMessageCal
   g_client = std::move(client);
   g_clientCallback = callback;
   return true;
+}
+
+void BeginClientConnect(const char *host, i32 port) {
+  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  g_client.reset();
+  ClientIncoming().Clear();
+  ClientOutgoing().Clear();
+  g_connecting = std::make_unique<CconnectAttempt>();
+  g_connecting->Begin(host, port, GetNetworkMagic());
+}
+
+ClientConnectStatus PollClientConnect(char *errorText, NetMessageCallback callback) {
+  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  if (!g_connecting) return ClientConnectStatus::Failed;
+  const CconnectAttempt::Status status = g_connecting->Poll(0);
+  if (status == CconnectAttempt::Status::Waiting) return ClientConnectStatus::Waiting;
+  std::unique_ptr<CconnectAttempt> attempt = std::move(g_connecting);
+  if (status == CconnectAttempt::Status::Failed) {
+    if (attempt->ErrorText()[0]) SetError(errorText, attempt->ErrorText());
+    return ClientConnectStatus::Failed;
+  }
+  auto client = std::make_unique<CnetClient>();
+  if (!client->Adopt(attempt->TakeSocket(), attempt->ServerIp(), attempt->Port())) {
+    return ClientConnectStatus::Failed;
+  }
+  g_client = std::move(client);
+  g_clientCallback = callback;
+  return ClientConnectStatus::Connected;
 }
 
 void ShutdownServer() {
@@ -112,6 +146,7 @@ void ShutdownServer() {
 
 void ShutdownClient() {
   std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  g_connecting.reset();
   g_client.reset();
   ClientIncoming().Clear();
   ClientOutgoing().Clear();
@@ -138,6 +173,26 @@ bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out) {
   }
   *out = s;
   return true;
+}
+
+i32 FindFreeLoopbackPortPair() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    // The system hands out a free TCP port; its UDP port and the next one
+    // must be free as well.
+    NetSocket tcp = NetOpenTcp();
+    NetSocket udp = NetOpenUdp();
+    NetSocket next = NetOpenUdp();
+    NetAddress at{};
+    const bool ok = tcp != kNoSocket && udp != kNoSocket && next != kNoSocket &&
+                    NetBind(tcp, NetAddress{kNetLoopback, 0}) && NetLocalAddress(tcp, &at) && at.port > 0 &&
+                    at.port < 65535 && NetBind(udp, NetAddress{kNetLoopback, at.port}) &&
+                    NetBind(next, NetAddress{kNetLoopback, static_cast<u16>(at.port + 1)});
+    NetClose(tcp);
+    NetClose(udp);
+    NetClose(next);
+    if (ok) return at.port;
+  }
+  return 0;
 }
 
 void SendToServer(i32 type, i32 length, u8 *data) {

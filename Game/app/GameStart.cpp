@@ -240,8 +240,10 @@ void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
   ResetClientState();
 
   ShutdownClient();
-  // Only a host ever announced a server; a joiner has nothing to withdraw.
-  if (IsDeathMatchMode(mode) && game && game->IsHookEnabled()) RemoveServer();
+  // Whatever the menus have made of the game mode by now (leaving a race
+  // resets it first): only a server on the list is withdrawn, so a joiner's
+  // or a local game's end sends nothing.
+  RemoveServer();
   ShutdownServer();
   SetVehicleMessageSender(nullptr);
   SetRoundDeathCounter(nullptr, nullptr);

@@ -45,6 +45,9 @@ std::vector<u8> pendingRemovals;
 u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
 u32 endCameraStep = 0;
+// A connection being tried by ClientConnect, and when it gives up.
+u32 connecting = 0;
+u32 connectDeadline = 0;
 Ctimer stopwatch;
 ConnectionScreen hideConnectingScreen = nullptr;
 ConnectionScreen showConnectErrorScreen = nullptr;
@@ -331,6 +334,7 @@ void ResetClientState() {
   pendingRemovals.clear();
   respawnPending = 0;
   localDied = 0;
+  connecting = 0;
 }
 
 C2dText *GetClientStatusText() { return GetHudBlock()->statusText; }
@@ -346,19 +350,32 @@ void ClientSend(const void *data, i32 type, u32 size) {
 }
 
 int ClientConnect() {
-  const u32 deadline = GetMilliseconds() + kConnectAttemptMs;
   World().SetFlags(Cworld::kClientWorld);
   const GameSetup *setup = GetGameSetup();
   const bool local = IsLocalGameMode(CurrentGameMode());
   const char *host = local ? "localhost" : setup->host;
   const i32 port = local ? GetLocalGamePort() : setup->port;
-  char text[kNetErrorTextSize] = {};
-  while (!InitializeClient(host, port, text, HandleServerMessage)) {
-    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) {
-      if (!local) ShowConnectErrorScreen();
-      return 0;
-    }
+  // The connection is tried step by step, never waiting on the server, so
+  // the connecting screen stays drawn and the window answers meanwhile; a
+  // failed try is made again at once until the time is up.
+  if (!connecting) {
+    connecting = 1;
+    connectDeadline = GetMilliseconds() + kConnectAttemptMs;
+    BeginClientConnect(host, port);
   }
+  char text[kNetErrorTextSize] = {};
+  const ClientConnectStatus status = PollClientConnect(text, HandleServerMessage);
+  if (status != ClientConnectStatus::Connected) {
+    if (static_cast<i32>(GetMilliseconds() - connectDeadline) >= 0) {
+      connecting = 0;
+      ShutdownClient();
+      if (!local) ShowConnectErrorScreen();
+    } else if (status == ClientConnectStatus::Failed) {
+      BeginClientConnect(host, port);
+    }
+    return 0;
+  }
+  connecting = 0;
   HideConnectingScreen();
   ResetClientState();
   SetState(ClientWait);

@@ -20,8 +20,9 @@
 
 class C2dText;
 
-// State functions: 1, or 0 when a connection attempt failed and will be
-// retried at the next step.
+// State functions: 1, or 0 while ClientConnect has no connection yet (it
+// goes on trying at the next step; it never waits on the server, and after
+// 12 s a DeathMatch join gives up with the error screen).
 int ClientConnect();
 int ClientWait();
 int ClientIntro();

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "unit/support/free_port.h"
+#include "Network/Network.h"
 #include "Engine/graphics/Graphics.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
@@ -31,7 +31,6 @@
 #include "Game/world/World.h"
 #include "Network/Framing.h"
 #include "Network/MasterServer.h"
-#include "Network/Network.h"
 #include "Platform/clock.h"
 #include "Platform/net.h"
 #include "unit/support/game_fixture.h"
@@ -47,9 +46,6 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   ASSERT_TRUE(ready);
   fixture::TestGameMode() = kModeInstantAction;
   keys.pressed[0] = 57;  // Space skips the introduction
-  const i32 port = fixture::FreePortPair();
-  ASSERT_GT(port, 0);
-  SetLocalGamePort(port);
   GameSetup *setup = GetGameSetup();
   std::strcpy(setup->levelName, "WORLD space");  // any letter case finds it
   setup->driverCount = 7;
@@ -101,6 +97,33 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 0u);
   EXPECT_EQ(GetClientStatusText(), nullptr);  // went with 2D layer 1
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// Another program (a second copy of the game, a DeathMatch host) holding the
+// port pair local games once all used does not keep a local race from starting.
+TEST_F(GameFlow, LocalRaceStartsWhileAnotherProgramHoldsThePortsLocalGamesOnceUsed) {
+  ASSERT_TRUE(ready);
+  NetSocket heldTcp = NetOpenTcp(), heldUdp = NetOpenUdp(), heldNext = NetOpenUdp();
+  // Whatever of the pair is already taken by someone else is held all the same.
+  NetBind(heldTcp, NetAddress{kNetLoopback, 2000});
+  NetListen(heldTcp, 1);
+  NetBind(heldUdp, NetAddress{kNetLoopback, 2000});
+  NetBind(heldNext, NetAddress{kNetLoopback, 2001});
+
+  fixture::TestGameMode() = kModeInstantAction;
+  keys.pressed[0] = 57;
+  GameSetup *setup = GetGameSetup();
+  std::strcpy(setup->levelName, "World Space");
+  setup->driverCount = 1;
+  setup->localCharacter = 0;
+  game->SetStateFunction(StartLocalGame);
+  EXPECT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientGameFrame; }, 600))
+      << (boxes.boxes.empty() ? "" : boxes.boxes.front());
+  EXPECT_NE(GetLocalGamePort(), 2000);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+  NetClose(heldTcp);
+  NetClose(heldUdp);
+  NetClose(heldNext);
 }
 
 // A second player on raw sockets: the handshake, then its join.
@@ -183,7 +206,7 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   SetMasterServer("127.0.0.1", master.port);
   fixture::TestGameMode() = kModeDeathMatch;
   GameSetup *setup = GetGameSetup();
-  setup->port = fixture::FreePortPair();
+  setup->port = FindFreeLoopbackPortPair();
   ASSERT_GT(setup->port, 0);
   std::strcpy(setup->host, "127.0.0.1");
   std::strcpy(setup->levelName, "Affine Space");

@@ -118,7 +118,6 @@ class GameFixture : public ::testing::Test {
     SetVehicleInput(nullptr);
     SetPlayerObjectLists(nullptr);
     SetGame(nullptr);
-    SetLocalGamePort(kLocalGamePort);
     SetDeathMatchScope(ServerScope::AllInterfaces);
     ReleaseManualClock();
     std::filesystem::current_path(previous);
