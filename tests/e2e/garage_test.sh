@@ -11,14 +11,14 @@
 set -euo pipefail
 
 # A character the player made earlier and that has won some cash: its file
-# is there before the game starts (and is written again, the same, when the
-# script goes on under its own display). Its name sorts before any other a
-# test makes, so it is the first row of the custom characters' list.
+# is there when the game starts, and goes when the script ends. Its name sorts
+# before any other a test makes, so it is the first row of the custom
+# characters' list.
 name="0 Fitter"
-saved="$(readlink -f "$2")/Saved Games"
-file="$saved/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
-mkdir -p "$saved"
-python3 - "$file" "$name" <<'EOF'
+file="Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
+write_character() {
+  mkdir -p "Saved Games"
+  python3 - "$file" "$name" <<'EOF'
 import struct, sys
 path, name = sys.argv[1], sys.argv[2]
 record = bytearray(484)
@@ -31,9 +31,11 @@ struct.pack_into('<I', record, 444, 3000)            # cash
 struct.pack_into('<5I', record, 464, 1, 1, 1, 1, 1)  # part 0 of each kind owned
 open(path, 'wb').write(struct.pack('<I', 484) + record)
 EOF
+}
+before_game=write_character
+on_exit='rm -f "$rundir/$file"'
 
 source "$(dirname "$0")/start_game.sh"
-trap 'kill "$pid" 2>/dev/null || true; rm -f "$file"; rm -rf "$work"' EXIT
 shot_prefix=garage
 # Many steps in a row: a click is held long enough for a game slowed by a
 # busy machine to see it.

@@ -22,7 +22,7 @@ source "$(dirname "$0")/screen_checks.sh"
 name="1 Walker"
 file="$rundir/Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
 rm -f "$file"
-trap 'kill "$pid" 2>/dev/null || true; rm -f "$file"; rm -rf "$work"' EXIT
+on_exit='rm -f "$file"'
 
 # ---- The player's hands beyond a click ----
 
