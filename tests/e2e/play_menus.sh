@@ -1,9 +1,9 @@
 # Sourced by the end-to-end scripts after start_game.sh: a player's hands and
 # eyes on the game's window. Before sourcing, set $shot_prefix; screenshots
 # are kept as "<prefix>_<name>.png" in the run folder's sibling "e2e_shots".
-# A script whose steps were timed for other pauses sets $click_settle (the
-# wait after a click) or $key_hold and $key_settle (a key's hold and the wait
-# after it) before sourcing.
+# A script whose steps were timed for other pauses sets $click_hold and
+# $click_settle (a click's hold and the wait after it) or $key_hold and
+# $key_settle (a key's hold and the wait after it) before sourcing.
 #
 # wait_for_menus   waits until loading has drawn the menus, and sets $sw and
 #                  $sh to the window's size
@@ -18,6 +18,7 @@
 #                  face, clicks its middle, and waits for the screen to change
 # shows_race NAME  whether a shot shows a race (sky and HUD bars)
 
+click_hold=${click_hold:-0.2}
 click_settle=${click_settle:-0.5}
 key_hold=${key_hold:-0.3}
 key_settle=${key_settle:-0.5}
@@ -59,7 +60,7 @@ to() {
 click() {
   to "$1" "$2"
   xdotool mousedown 1
-  sleep 0.2
+  sleep "$click_hold"
   xdotool mouseup 1
   sleep "$click_settle"
 }

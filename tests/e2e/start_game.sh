@@ -7,7 +7,10 @@
 # game has gone, and the game is killed and $work removed on exit. A script
 # that plays two copies starts the second with `launch_game NAME` (output in
 # $work/NAME.txt; $pid and $wid then name the second copy) and may ask for a
-# wider screen by setting $e2e_screen before sourcing.
+# wider screen by setting $e2e_screen before sourcing. A script that leaves
+# files of its own in the run folder sets $before_game (run in the run folder
+# just before the game starts, on the script's own display) and $on_exit (run
+# at exit, however the script ends) before sourcing.
 
 # A display of its own: the display tests run side by side on the shared one,
 # and their windows would stand over the game's in a screenshot or take its
@@ -23,9 +26,10 @@ rundir=$(readlink -f "$2")
 work=$(mktemp -d)
 pid=""
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; eval "${on_exit:-}"; rm -rf "$work"' EXIT
 
 cd "$rundir"
+eval "${before_game:-}"
 
 alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended $1:"; cat "$gameout"; exit 1; }; }
 
