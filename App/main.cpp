@@ -47,6 +47,13 @@ class MainWindowEvents : public WindowEventSink {
 int main() {
   GameSrand(static_cast<u32>(std::time(nullptr)));
 
+  // Without a screen the game would run unseen; say so and stop.
+  char noDisplay[256] = {};
+  if (!HasDisplay(noDisplay, sizeof noDisplay)) {
+    ShowMessageBox(noDisplay, "BRINDLEMOOR ERROR");
+    return 1;
+  }
+
   if (ProbeGraphicsRuntime() < kRequiredGraphicsRuntime) {
     MessageBoxAnswer answer =
         ShowMessageBox("An OpenGL 2.1 graphics driver was not detected. Do you want to download it?",

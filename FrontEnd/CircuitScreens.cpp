@@ -59,14 +59,6 @@ void SetLabelColor(CmenuItem *item, u8 r, u8 g, u8 b) {
     if (button->GetText()) button->GetText()->SetColor(r, g, b);
 }
 
-// The Garage button of the round pause, usable or greyed out.
-void SetGarageAvailable(u8 on) {
-  Cbutton *garage = Label(GetMenuButton("RoundPause", "Garage"));
-  if (!garage) return;
-  if (garage->GetText()) garage->GetText()->SetAlpha(on ? 255 : kUnavailableAlpha);
-  if (garage->GetGraphic()) garage->GetGraphic()->SetVisible(on);
-}
-
 void HideShopModels(MainMenuData *data) {
   for (C3dObject *model : data->fluxModels)
     if (model) model->SetVisible(0);
@@ -154,7 +146,7 @@ void ShowRoundPause() {
     game->GetMenuChain2().SetTopMenu("RoundInfo");
     game->GetMenuChain1().SetTopMenu("RoundPause");
   }
-  SetGarageAvailable(IsCustom(data) ? 1 : 0);
+  OfferGarageToCustomOnly("RoundPause");
   ShowCursor(1);
 }
 
@@ -195,6 +187,15 @@ void HideFinalRoundInfo() {
   SetMenuActive(1, "FinalRoundPause", 0);
   ShowMainMenu();
   HideHelpTexts();
+}
+
+void OfferGarageToCustomOnly(const char *menuName) {
+  const MainMenuData *data = GetMainMenuData();
+  Cbutton *garage = Label(GetMenuButton(menuName, "Garage"));
+  if (!data || !garage) return;
+  const u8 on = IsCustom(data) ? 1 : 0;
+  if (garage->GetText()) garage->GetText()->SetAlpha(on ? 255 : kUnavailableAlpha);
+  if (garage->GetGraphic()) garage->GetGraphic()->SetVisible(on);
 }
 
 void ShowRoundInfo() {

@@ -32,6 +32,12 @@ void HideRoundPause();
 void ShowFinalRoundInfo();
 void HideFinalRoundInfo();
 
+// The "Garage" button of a screen's menu ("CourseSelect", "RoundPause"):
+// usable for a custom character, greyed out (label faded, face hidden) for a
+// built-in one, which has no saved game to fit. Showing a menu shows all of
+// its widgets, so each screen runs this after its menus are up.
+void OfferGarageToCustomOnly(const char *menuName);
+
 // The number of the race to come, the course picture and the standings.
 void ShowRoundInfo();
 // The eight rows of "Status", highest cash first.

@@ -49,6 +49,7 @@ void ShowCourseSelect() {
   SetMenuActive(1, "CourseSelect", 1);
   SetMenuActive(2, "CourseSelectTop", 1);
   SetMenuActive(2, "CourseSelectPanel", 1);
+  OfferGarageToCustomOnly("CourseSelect");
   if (MainMenuData *data = GetMainMenuData()) data->screenId = kScreenCourseSelect;
 }
 

@@ -1,8 +1,9 @@
 // The course selection of Instant Action: the course from the levels list,
 // the number of computer drivers, and the start of the race.
 //
-// Chain 1 "CourseSelect" holds the buttons "SelectCourse" and
-// "BackToCharSelect"; chain 2 "CourseSelectTop" shows the course (its
+// Chain 1 "CourseSelect" holds the buttons "SelectCourse", "Garage" (for a
+// custom character; greyed out for a built-in one) and "BackToCharSelect";
+// chain 2 "CourseSelectTop" shows the course (its
 // picture "Level" and name "LevelName", stepped by "PrevCourse" and
 // "NextCourse") and "CourseSelectPanel" the
 // computer-driver slider "AISlider". The character selection's backdrop

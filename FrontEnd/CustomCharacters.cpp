@@ -98,16 +98,6 @@ int OnSliderChange(CmenuObject *object, MenuEventArg arg, Channel channel) {
   return 1;
 }
 
-// The course selection's garage is for custom characters only; the
-// built-in path greys it out, this one brings it back.
-// The Garage button of the screen a custom character goes on to.
-void OfferGarage(const char *menuName) {
-  CmenuItem *item = GetMenuButton(menuName, "Garage");
-  if (!item || item->GetType() != kMenuButton) return;
-  if (C2dText *text = static_cast<Cbutton *>(item)->GetText()) text->SetAlpha(255);
-  if (item->GetGraphic()) item->GetGraphic()->SetVisible(1);
-}
-
 // Keeps each row's value equal to its place after rows were removed.
 void RenumberRows(Clistbox *list) {
   u32 count = 0;
@@ -214,6 +204,10 @@ void HideCustomChar() {
   for (const char *name : {kListMenu, "CustomChar2", "CustomCharacter", "CharSelectBK2", "Character3",
                            "CharSelectBK1", "CharSelectStatsFront", "OkBox2"})
     SetMenuActive(2, name, 0);
+  // The preview window stands in front of every menu: left up, it would
+  // cover the course picture, the standings or a race's timer and lights.
+  if (MainMenuData *data = GetMainMenuData())
+    if (data->modelView) data->modelView->SetVisible(0);
 }
 
 void ShowNewCharacter() {
@@ -268,11 +262,10 @@ int OnSelectCustomCharClick(CmenuObject *, MenuEventArg) {
     if (IsDeathMatchMode(data->gameMode)) {
       ShowDeathMatchHostJoin();
     } else if (data->gameMode == kModeCircuit) {
+      // Both screens offer the garage to the custom character now chosen.
       ShowRoundPause();
-      OfferGarage("RoundPause");
     } else {
       ShowCourseSelect();
-      OfferGarage("CourseSelect");
     }
   }
   PlayButtonSound();

@@ -98,6 +98,43 @@ bool CopyChosenLevel(const MainMenuData *data, GameSetup *setup) {
   return true;
 }
 
+// The list box's rows when no master server is set.
+constexpr const char *kNoMasterServerText = "No master server is set:";
+constexpr const char *kNoMasterServerHelp = "see MasterServer.txt";
+
+// A list fetch asked of the master server and not yet shown.
+u8 serverListAsked = 0;
+
+void EmptyServerListBox(MainMenuData *data, Clistbox *list) {
+  if (list) {
+    u32 n = 0;
+    list->GetItemCount(&n);
+    if (n) list->RemoveItems(0, &n);
+    list->SetTopItem(0);
+  }
+  data->serverCount = 0;
+  data->serverListTop = 0;
+  data->serverRow = 0;
+}
+
+// The internet list's answer, once it is in, into the list box.
+void FillServerListWhenAnswered() {
+  if (!serverListAsked || IsServerListPending()) return;
+  serverListAsked = 0;
+  MainMenuData *data = GetMainMenuData();
+  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
+  if (!data) return;
+  EmptyServerListBox(data, list);
+  const std::vector<ServerRecord> servers = GetServerList();
+  for (u32 i = 0; i < servers.size(); ++i) {
+    const ServerRecord &s = servers[i];
+    char row[600];
+    std::snprintf(row, sizeof row, "%s  %d/%d  %s ", s.serverName, s.players, s.maxPlayers, s.map);
+    if (list && list->AddItem(0, row, i)) ++data->serverCount;
+  }
+  if (list && data->serverCount > 0) list->SetItemSelected(0, 1);
+}
+
 void ShowConnectErrorBox() {
   ShowScreen("ConnectError");
 }
@@ -570,24 +607,32 @@ void RefreshServerList() {
   MainMenuData *data = GetMainMenuData();
   Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
   if (!data) return;
-  if (list) {
-    u32 n = 0;
-    list->GetItemCount(&n);
-    if (n) list->RemoveItems(0, &n);
-    list->SetTopItem(0);
+  EmptyServerListBox(data, list);
+  serverListAsked = 0;
+  if (!IsMasterServerSet()) {
+    // Rows of text only: serverCount stays 0, so none can be chosen or joined.
+    if (list) {
+      list->AddItem(0, kNoMasterServerText, 0);
+      list->AddItem(1, kNoMasterServerHelp, 0);
+    }
+    return;
   }
-  data->serverCount = 0;
-  data->serverListTop = 0;
-  data->serverRow = 0;
-  if (!FetchServerList()) return;
-  const std::vector<ServerRecord> servers = GetServerList();
-  for (u32 i = 0; i < servers.size(); ++i) {
-    const ServerRecord &s = servers[i];
-    char row[600];
-    std::snprintf(row, sizeof row, "%s  %d/%d  %s ", s.serverName, s.players, s.maxPlayers, s.map);
-    if (list && list->AddItem(0, row, i)) ++data->serverCount;
+  RequestServerList();
+  serverListAsked = 1;
+  FillServerListWhenAnswered();
+}
+
+void UpdateWaitingScreens() {
+  FillServerListWhenAnswered();
+  // A join given up before it connected (the pause menu's Quit, Escape
+  // twice) leaves the menus with no game on: its screen goes too.
+  MainMenuData *data = GetMainMenuData();
+  CmenuChain *chain = Chain(1);
+  Cmenu *connect = chain ? chain->GetMenu("Connect") : nullptr;
+  if (data && data->inGame == 0 && connect && connect->IsActive()) {
+    connect->SetActive(0);
+    HideBackdrop();
   }
-  if (list && data->serverCount > 0) list->SetItemSelected(0, 1);
 }
 
 int SelectServerRow(CmenuObject *object, MenuEventArg row) {

@@ -66,9 +66,16 @@ int LaunchHostGame();
 int JoinGameByIP();
 int JoinInternetServer();
 
-// Empties the list box and fills it from the master server, the newest
-// record on top; a failed fetch leaves it empty. The first row is chosen.
+// Empties the list box and asks the master server for the list; the menus
+// go on meanwhile, and UpdateWaitingScreens fills the box when the answer
+// is in: the newest record on top, the first row chosen; a failed fetch
+// leaves it empty. With no master server set the box says so and nothing
+// is asked.
 void RefreshServerList();
+// Every menu step: the internet list's answer into its box once it is in,
+// and the connecting screen taken down when the menus have no game on any
+// more (a join given up through the pause menu before it connected).
+void UpdateWaitingScreens();
 // The list box's row callback: rows past the list are ignored.
 int SelectServerRow(CmenuObject *list, MenuEventArg row);
 

@@ -14,10 +14,12 @@
 #include "Engine/ui/Menu.h"
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/MenuScene.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/PartsData.h"
@@ -238,6 +240,9 @@ int Cgarage::Enter(u32 row, u32 gameMode) {
   previewYaw = 0;
   firstChoice = 0;
   selectedPart = 0;
+  // The garage's preview turns in the same scene as the menus' vehicle
+  // previews: with those hidden it shows one vehicle, the garage's own.
+  ShowChassisModel(kNoChassisPreview);
   SetPreviewModel(1, parts->chassis[0].model);
   ShowPanels(*this, 1);
 
@@ -278,11 +283,18 @@ int Cgarage::Leave() {
   SetPreviewModel(0, nullptr);
   // The equipping done here reaches the saved game now; a failed write keeps
   // the file as it was and the record in memory as fitted.
-  if (SavedGame *record = GetRecord())
+  if (SavedGame *record = GetRecord()) {
     if (CsavedGames *saved = GetSavedGames()) saved->Save(*record);
+    // The menus' preview shows the vehicle as it was just fitted.
+    if (record->character.chassisId >= 0) ShowChassisModel(static_cast<u32>(record->character.chassisId));
+  }
   ShowPanels(*this, 0);
-  // Escape was off only because the garage was open.
-  if (MainMenuData *data = GetMainMenuData()) data->escapeEnabled = 1;
+  // Escape was off only because the garage was open, and nothing is up over
+  // the menus now: the next race's Escape must open its pause menu.
+  if (MainMenuData *data = GetMainMenuData()) {
+    data->escapeEnabled = 1;
+    data->overlayShown = 0;
+  }
   ShowScreenAfterGarage(mode);
   if (Cgame *game = GetGame()) game->SetStateFunction(MenuFrame);
   flags &= ~kFlagOpen;
@@ -548,6 +560,8 @@ int Cgarage::SetPreviewModel(u8 show, const char *model) {
   preview = nullptr;
   if (show && model) {
     preview = graphics->GetObjects().Create3dObject(2, model, Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{1, 1, 1});
+    // Seen from as close as the menus' previews, it is fitted the same way.
+    FitPreviewModel(preview);
     if (preview) preview->SetAngleB(previewYaw);
   }
   return 1;

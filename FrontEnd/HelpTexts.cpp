@@ -1,6 +1,10 @@
 #include "FrontEnd/HelpTexts.h"
 
+#include <algorithm>
+
+#include "Engine/graphics/Graphics.h"
 #include "Engine/ui/2dGraphic.h"
+#include "Engine/ui/Menu.h"
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItem.h"
 #include "FrontEnd/MenuFrame.h"
@@ -14,10 +18,29 @@ void SetFace(CmenuObject *object, const char *texture) {
   if (object && object->GetGraphic()) object->GetGraphic()->SetTexture(texture, 0, 0);
 }
 
+// The depth just in front of a chain's front menu, as its stacking gives it.
+f32 InFrontOf(const CmenuChain &chain) {
+  f32 depth = 0;
+  chain.GetDepth(&depth);
+  return depth - CmenuChain::kMenuDepthStep * static_cast<f32>(chain.GetActiveCount());
+}
+
 int ShowHelp(CmenuObject *object, const char *face, int chain, const char *help) {
   SetFace(object, face);
   SetMenuActive(chain, help, 1);
-  if (Cgame *game = GetGame()) (chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2()).SetTopMenu(help);
+  Cgame *game = GetGame();
+  if (!game) return 1;
+  CmenuChain &own = chain == 1 ? game->GetMenuChain1() : game->GetMenuChain2();
+  own.SetTopMenu(help);
+  // A note on what the pointer rests on stands in front of both chains: the
+  // custom characters' screens lay chain 2's full-screen backing over all of
+  // chain 1, where their help texts are kept. Only the drawing order moves;
+  // the next restacking of its chain puts the note back in line.
+  Cmenu *menu = own.GetMenu(help);
+  if (menu && menu->IsActive()) {
+    menu->SetDepth(std::min(InFrontOf(game->GetMenuChain1()), InFrontOf(game->GetMenuChain2())));
+    if (Cgraphics *graphics = game->GetGraphics()) graphics->SortLayer(0);
+  }
   return 1;
 }
 

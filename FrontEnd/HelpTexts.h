@@ -1,7 +1,8 @@
 // Help texts: small menus that appear while the pointer rests on a button.
 //
 // A mouse-over handler lights the button's face and brings its help menu up
-// in front of the chain that holds it; leaving the button puts the plain face
+// in front of both menu chains (on top of the chain that holds it, and drawn
+// over the other chain's panels too); leaving the button puts the plain face
 // back and switches the help off (OnButtonMouseOut switches every help menu
 // off, HideHelpTexts). Help menus that a menu file lacks are skipped.
 #pragma once

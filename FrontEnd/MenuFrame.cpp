@@ -19,6 +19,7 @@
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/CustomCharacters.h"
+#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
@@ -143,13 +144,17 @@ void EnterGame() {
   Cgame *game = GetGame();
   MainMenuData *data = GetMainMenuData();
   ClevelList *levels = GetLevels();
-  if (!game || !data || !levels || levels->levels.empty()) return;
+  if (!game || !data) return;
   if (Cgraphics *graphics = game->GetGraphics()) graphics->ShowCursor(0);
   GameSetup *setup = GetGameSetup();
   setup->driverCount = data->aiCount;
   setup->localCharacter = static_cast<i32>(data->character);
-  const u32 course = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
-  std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[course].name);
+  // Without any arena the start itself says so and comes back to the menus.
+  setup->levelName[0] = '\0';
+  if (levels && !levels->levels.empty()) {
+    const u32 course = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
+    std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[course].name);
+  }
   setup->playerLimit = 1;
   setup->roundTime = 45;
   data->offerTryAgain = 1;
@@ -325,6 +330,8 @@ int MenuFrame() {
   }
   ScrollCustomListLines();
   ScrollServerListLines();
+  // The internet list's answer may have come in; a join may have been given up.
+  UpdateWaitingScreens();
 
   // A Garage button asked for the garage: it takes over from the next step.
   // Escape stays on when the garage could not open (no custom character).

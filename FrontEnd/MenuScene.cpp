@@ -41,22 +41,12 @@ void ScrollItem(CmenuItem *item, f32 du, f32 dv) {
 constexpr f32 kPreviewReach = 1.0f;
 
 // Objects of list 2 at the origin, facing +z, hidden until a screen wants them.
-// The vehicles are built to the arena's scale; a model that would overflow the
-// window, or turn into the camera, is shrunk to fit it.
 C3dObject *CreateHidden(Cgraphics *graphics, const char *model) {
   C3dObject *object =
       graphics->GetObjects().Create3dObject(2, model, Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{1, 1, 1});
   if (!object) return nullptr;
   object->SetVisible(0);
-  // The farthest corner of the model's box from the origin it turns about.
-  const Vec3 low = object->GetBoxMin(), high = object->GetBoxMax();
-  const Vec3 corner{std::max(std::fabs(low.x), std::fabs(high.x)), std::max(std::fabs(low.y), std::fabs(high.y)),
-                    std::max(std::fabs(low.z), std::fabs(high.z))};
-  const f32 reach = Vec3Length(corner);
-  if (reach > kPreviewReach) {
-    const f32 s = kPreviewReach / reach;
-    object->SetScale(Vec3{s, s, s});
-  }
+  FitPreviewModel(object);
   return object;
 }
 
@@ -97,6 +87,19 @@ void ScrollListLines(Clistbox *list, u32 lines) {
 }
 
 }  // namespace
+
+void FitPreviewModel(C3dObject *object) {
+  if (!object) return;
+  // The farthest corner of the model's box from the origin it turns about.
+  const Vec3 low = object->GetBoxMin(), high = object->GetBoxMax();
+  const Vec3 corner{std::max(std::fabs(low.x), std::fabs(high.x)), std::max(std::fabs(low.y), std::fabs(high.y)),
+                    std::max(std::fabs(low.z), std::fabs(high.z))};
+  const f32 reach = Vec3Length(corner);
+  if (reach > kPreviewReach) {
+    const f32 s = kPreviewReach / reach;
+    object->SetScale(Vec3{s, s, s});
+  }
+}
 
 void BuildMenuScene() {
   Cgraphics *graphics = Graphics();

@@ -12,11 +12,16 @@
 #pragma once
 #include "Platform/types.h"
 
+class C3dObject;
+
 // Camera 0 with its resting pose, and a fresh set of hidden preview objects
 // in list 2 (the caller has loaded the menu model list and cleared list 2).
 // Also turns off the zoom buttons' state and makes the full-screen frames
 // "Mask2", "Mask3" and "Mask5" deaf to the pointer.
 void BuildMenuScene();
+// The vehicles are built to the arena's scale: a preview model that would
+// overflow its window, or turn into the camera, is shrunk to fit it.
+void FitPreviewModel(C3dObject *object);
 // After a race: camera 0 on again, the menu model list reloaded, object list
 // 2 emptied and the scene built anew (the race used list 2 for its own).
 void RestoreMenuScene();

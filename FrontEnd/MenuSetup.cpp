@@ -30,6 +30,7 @@
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
+#include "Game/client/GameClient.h"
 #include "Platform/files.h"
 #include "Platform/window.h"
 
@@ -209,6 +210,25 @@ int ReturnToMenus() {
   return 1;
 }
 
+// A game that could not start (its box was shown once): the main menu, as
+// after quitting a race, whichever screen started it.
+int ReturnAfterFailedStart() {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  if (!game || !data) return 1;
+  HideAllMenus();
+  HideConnecting();
+  ResetMenuData();
+  data->escapeEnabled = 1;
+  if (Cgraphics *graphics = game->GetGraphics()) graphics->ShowCursor(1);
+  RestoreMenuScene();
+  StopGameSounds();
+  PlayMenuMusic();
+  ShowMainMenu();
+  game->SetStateFunction(MenuFrame);
+  return 1;
+}
+
 int InitMenus() {
   Cgame *game = GetGame();
   if (!game) return 0;
@@ -227,6 +247,10 @@ int InitMenus() {
   });
   game->SetStateFunction(MenuFrame);
   SetReturnToMenus(ReturnToMenus);
+  SetFailedStartReturn(ReturnAfterFailedStart);
+  SetEscapeSwitch([](u8 enabled) {
+    if (MainMenuData *menuData = GetMainMenuData()) menuData->escapeEnabled = enabled;
+  });
   game->SetPauseOpener(OpenPauseMenu);
 
   game->GetMenuChain1().Load("menu.txt", 1);

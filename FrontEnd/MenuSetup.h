@@ -27,6 +27,9 @@ int InitMenus();
 // try-again screen after an Instant Action race started from the menus,
 // otherwise the main menu. Returns 1.
 int ReturnToMenus();
+// The state function a game start that failed installs: the main menu, with
+// the menus' data as after quitting a race. Returns 1.
+int ReturnAfterFailedStart();
 
 void BindAllMenuButtons();
 void BindMainMenuButtons();

@@ -154,8 +154,6 @@ void HideTryAgainMenu() {
   MainMenuData *data = GetMainMenuData();
   SetMenuActive(1, "Mask2", 0);
   SetMenuActive(1, "TryAgainMenu", 0);
-  SetMenuActive(1, "YouLose", 0);
-  SetMenuActive(1, "YouWin", 0);
   if (data) {
     ShowModel(data->youLoseModel, 0);
     ShowModel(data->youWinModel, 0);

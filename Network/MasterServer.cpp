@@ -12,28 +12,43 @@
 #include <string>
 #include <thread>
 
+#include "Platform/files.h"
 #include "Platform/net.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A request as the worker sees it: an announcement, or a fetch of the list.
+struct QueuedRequest {
+  MasterServerRequest request;
+  bool list;
+};
+
 // Everything the worker shares with the game thread, behind one lock. Built
 // on first use so that no other static needs it before it exists; at exit
 // its destructor stops the worker before the thread object goes.
 struct MasterServerClient {
   std::mutex lock;  // guards every field below but `state`
+  // Wakes the worker for a new request or a stop, and a leaving game when
+  // the queue has emptied.
   std::condition_variable wake;
-  std::deque<MasterServerRequest> queue;
-  std::string host;
+  std::deque<QueuedRequest> queue;
+  std::string host;  // empty: no master server set
   i32 port = kMasterServerPort;
   bool stopping = false;
+  // An add went out (was queued) and no del since.
+  bool listed = false;
+  // Fetches of the list asked for, and how many of them are answered: the
+  // answer of a fetch counts for every request made before it began.
+  u32 listAsked = 0;
+  u32 listAnswered = 0;
   // The worker's socket while it talks to the master server, so that a stop
   // can wake it from a connect or a receive.
   NetSocket inFlight = kNoSocket;
   std::thread worker;
   std::vector<ServerRecord> list;
-  std::atomic<int> state{static_cast<int>(MasterServerState::NotContacted)};
+  std::atomic<int> state{static_cast<int>(MasterServerState::NotSet)};
 
   // Start and stop come from the game thread, but they must not overlap.
   std::mutex control;
@@ -48,32 +63,53 @@ MasterServerClient &Master() {
   return client;
 }
 
-// `text` is "host" or "host:port"; a port that is not 1..65535 keeps the default.
-void ApplyAddress(MasterServerClient &m, const char *text) {
-  std::string host(text);
-  i32 port = kMasterServerPort;
-  size_t colon = host.rfind(':');
-  if (colon != std::string::npos) {
-    char *end = nullptr;
-    long value = std::strtol(host.c_str() + colon + 1, &end, 10);
-    if (end && *end == '\0' && end != host.c_str() + colon + 1 && value >= 1 && value <= 65535) {
-      port = static_cast<i32>(value);
-      host.resize(colon);
+void SetState(MasterServerState s) { Master().state.store(static_cast<int>(s)); }
+
+// `text` is "host" or "host:port"; a port that is not 1..65535 stays part
+// of the host (and the port is the default).
+void SplitAddress(const std::string &text, std::string *host, i32 *port) {
+  *host = text;
+  *port = kMasterServerPort;
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return;
+  char *end = nullptr;
+  long value = std::strtol(text.c_str() + colon + 1, &end, 10);
+  if (end && *end == '\0' && end != text.c_str() + colon + 1 && value >= 1 && value <= 65535) {
+    *port = static_cast<i32>(value);
+    host->resize(colon);
+  }
+}
+
+// The configured master server: the environment's, else the file's, else none.
+void ApplyConfigured(MasterServerClient &m) {
+  m.host.clear();
+  m.port = kMasterServerPort;
+  const char *env = std::getenv(kMasterServerEnvironment);
+  if (env && *env) {
+    SplitAddress(env, &m.host, &m.port);
+  } else if (FileHandle file = OpenFileHandle(kMasterServerFile, "rb")) {
+    // A few lines of text: what lies past this is not read.
+    char text[4096];
+    const size_t n = std::fread(text, 1, sizeof text, file.get());
+    char host[256];
+    i32 port = kMasterServerPort;
+    if (ReadMasterServerConfig(text, static_cast<u32>(n), host, sizeof host, &port)) {
+      m.host = host;
+      m.port = port;
     }
   }
-  m.host = host;
-  m.port = port;
+  // Not through SetState: this runs while Master() is still being built.
+  if (m.host.empty()) m.state.store(static_cast<int>(MasterServerState::NotSet));
+  else if (m.state.load() == static_cast<int>(MasterServerState::NotSet))
+    m.state.store(static_cast<int>(MasterServerState::NotContacted));
 }
 
-void ApplyDefault(MasterServerClient &m) {
-  const char *env = std::getenv(kMasterServerEnvironment);
-  ApplyAddress(m, env && *env ? env : kMasterServerHost);
-}
+MasterServerClient::MasterServerClient() { ApplyConfigured(*this); }
 
-MasterServerClient::MasterServerClient() { ApplyDefault(*this); }
-
-// Requests still queued are dropped, whether a worker ran or not. A name
-// lookup in progress is not interrupted: it ends by the resolver's own limit.
+// Requests still queued are dropped (a listed server's withdrawal with
+// them: LeaveMasterServer comes first), whether a worker ran or not, and a
+// fetch of the list still waiting is answered with nothing. A name lookup in
+// progress is not interrupted: it ends by the resolver's own limit.
 void MasterServerClient::Stop() {
   std::lock_guard<std::mutex> hold(control);
   if (worker.joinable()) {
@@ -88,9 +124,11 @@ void MasterServerClient::Stop() {
   }
   std::lock_guard<std::mutex> guard(lock);
   queue.clear();
+  // With its requests gone, a server on the list is the stopped client's no more.
+  listed = false;
+  listAnswered = listAsked;
+  wake.notify_all();
 }
-
-void SetState(MasterServerState s) { Master().state.store(static_cast<int>(s)); }
 
 bool IsStopping() {
   MasterServerClient &m = Master();
@@ -172,44 +210,95 @@ bool Post(const char *host, const char *path, i32 port, const char *formBody, st
   return ok;
 }
 
+// One "action=list" exchange; the list and the state then hold its answer.
+bool FetchList(bool interruptible) {
+  MasterServerClient &m = Master();
+  std::string host;
+  i32 port;
+  {
+    std::lock_guard<std::mutex> guard(m.lock);
+    host = m.host;
+    port = m.port;
+  }
+  std::vector<char> reply;
+  const bool ok = !host.empty() && Post(host.c_str(), kMasterServerScript, port, "action=list", &reply, interruptible);
+  std::vector<ServerRecord> list;
+  if (ok) ParseServerList(reply.data(), static_cast<u32>(reply.size()), &list);
+  {
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.list.swap(list);
+  }
+  if (host.empty()) SetState(MasterServerState::NotSet);
+  else SetState(ok ? MasterServerState::Reachable : MasterServerState::Unreachable);
+  return ok;
+}
+
 void WorkerLoop() {
   MasterServerClient &m = Master();
   for (;;) {
-    MasterServerRequest request;
+    QueuedRequest next;
     std::string host;
     i32 port;
+    u32 asked;
     {
       std::unique_lock<std::mutex> guard(m.lock);
       m.wake.wait(guard, [&m] { return m.stopping || !m.queue.empty(); });
       if (m.stopping) return;
-      request = m.queue.front();
+      next = m.queue.front();
       host = m.host;
       port = m.port;
+      asked = m.listAsked;
     }
-    std::vector<char> reply;
-    bool ok = Post(host.c_str(), kMasterServerScript, port, request.body, &reply, true);
-    if (!ok && !IsStopping()) ok = Post(host.c_str(), kMasterServerScript, port, request.body, &reply, true);
-    if (IsStopping()) return;
-    SetState(ok ? MasterServerState::Reachable : MasterServerState::Unreachable);
+    if (next.list) {
+      FetchList(true);
+      if (IsStopping()) return;
+      std::lock_guard<std::mutex> guard(m.lock);
+      m.listAnswered = std::max(m.listAnswered, asked);
+    } else {
+      std::vector<char> reply;
+      bool ok = Post(host.c_str(), kMasterServerScript, port, next.request.body, &reply, true);
+      if (!ok && !IsStopping()) ok = Post(host.c_str(), kMasterServerScript, port, next.request.body, &reply, true);
+      if (IsStopping()) return;
+      SetState(ok ? MasterServerState::Reachable : MasterServerState::Unreachable);
+    }
     std::lock_guard<std::mutex> guard(m.lock);
     if (!m.queue.empty()) m.queue.pop_front();
+    // A leaving game waits for the queue to empty.
+    m.wake.notify_all();
   }
 }
 
-void Queue(const char *body, int length) {
+// Queues an announcement; with no master server set it is dropped. Called
+// with the lock held.
+bool QueueLocked(MasterServerClient &m, const char *body, int length) {
   // A body that did not fit would be a request with its last fields cut off.
-  if (length <= 0 || length >= static_cast<int>(sizeof(MasterServerRequest::body))) return;
-  MasterServerRequest request;
-  std::memset(&request, 0, sizeof request);
-  std::memcpy(request.body, body, static_cast<size_t>(length));
-  MasterServerClient &m = Master();
-  {
-    std::lock_guard<std::mutex> guard(m.lock);
-    if (static_cast<int>(m.queue.size()) >= kMaxQueuedMasterRequests) return;
-    m.queue.push_back(request);
-  }
-  m.wake.notify_one();
+  if (length <= 0 || length >= static_cast<int>(sizeof(MasterServerRequest::body))) return false;
+  if (m.host.empty() || static_cast<int>(m.queue.size()) >= kMaxQueuedMasterRequests) return false;
+  QueuedRequest q;
+  std::memset(&q, 0, sizeof q);
+  std::memcpy(q.request.body, body, static_cast<size_t>(length));
+  q.list = false;
+  m.queue.push_back(q);
+  m.wake.notify_all();
+  return true;
 }
+
+// Reports of a server on the list: dropped unless it is on it.
+void QueueReport(const char *body, int length) {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  if (m.listed) QueueLocked(m, body, length);
+}
+
+// Takes the server off the list. Called with the lock held.
+void WithdrawLocked(MasterServerClient &m) {
+  if (!m.listed) return;
+  m.listed = false;
+  static const char kDel[] = "action=del";
+  QueueLocked(m, kDel, static_cast<int>(sizeof kDel - 1));
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // ---- the list reply ----
 
@@ -324,11 +413,53 @@ void SetMasterServer(const char *host, i32 port) {
   MasterServerClient &m = Master();
   std::lock_guard<std::mutex> guard(m.lock);
   if (!host || !*host) {
-    ApplyDefault(m);
+    ApplyConfigured(m);
     return;
   }
   m.host = host;
   m.port = port;
+  if (m.state.load() == static_cast<int>(MasterServerState::NotSet)) SetState(MasterServerState::NotContacted);
+}
+
+bool IsMasterServerSet() {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  return !m.host.empty();
+}
+
+bool ReadMasterServerConfig(const char *text, u32 length, char *host, u32 hostSize, i32 *port) {
+  if (!text || !host || hostSize == 0 || !port) return false;
+  static const char kKey[] = "host";
+  const u32 keyLength = sizeof kKey - 1;
+  for (u32 at = 0; at < length;) {
+    u32 end = at;
+    while (end < length && text[end] != '\n' && text[end] != '\r') ++end;
+    u32 p = at;
+    while (p < end && IsBlank(text[p])) ++p;
+    bool isKey = end - p > keyLength;
+    for (u32 k = 0; isKey && k < keyLength; ++k) isKey = (text[p + k] | 0x20) == kKey[k];
+    if (isKey) {
+      p += keyLength;
+      while (p < end && IsBlank(text[p])) ++p;
+      if (p < end && text[p] == '=') {
+        ++p;
+        while (p < end && IsBlank(text[p])) ++p;
+        u32 valueEnd = end;
+        while (valueEnd > p && IsBlank(text[valueEnd - 1])) --valueEnd;
+        // The first Host line decides: empty, or with a space or NUL inside,
+        // it names no host.
+        std::string value(text + p, valueEnd - p);
+        if (value.empty() || value.size() >= hostSize || value.find_first_of(std::string(" \t\0", 3)) != std::string::npos)
+          return false;
+        std::string name;
+        SplitAddress(value, &name, port);
+        std::snprintf(host, hostSize, "%s", name.c_str());
+        return !name.empty();
+      }
+    }
+    at = end + 1;
+  }
+  return false;
 }
 
 void StartMasterServerWorker() {
@@ -343,6 +474,16 @@ void StartMasterServerWorker() {
 }
 
 void StopMasterServerWorker() { Master().Stop(); }
+
+void LeaveMasterServer(u32 waitMs) {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> control(m.control);
+  std::unique_lock<std::mutex> guard(m.lock);
+  WithdrawLocked(m);
+  // Without a worker nothing would go out: no reason to wait.
+  if (!m.worker.joinable()) return;
+  m.wake.wait_for(guard, std::chrono::milliseconds(waitMs), [&m] { return m.queue.empty(); });
+}
 
 bool HttpPost(const char *host, const char *path, i32 port, const char *formBody, std::vector<char> *replyBody) {
   if (!replyBody) return false;
@@ -383,15 +524,21 @@ void AddServer(const char *serverName, const char *map, i32 port, i32 maxPlayers
   int n = std::snprintf(body, sizeof body,
                         "action=add&map=%s&players=1&servername=%s&port=%d&comment=%s&maxplayers=%d", level, name,
                         port, comment, maxPlayers);
-  Queue(body, n);
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  if (QueueLocked(m, body, n)) m.listed = true;
 }
 
 void UpdateServer(i32 players) {
   char body[64];
-  Queue(body, std::snprintf(body, sizeof body, "action=upd&players=%d", players));
+  QueueReport(body, std::snprintf(body, sizeof body, "action=upd&players=%d", players));
 }
 
-void RemoveServer() { Queue("action=del", static_cast<int>(std::strlen("action=del"))); }
+void RemoveServer() {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  WithdrawLocked(m);
+}
 
 void SendPlayerUpdate(const char *name, i32 kills, i32 deaths, i32 wins) {
   char player[kMaxFormValueLength + 1];
@@ -399,29 +546,44 @@ void SendPlayerUpdate(const char *name, i32 kills, i32 deaths, i32 wins) {
   char body[sizeof(MasterServerRequest::body) + 1];
   int n = std::snprintf(body, sizeof body, "action=playerupd&playername=%s&kills=%d&deaths=%d&wins=%d", player,
                         kills, deaths, wins);
-  Queue(body, n);
+  QueueReport(body, n);
 }
 
-bool FetchServerList() {
+void RequestServerList() {
   MasterServerClient &m = Master();
-  std::string host;
-  i32 port;
+  std::lock_guard<std::mutex> control(m.control);
   {
     std::lock_guard<std::mutex> guard(m.lock);
-    host = m.host;
-    port = m.port;
+    ++m.listAsked;
+    // A fetch queued and not yet begun answers this request too.
+    bool queued = false;
+    for (size_t i = 1; i < m.queue.size() && !queued; ++i) queued = m.queue[i].list;
+    if (!m.host.empty() && m.worker.joinable() && !m.stopping &&
+        (queued || static_cast<int>(m.queue.size()) < kMaxQueuedMasterRequests)) {
+      if (!queued) {
+        QueuedRequest q;
+        std::memset(&q, 0, sizeof q);
+        std::snprintf(q.request.body, sizeof q.request.body, "%s", "action=list");
+        q.list = true;
+        m.queue.push_back(q);
+        m.wake.notify_all();
+      }
+      return;
+    }
+    // Nobody to ask: the answer is an empty list, now.
+    m.list.clear();
+    m.listAnswered = m.listAsked;
+    SetState(m.host.empty() ? MasterServerState::NotSet : MasterServerState::Unreachable);
   }
-  std::vector<char> reply;
-  bool ok = Post(host.c_str(), kMasterServerScript, port, "action=list", &reply, false);
-  std::vector<ServerRecord> list;
-  if (ok) ParseServerList(reply.data(), static_cast<u32>(reply.size()), &list);
-  {
-    std::lock_guard<std::mutex> guard(m.lock);
-    m.list.swap(list);
-  }
-  SetState(ok ? MasterServerState::Reachable : MasterServerState::Unreachable);
-  return ok;
 }
+
+bool IsServerListPending() {
+  MasterServerClient &m = Master();
+  std::lock_guard<std::mutex> guard(m.lock);
+  return m.listAnswered != m.listAsked;
+}
+
+bool FetchServerList() { return FetchList(false); }
 
 std::vector<ServerRecord> GetServerList() {
   MasterServerClient &m = Master();

@@ -2,18 +2,25 @@
 // internet and how players find them.
 //
 // The master server is a web service reached by HTTP/1.0 POST requests with
-// form-encoded bodies to one script. Announcements (add, upd, del,
-// playerupd) wait in a queue and are sent by one worker thread, so the game
-// never waits on the internet for them; a request that fails twice is
-// dropped. The server list is fetched on the caller's thread, which waits
-// for the whole exchange (every step of it has a time limit).
+// form-encoded bodies to one script. Nobody runs one for this game, so none
+// is named here: its address comes from BRIND_MASTER_SERVER ("host" or
+// "host:port"), else from the "Host = " line of MasterServer.txt in the run
+// folder; with neither, nothing is ever sent and the state is NotSet.
+//
+// Announcements (add, upd, del, playerupd) wait in a queue and are sent by
+// one worker thread, so the game never waits on the internet for them; a
+// request that fails twice is dropped. Only a server on the list reports:
+// upd, playerupd and del are dropped unless an add went out before them (and
+// no del since), so a local game, which never adds, never sends anything.
+// The server list is fetched on the worker too: the game asks for it and
+// looks each step whether the answer has come.
 //
 // When the master server cannot be reached the game goes on: announcements
 // are dropped, the list is empty and GetMasterServerState says so.
 //
-// Threads: the worker touches only the request queue (under its lock) and its
-// own socket; it reads no game state and hands nothing back but the state
-// word. The list is replaced under a lock and read as a copy.
+// Threads: the worker touches only the request queue and the list (under
+// their lock) and its own socket; it reads no game state and hands nothing
+// back but the list and the state word. The list is read as a copy.
 //
 // The reply to "action=list" is a run of records, each a series of lines
 // key=value in the order of ServerRecord's fields:
@@ -33,13 +40,12 @@
 
 #include "Platform/types.h"
 
-// Where the game's master server lives. The environment variable
-// BRIND_MASTER_SERVER ("host" or "host:port") replaces it, so test runs and
-// private installations point the game elsewhere without a rebuild.
-constexpr const char *kMasterServerHost = "master.brindlemoor.net";
+// Where the address of the master server is set: the environment variable
+// first, then the file in the run folder. A port left out is 80.
+constexpr const char *kMasterServerEnvironment = "BRIND_MASTER_SERVER";
+constexpr const char *kMasterServerFile = "MasterServer.txt";
 constexpr i32 kMasterServerPort = 80;
 constexpr const char *kMasterServerScript = "/php/gameserver.php";
-constexpr const char *kMasterServerEnvironment = "BRIND_MASTER_SERVER";
 
 // Announced by every server and required of every listed one: servers of
 // other versions cannot play with this one.
@@ -55,6 +61,9 @@ constexpr int kMaxFormValueLength = 96;         // encoded characters of one for
 constexpr u32 kMasterConnectTimeoutMs = 3000;
 constexpr u32 kMasterSendTimeoutMs = 3000;
 constexpr u32 kMasterReplyTimeoutMs = 8000;  // for the whole reply
+// How long a game that ends waits for its last requests (its server's
+// withdrawal) to go out.
+constexpr u32 kMasterLeaveWaitMs = 2000;
 
 // One queued announcement: a form body, NUL-terminated.
 struct MasterServerRequest {
@@ -79,21 +88,33 @@ struct ServerRecord {
 static_assert(sizeof(ServerRecord) == 1552);
 
 enum class MasterServerState {
+  NotSet,        // no master server is set: nothing is sent
   NotContacted,  // no exchange finished yet
   Reachable,     // the last exchange got a reply
   Unreachable,   // the last exchange got none (no address, refused, timed out, no reply body)
 };
 
 // Points the client at another master server; a null or empty host goes back
-// to the default (the environment variable, else kMasterServerHost). Tests
-// point it at a server of their own on 127.0.0.1.
+// to the configured one (the environment variable, else the file, else
+// none). Tests point it at a server of their own on 127.0.0.1.
 void SetMasterServer(const char *host, i32 port);
+bool IsMasterServerSet();
+
+// The address in the text of a MasterServer.txt: the value of its first line
+// "Host = host" or "Host = host:port" (any letter case; spaces around the
+// value and lines starting with '#' are ignored). False when there is none.
+bool ReadMasterServerConfig(const char *text, u32 length, char *host, u32 hostSize, i32 *port);
 
 // Starts the worker thread (InitializeNetwork does); nothing if it runs.
 void StartMasterServerWorker();
 // Stops the worker promptly, interrupting an exchange in progress, joins it
-// and drops the requests still queued. Nothing if it is not running.
+// and drops the requests still queued (a server on the list is then
+// forgotten: LeaveMasterServer comes first to withdraw it).
 void StopMasterServerWorker();
+// The game is ending: a server still on the list is withdrawn (del), and
+// the caller waits until the queued requests have gone out, at most
+// `waitMs`. The worker keeps running.
+void LeaveMasterServer(u32 waitMs);
 
 // Posts `formBody` followed by "\r\n" to http://host:port/path and fills
 // `replyBody` with everything after the first blank line of the reply. False
@@ -114,9 +135,14 @@ void RemoveServer();
 // One player's results at the end of a DeathMatch.
 void SendPlayerUpdate(const char *name, i32 kills, i32 deaths, i32 wins);
 
-// Fetches the list at once, on this thread. True when a reply came; the
-// list is then what the reply holds (an empty reply gives an empty list).
-// False when none came; the list is then empty.
+// Asks the worker for the list; IsServerListPending is true until the
+// answer is in (GetServerList, GetMasterServerState). With no master server
+// set, or no worker running, the answer is in at once: an empty list.
+void RequestServerList();
+bool IsServerListPending();
+// Fetches the list at once, on this thread, which waits for the exchange.
+// True when a reply came; the list is then what the reply holds (an empty
+// reply gives an empty list). False when none came; the list is then empty.
 bool FetchServerList();
 // A copy of the list of the last FetchServerList.
 std::vector<ServerRecord> GetServerList();

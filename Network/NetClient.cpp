@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Network/ConnectAttempt.h"
 #include "Network/FrameReceiver.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
@@ -26,33 +27,17 @@ void PushConnectionLost() {
 CnetClient::~CnetClient() { Stop(); }
 
 bool CnetClient::Start(const char *host, i32 port, u32 magic, char *errorText) {
+  CconnectAttempt attempt;
+  attempt.Begin(host, port, magic);
+  if (attempt.Wait() != CconnectAttempt::Status::Connected) {
+    if (attempt.ErrorText()[0]) SetError(errorText, attempt.ErrorText());
+    return false;
+  }
+  return Adopt(attempt.TakeSocket(), attempt.ServerIp(), port);
+}
+
+bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
   if (started_) Stop();
-
-  NetSocket tcp = NetOpenTcp();
-  if (tcp == kNoSocket) {
-    SetError(errorText, "Error in InitializeClient(): socket()");
-    return false;
-  }
-  u32 ip = 0;
-  if (!NetResolveIPv4(host, &ip)) {
-    SetError(errorText, "Error in InitializeClient(): gethostbyname()");
-    NetClose(tcp);
-    return false;
-  }
-  if (port <= 0 || port > 65534 || !NetConnect(tcp, NetAddress{ip, static_cast<u16>(port)}, kNetConnectTimeoutMs)) {
-    SetError(errorText, "Error in InitializeClient(): connect()");
-    NetClose(tcp);
-    return false;
-  }
-
-  // A server that is full, or is not a game server, never sends the magic;
-  // one that sends nothing must not hold the game's connect loop forever.
-  NetSetReceiveTimeout(tcp, kNetHandshakeTimeoutMs);
-  u8 first[4];
-  if (!NetRecvAll(tcp, first, sizeof first) || ReadU32LE(first) != magic) {
-    NetClose(tcp);
-    return false;
-  }
   NetSetReceiveTimeout(tcp, 0);
   NetSetNoDelay(tcp);
 
@@ -63,8 +48,19 @@ bool CnetClient::Start(const char *host, i32 port, u32 magic, char *errorText) {
     return false;
   }
   NetSetSendTimeout(udpSend_, kNetSendTimeoutMs);
-  // A game on this machine keeps its UDP port off the network too.
-  OpenUdpReceiveSocket(port + 1, NetIsLoopback(ip) ? kNetLoopback : kNetAnyAddress, &udpReceive_);
+  // A game on this machine keeps its UDP port off the network too. When
+  // another program holds the port (a second copy of the game on this
+  // computer), the game goes on over the stream: the datagram types are sent
+  // over it, which also tells the server to answer the same way.
+  udpReceive_ = NetOpenUdp();
+  const NetAddress udpAt{NetIsLoopback(ip) ? kNetLoopback : kNetAnyAddress, static_cast<u16>(port + 1)};
+  if (udpReceive_ != kNoSocket && !NetBind(udpReceive_, udpAt)) {
+    NetClose(udpReceive_);
+    udpReceive_ = kNoSocket;
+  }
+  if (udpReceive_ == kNoSocket) {
+    std::fprintf(stderr, "UDP port %d is taken: playing over the stream connection\n", port + 1);
+  }
   serverUdp_ = NetAddress{ip, static_cast<u16>(port)};
 
   tcp_ = tcp;
@@ -139,6 +135,7 @@ void CnetClient::UdpLoop() {
 bool CnetClient::SendFrame(const u8 *frame, u32 size, bool udp) {
   std::lock_guard<std::mutex> guard(lock_);
   if (tcp_ == kNoSocket || broken_) return false;
+  udp = udp && udpReceive_ != kNoSocket;
   bool ok = udp ? NetSendTo(udpSend_, frame, size, serverUdp_) == static_cast<i32>(size)
                 : NetSendAll(tcp_, frame, size, kNetSendTimeoutMs);
   if (!ok) {

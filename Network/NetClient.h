@@ -29,6 +29,11 @@ class CnetClient {
   // `errorText` (128 bytes, may be null) where there is one, leaves nothing
   // open and returns false.
   bool Start(const char *host, i32 port, u32 magic, char *errorText);
+  // Takes over a connection a CconnectAttempt opened to the server at
+  // `ip`:`port` (its handshake magic already read) and starts receiving.
+  // False when the datagram socket cannot be made (the connection is then
+  // closed).
+  bool Adopt(NetSocket tcp, u32 ip, i32 port);
   // Wakes both threads, joins them, then closes every socket. Idempotent.
   void Stop();
 

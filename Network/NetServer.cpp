@@ -147,6 +147,13 @@ void CnetServer::AcceptLoop() {
     Slot &slot = slots_[free];
     // The slot's last reader has already freed it; collect the thread.
     if (slot.reader.joinable()) slot.reader.join();
+    bool portTaken = false;
+    for (int i = 0; i < kMaxSlots; ++i) {
+      if (i == free) continue;
+      std::lock_guard<std::mutex> guard(slots_[i].lock);
+      portTaken = portTaken || (slots_[i].state == SlotState::Open && slots_[i].ip == peer.ip);
+    }
+    slot.streamOnly.store(portTaken);
     {
       // Published only now that the handshake is out. 3000 is queued under the
       // slot's lock, so it comes before anything this client sends, UDP included.
@@ -169,11 +176,13 @@ void CnetServer::Refuse(NetSocket s) {
 }
 
 void CnetServer::ReceiveLoop(int index, NetSocket s) {
-  ReceiveFrames(s, stop_, [](NetMessage &m) {
+  Slot &owner = slots_[index];
+  ReceiveFrames(s, stop_, [&owner](NetMessage &m) {
     // Connection events and the handshake frame only ever come from this machine.
     if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
       NetFree(m.data);
     } else {
+      if (IsUdpType(m.type)) owner.streamOnly.store(true);
       ServerIncoming().Push(m.type, m.length, m.data);
     }
   });
@@ -217,22 +226,49 @@ void CnetServer::UdpLoop() {
   }
 }
 
-void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
+void CnetServer::OutgoingFrames::Clear() {
+  all.clear();
+  stream.clear();
+  datagrams.clear();
+  sizes.clear();
+}
+
+void CnetServer::OutgoingFrames::Add(const u8 *frame, u32 size, bool udp) {
+  all.insert(all.end(), frame, frame + size);
   if (udp) {
-    SendFrames(nullptr, 0, &frame, &size, 1);
+    datagrams.insert(datagrams.end(), frame, frame + size);
+    sizes.push_back(size);
   } else {
-    SendFrames(frame, size, nullptr, nullptr, 0);
+    stream.insert(stream.end(), frame, frame + size);
   }
 }
 
-void CnetServer::SendFrames(const u8 *tcp, u32 tcpSize, const u8 *const *datagrams, const u32 *sizes, u32 count) {
+void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
+  OutgoingFrames one;
+  one.Add(frame, size, udp);
+  SendFrames(one);
+}
+
+void CnetServer::SendFrames(const OutgoingFrames &frames) {
+  std::vector<const u8 *> starts;
+  starts.reserve(frames.sizes.size());
+  for (u32 offset = 0, i = 0; i < frames.sizes.size(); offset += frames.sizes[i++])
+    starts.push_back(frames.datagrams.data() + offset);
+  const u32 count = static_cast<u32>(frames.sizes.size());
   for (Slot &slot : slots_) {
     std::lock_guard<std::mutex> guard(slot.lock);
     if (slot.state != SlotState::Open) continue;
-    bool ok = tcpSize == 0 || NetSendAll(slot.socket, tcp, tcpSize, kNetSendTimeoutMs);
-    if (ok && count > 0) {
-      NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
-      ok = NetSendToMany(udpSend_, datagrams, sizes, count, to) == static_cast<i32>(count);
+    bool ok;
+    if (slot.streamOnly.load()) {
+      ok = frames.all.empty() ||
+           NetSendAll(slot.socket, frames.all.data(), static_cast<u32>(frames.all.size()), kNetSendTimeoutMs);
+    } else {
+      ok = frames.stream.empty() || NetSendAll(slot.socket, frames.stream.data(),
+                                               static_cast<u32>(frames.stream.size()), kNetSendTimeoutMs);
+      if (ok && count > 0) {
+        NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
+        ok = NetSendToMany(udpSend_, starts.data(), frames.sizes.data(), count, to) == static_cast<i32>(count);
+      }
     }
     if (!ok) {
       NetShutdown(slot.socket);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Platform/net.h"
 #include "Platform/types.h"
@@ -41,13 +42,24 @@ class CnetServer {
   // Wakes every thread, joins them all, then closes every socket. Idempotent.
   void Stop();
 
+  // Built frames on their way to every client, gathered once per flush.
+  struct OutgoingFrames {
+    std::vector<u8> all;        // every frame in order (for a stream-only client)
+    std::vector<u8> stream;     // the frames of the stream's types, in order
+    std::vector<u8> datagrams;  // the frames of the datagram types, back to back
+    std::vector<u32> sizes;     // the size of each of those
+    void Clear();
+    void Add(const u8 *frame, u32 size, bool udp);
+    bool Empty() const { return all.empty(); }
+  };
+
   // Sends one built frame to every connected slot, in slot order. A slot
   // whose send fails (or times out) is shut down and skipped from then on.
   void SendFrame(const u8 *frame, u32 size, bool udp);
-  // The same for a batch: `tcpSize` bytes of frames for each slot's stream,
-  // and `count` frames each sent as its own datagram; one call per slot and
-  // transport.
-  void SendFrames(const u8 *tcp, u32 tcpSize, const u8 *const *datagrams, const u32 *sizes, u32 count);
+  // The same for a batch, with one call per slot and transport: the stream's
+  // frames in one send, the datagrams (each its own) in another; a
+  // stream-only slot gets them all, in order, over its stream.
+  void SendFrames(const OutgoingFrames &frames);
   int CountClients() const;
 
  private:
@@ -59,6 +71,11 @@ class CnetServer {
     SlotState state = SlotState::Free;
     NetSocket socket = kNoSocket;
     u32 ip = 0;
+    // The client has no datagram port of its own (another program on its
+    // machine holds it): it gets the datagram types over its stream too. It
+    // says so by sending its own datagram types over the stream, or is known
+    // at once when an earlier client of its machine already holds the port.
+    std::atomic<bool> streamOnly{false};
     std::thread reader;  // started by the accept thread, joined by it or by Stop
   };
 

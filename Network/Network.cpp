@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Network/ConnectAttempt.h"
 #include "Network/Framing.h"
 #include "Network/MasterServer.h"
 #include "Network/NetClient.h"
@@ -27,6 +28,8 @@ std::recursive_mutex g_clientFlushLock;
 // run still going while the locks still exist.
 std::unique_ptr<CnetServer> g_server;
 std::unique_ptr<CnetClient> g_client;
+// A connection being opened by BeginClientConnect, until it stands or fails.
+std::unique_ptr<CconnectAttempt> g_connecting;
 NetMessageCallback g_clientCallback = nullptr;
 // Set by ShutdownServer, cleared by InitializeServer.
 std::atomic<bool> g_serverStopped{false};
@@ -63,6 +66,8 @@ bool InitializeNetwork(char *errorText) {
 
 void ShutdownNetwork() {
   std::lock_guard<std::mutex> guard(g_initLock);
+  // A server still on the master server's list is taken off it first.
+  LeaveMasterServer(kMasterLeaveWaitMs);
   StopMasterServerWorker();
   ShutdownClient();
   ShutdownServer();
@@ -91,6 +96,7 @@ bool InitializeServer(i32 port, i32 clientLimit, char *errorText, ServerScope sc
 bool InitializeClient(const char *host, i32 port, char *errorText, NetMessageCallback callback) {
   std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
   // The previous connection's threads are joined before its queues are emptied.
+  g_connecting.reset();
   g_client.reset();
   ClientIncoming().Clear();
   ClientOutgoing().Clear();
@@ -100,6 +106,34 @@ bool InitializeClient(const char *host, i32 port, char *errorText, NetMessageCal
   g_client = std::move(client);
   g_clientCallback = callback;
   return true;
+}
+
+void BeginClientConnect(const char *host, i32 port) {
+  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  g_client.reset();
+  ClientIncoming().Clear();
+  ClientOutgoing().Clear();
+  g_connecting = std::make_unique<CconnectAttempt>();
+  g_connecting->Begin(host, port, GetNetworkMagic());
+}
+
+ClientConnectStatus PollClientConnect(char *errorText, NetMessageCallback callback) {
+  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  if (!g_connecting) return ClientConnectStatus::Failed;
+  const CconnectAttempt::Status status = g_connecting->Poll(0);
+  if (status == CconnectAttempt::Status::Waiting) return ClientConnectStatus::Waiting;
+  std::unique_ptr<CconnectAttempt> attempt = std::move(g_connecting);
+  if (status == CconnectAttempt::Status::Failed) {
+    if (attempt->ErrorText()[0]) SetError(errorText, attempt->ErrorText());
+    return ClientConnectStatus::Failed;
+  }
+  auto client = std::make_unique<CnetClient>();
+  if (!client->Adopt(attempt->TakeSocket(), attempt->ServerIp(), attempt->Port())) {
+    return ClientConnectStatus::Failed;
+  }
+  g_client = std::move(client);
+  g_clientCallback = callback;
+  return ClientConnectStatus::Connected;
 }
 
 void ShutdownServer() {
@@ -113,6 +147,7 @@ void ShutdownServer() {
 
 void ShutdownClient() {
   std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
+  g_connecting.reset();
   g_client.reset();
   ClientIncoming().Clear();
   ClientOutgoing().Clear();
@@ -139,6 +174,26 @@ bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out) {
   }
   *out = s;
   return true;
+}
+
+i32 FindFreeLoopbackPortPair() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    // The system hands out a free TCP port; its UDP port and the next one
+    // must be free as well.
+    NetSocket tcp = NetOpenTcp();
+    NetSocket udp = NetOpenUdp();
+    NetSocket next = NetOpenUdp();
+    NetAddress at{};
+    const bool ok = tcp != kNoSocket && udp != kNoSocket && next != kNoSocket &&
+                    NetBind(tcp, NetAddress{kNetLoopback, 0}) && NetLocalAddress(tcp, &at) && at.port > 0 &&
+                    at.port < 65535 && NetBind(udp, NetAddress{kNetLoopback, at.port}) &&
+                    NetBind(next, NetAddress{kNetLoopback, static_cast<u16>(at.port + 1)});
+    NetClose(tcp);
+    NetClose(udp);
+    NetClose(next);
+    if (ok) return at.port;
+  }
+  return 0;
 }
 
 void SendToServer(i32 type, i32 length, u8 *data) {
@@ -180,33 +235,17 @@ void SendClientQueue() {
 
 void SendServerQueue() {
   std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
-  // Every waiting frame, in order, gathered per transport, then one send per
-  // client and transport: a step's messages wake each client once, not once
-  // a message. Kept between flushes (game thread, under the flush lock).
-  static std::vector<u8> stream, datagrams;
-  static std::vector<u32> offsets, sizes;
-  static std::vector<const u8 *> starts;
-  stream.clear();
-  datagrams.clear();
-  offsets.clear();
-  sizes.clear();
+  // Every waiting frame, in order, then one send per client and transport:
+  // a step's messages wake each client once, not once a message. Kept
+  // between flushes (game thread, under the flush lock).
+  static CnetServer::OutgoingFrames frames;
+  frames.Clear();
   NetMessage m;
   while (ServerOutgoing().Pop(&m)) {
     u8 frame[kMaxFrameSize];
     u32 size = BuildFrame(m.type, m.length, m.data, frame);
     NetFree(m.data);
-    if (size == 0) continue;
-    if (IsUdpType(m.type)) {
-      offsets.push_back(static_cast<u32>(datagrams.size()));
-      sizes.push_back(size);
-      datagrams.insert(datagrams.end(), frame, frame + size);
-    } else {
-      stream.insert(stream.end(), frame, frame + size);
-    }
+    if (size > 0) frames.Add(frame, size, IsUdpType(m.type));
   }
-  if (!g_server || (stream.empty() && sizes.empty())) return;
-  starts.clear();
-  for (u32 offset : offsets) starts.push_back(datagrams.data() + offset);
-  g_server->SendFrames(stream.data(), static_cast<u32>(stream.size()), starts.data(), sizes.data(),
-                       static_cast<u32>(sizes.size()));
+  if (g_server && !frames.Empty()) g_server->SendFrames(frames);
 }

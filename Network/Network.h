@@ -41,8 +41,9 @@ constexpr u32 kNetHandshakeTimeoutMs = 3000;
 // Starts the master-server worker (MasterServer.h). False, with the reason in
 // `errorText`, when the machine cannot make IPv4 sockets.
 bool InitializeNetwork(char *errorText);
-// Stops the master-server worker, the client and the server and joins all
-// their threads.
+// Withdraws a server still on the master server's list (waiting at most
+// kMasterLeaveWaitMs for that to go out), then stops the master-server
+// worker, the client and the server and joins all their threads.
 void ShutdownNetwork();
 
 void SetNetworkMagic(u32 magic);
@@ -61,11 +62,21 @@ using NetMessageCallback = int (*)(NetMessage *message);
 // the server is unreachable, full or silent. The callback is only kept.
 bool InitializeClient(const char *host, i32 port, char *errorText, NetMessageCallback callback);
 
+// InitializeClient for a caller that must not wait (the game thread while a
+// screen is up): BeginClientConnect closes a previous connection, empties
+// both client queues and starts the try; each PollClientConnect moves it on
+// without blocking. Connected: the connection stands as after
+// InitializeClient's true. Failed: as its false, the text (if any) in
+// `errorText`; a new Begin tries again. ShutdownClient drops a try in progress.
+enum class ClientConnectStatus { Waiting, Connected, Failed };
+void BeginClientConnect(const char *host, i32 port);
+ClientConnectStatus PollClientConnect(char *errorText, NetMessageCallback callback);
+
 // Stops the server's threads, closes its sockets and empties both server
 // queues. Does nothing unless IsServerRunning.
 void ShutdownServer();
-// Closes the connection to the server, stops its threads and empties both
-// client queues.
+// Closes the connection to the server (or drops a try at one), stops its
+// threads and empties both client queues.
 void ShutdownClient();
 
 // False only after ShutdownServer until the next InitializeServer; true
@@ -76,6 +87,12 @@ int CountClients();
 
 // A datagram socket bound to `bindIp`:`port`. Failures show a message box.
 bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out);
+
+// A port P on the loopback address whose TCP and UDP ports and UDP port P + 1
+// nobody holds right now (a server takes P, its client P + 1); 0 when none was
+// found. Local games take a fresh pair each, so two copies of the game, or a
+// DeathMatch host on this computer, never stand in each other's way.
+i32 FindFreeLoopbackPortPair();
 
 // Queue a message for the server and flush. The queue takes `data` (from
 // NetAlloc) in every case; a payload over the frame limit is freed and never sent.

@@ -127,6 +127,40 @@ bool NetConnect(NetSocket s, NetAddress to, u32 timeoutMs) {
   return ok;
 }
 
+NetProgress NetConnectStart(NetSocket s, NetAddress to) {
+  if (s < 0) return NetProgress::Failed;
+  int flags = fcntl(s, F_GETFL, 0);
+  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return NetProgress::Failed;
+  sockaddr_in sa = ToSockaddr(to);
+  if (connect(s, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0) {
+    return fcntl(s, F_SETFL, flags & ~O_NONBLOCK) == 0 ? NetProgress::Done : NetProgress::Failed;
+  }
+  // An interrupted connect goes on in the background like one in progress.
+  return errno == EINPROGRESS || errno == EINTR ? NetProgress::Pending : NetProgress::Failed;
+}
+
+NetProgress NetConnectPoll(NetSocket s, u32 waitMs) {
+  if (s < 0) return NetProgress::Failed;
+  pollfd p{s, POLLOUT, 0};
+  int ready = poll(&p, 1, static_cast<int>(waitMs));
+  if (ready < 0 && errno == EINTR) return NetProgress::Pending;
+  if (ready < 0) return NetProgress::Failed;
+  if (ready == 0) return NetProgress::Pending;
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return NetProgress::Failed;
+  int flags = fcntl(s, F_GETFL, 0);
+  if (flags < 0 || fcntl(s, F_SETFL, flags & ~O_NONBLOCK) != 0) return NetProgress::Failed;
+  return NetProgress::Done;
+}
+
+bool NetReadable(NetSocket s, u32 waitMs) {
+  if (s < 0) return false;
+  pollfd p{s, POLLIN, 0};
+  int ready = poll(&p, 1, static_cast<int>(waitMs));
+  return ready == 1;
+}
+
 bool NetLocalAddress(NetSocket s, NetAddress *out) {
   if (s < 0 || !out) return false;
   sockaddr_in sa;
@@ -154,6 +188,13 @@ bool NetResolveIPv4(const char *host, u32 *ip) {
   }
   freeaddrinfo(found);
   return ok;
+}
+
+bool NetParseIPv4(const char *host, u32 *ip) {
+  in_addr a;
+  if (!host || !ip || inet_pton(AF_INET, host, &a) != 1) return false;
+  *ip = ntohl(a.s_addr);
+  return true;
 }
 
 bool NetIsLoopback(u32 ip) { return (ip >> 24) == 127; }

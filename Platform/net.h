@@ -44,11 +44,25 @@ bool NetListen(NetSocket s, int backlog);
 NetSocket NetAccept(NetSocket s, NetAddress *peer);
 // Gives up after the timeout; the socket is left blocking.
 bool NetConnect(NetSocket s, NetAddress to, u32 timeoutMilliseconds);
+
+// A connect in two halves, for a thread that must not wait on it: the start
+// never blocks, and each poll waits at most `waitMilliseconds` (0 only
+// looks). Done leaves the socket blocking again; Failed leaves it to be
+// closed.
+enum class NetProgress { Done, Pending, Failed };
+NetProgress NetConnectStart(NetSocket s, NetAddress to);
+NetProgress NetConnectPoll(NetSocket s, u32 waitMilliseconds);
+// Whether a receive would return at once (data, the peer's close or an
+// error), waiting at most `waitMilliseconds`.
+bool NetReadable(NetSocket s, u32 waitMilliseconds);
 // The address the socket is bound to (a port asked as 0 reads back here).
 bool NetLocalAddress(NetSocket s, NetAddress *out);
 
 // The host's first IPv4 address: a dotted address or a name (getaddrinfo).
+// A name may keep the caller waiting on the system's resolver.
 bool NetResolveIPv4(const char *host, u32 *ip);
+// Only a dotted IPv4 address, read without asking anyone.
+bool NetParseIPv4(const char *host, u32 *ip);
 bool NetIsLoopback(u32 ip);
 
 // Bytes sent (possibly fewer than asked), or -1.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "Platform/input.h"
@@ -203,6 +205,29 @@ void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitM
         break;
     }
   }
+}
+
+int HasDisplay(char *why, u32 size) {
+  const char *x11 = std::getenv("DISPLAY");
+  const char *wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool named = (x11 && *x11) || (wayland && *wayland);
+  const char *asked = std::getenv("SDL_VIDEODRIVER");
+  // Nothing named at all: not even worth starting the video system, whose
+  // probes would only add their own complaints to the one line below.
+  const char *driver = (named || (asked && *asked)) && StartVideo() ? SDL_GetCurrentVideoDriver() : nullptr;
+  const bool unseen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (driver && (!unseen || (asked && std::strstr(asked, driver)))) return 1;
+  if (why && size) {
+    if (named) {
+      std::snprintf(why, size, "Cannot open the display %s%s%s: is its server running and may this user reach it?",
+                    x11 && *x11 ? x11 : "", x11 && *x11 && wayland && *wayland ? " / " : "",
+                    wayland && *wayland ? wayland : "");
+    } else {
+      std::snprintf(why, size,
+                    "No display found: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to the screen the game should open on.");
+    }
+  }
+  return 0;
 }
 
 u32 ProbeGraphicsRuntime() {

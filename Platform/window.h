@@ -71,6 +71,12 @@ class GameWindow {
 // the display libraries while they still hold memory for the process.
 int StartVideo();
 
+// Whether there is a screen for the game's window. With no display reachable
+// SDL falls back to its off-screen driver, where the game would run unseen:
+// that driver (and the dummy one) counts only when asked for by name in
+// SDL_VIDEODRIVER, as the tests do. 0 with the reason, one line, in `why`.
+int HasDisplay(char *why, u32 size);
+
 // The version of the graphics runtime this machine offers, as (major << 8) |
 // minor of the OpenGL context that can be created (0x201 for 2.1), or 0 when
 // the video system does not start or no context can be made.

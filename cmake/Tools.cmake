@@ -74,7 +74,7 @@ brind_python_generator(brind_splash splashgen/make_splash.py
 # The menus' pictures.
 set(BRIND_MENUTEX_OUTPUTS)
 foreach(name Button ButtonH Panel Backdrop Banner Clear TabUp TabDown StatPip LevelBar Highlight Caret Frame GrayBar2 RowH
-    BK2 BK WindowBk Mask Streak Streak2 PrevChar PrevCharH NextChar NextCharH)
+    BK2 BK WindowBk Sparks Mask Streak Streak2 PrevChar PrevCharH NextChar NextCharH)
   list(APPEND BRIND_MENUTEX_OUTPUTS ${BRIND_RUN_DIR}/MenuTextures/${name}.png)
 endforeach()
 brind_python_generator(brind_menu_textures menutex/make_menu_textures.py

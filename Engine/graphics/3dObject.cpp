@@ -219,9 +219,10 @@ u32 C3dObject::Render(const Mat4 &world, u8 pass1, u8 pass2) {
   }
   const u32 subsets = std::min<u32>(model->materialCount, u32(mesh.subsets.size()));
   for (u32 i = 0; i < subsets; ++i) {
-    // The materials are the model's, shared by all its objects: the colour a
-    // mode draw writes stays for the next draw, as the ambient reset does.
-    GfxMaterial &material = model->materials[i];
+    // The materials are the model's, shared by all its objects: a mode's
+    // colour and alpha belong to this object and this draw only, or a faded
+    // shield bubble would leave every hull of its model faded too.
+    GfxMaterial material = model->materials[i];
     material.ambient.r = material.ambient.g = material.ambient.b = 0.5f;
     if (wire) {
       material.ambient.r = wireframeColor[0];

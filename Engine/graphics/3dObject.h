@@ -14,7 +14,9 @@
 //
 // Render modes: A draws the model as coloured wireframe, B as a single
 // translucent colour; both draw without writing depth and leave the device's
-// fill mode and depth writes as they found them (solid, on).
+// fill mode and depth writes as they found them (solid, on). A mode's colour
+// and alpha go into a copy of the model's materials for that draw only: the
+// model and its other objects keep their own look.
 //
 // Objects keep their address for life: the object lists never move them.
 #pragma once

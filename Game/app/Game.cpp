@@ -104,7 +104,12 @@ int Cgame::Tick() {
   // render timer catches up, so it never makes up frames it missed.
   if (!gameTimer.IsDue(0, 1) && renderTimer.IsDue(1, 0)) {
     ++renderFrames;
-    if (graphics) graphics->RenderFrame();
+    if (graphics) {
+      // Whatever the step moved (vehicles, boost images) or created (the
+      // arena, whose bounds start empty) is placed before it is culled and drawn.
+      graphics->GetObjects().Update3dObjects();
+      graphics->RenderFrame();
+    }
     if (graphics && facesText) facesText->SetText("%d faces", static_cast<int>(graphics->GetFacesDrawn()));
   }
 

@@ -9,7 +9,8 @@
 //    in the following calls, with no frame between them and no limit on how
 //    many, so the simulation never depends on the frame rate;
 //  - a frame only in a call after which no step is due, at most 60 a second;
-//    frames that were missed are dropped, never made up;
+//    frames that were missed are dropped, never made up; before each frame
+//    every 3D object is placed where the steps since the last one put it;
 //  - once a second the step and frame counts become the fps values.
 //
 // Every screen and game phase installs its own state function, called once

@@ -27,14 +27,14 @@ constexpr u32 kSurvivorShare = 500;
 constexpr u32 kPlacePoints[3] = {2000, 1000, 500};
 
 StateFunction returnToMenus = nullptr;
+StateFunction failedStartReturn = nullptr;
 
 int Idle() { return 1; }
 
 int StartNetwork() {
   char text[kNetErrorTextSize] = {};
   if (InitializeNetwork(text)) return 1;
-  ShowMessageBox(text, "ERROR");
-  return 0;
+  return AbandonGameStart(text);
 }
 
 // The level whose name matches the set-up's in any letter case, else the
@@ -52,8 +52,7 @@ int LoadServerLevel(const LevelInfo *level) {
   Cworld &server = GetServerWorld();
   server.SetFlags(Cworld::kServerWorld);
   if (level && LoadLevel(&server, level->data)) return 1;
-  ShowMessageBox("Game cannot load level..", "ERROR");
-  return 0;
+  return AbandonGameStart("Game cannot load level..");
 }
 
 void InstallGame() {
@@ -71,8 +70,7 @@ void PayCircuitPoints(i32 characterIndex, u32 points) {
 int AddDrivers() {
   if (GetGameSetup()->driverCount < 0 ||
       !InitRandPlayers(GetServerWorld(), static_cast<u32>(GetGameSetup()->driverCount))) {
-    ShowMessageBox("Failure to InitRandPlayers()", "ERROR");
-    return 0;
+    return AbandonGameStart("Failure to InitRandPlayers()");
   }
   SetRoundDeathCounter(&GetCircuitStandings()->deathsThisRound, PayCircuitPoints);
   return 1;
@@ -110,6 +108,20 @@ void CloseTextEntry() {
 }  // namespace
 
 void SetReturnToMenus(StateFunction function) { returnToMenus = function; }
+void SetFailedStartReturn(StateFunction function) { failedStartReturn = function; }
+
+int AbandonGameStart(const char *text) {
+  if (text) ShowMessageBox(text, "ERROR");
+  Cgame *game = GetGame();
+  // Nothing was announced to the master server, and no circuit race was
+  // run: with the hook off and the server world empty, EndRound takes down
+  // only what the start had set up.
+  if (game) game->SetHookEnabled(0);
+  RemoveAllPlayers(GetServerWorld());
+  EndRound(&GetClientWorld(), GetHudBlock(), 0);
+  if (game) game->SetStateFunction(failedStartReturn ? failedStartReturn : Idle);
+  return 0;
+}
 
 int StartLocalGame() {
   if (!StartNetwork()) return 0;
@@ -240,8 +252,10 @@ void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
   ResetClientState();
 
   ShutdownClient();
-  // Only a host ever announced a server; a joiner has nothing to withdraw.
-  if (IsDeathMatchMode(mode) && game && game->IsHookEnabled()) RemoveServer();
+  // Whatever the menus have made of the game mode by now (leaving a race
+  // resets it first): only a server on the list is withdrawn, so a joiner's
+  // or a local game's end sends nothing.
+  RemoveServer();
   ShutdownServer();
   SetVehicleMessageSender(nullptr);
   SetRoundDeathCounter(nullptr, nullptr);

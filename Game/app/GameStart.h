@@ -16,8 +16,9 @@ class Cworld;
 struct HudBlock;
 
 // State functions installed by the menus (and by EndRound for the next
-// DeathMatch round). 1 when the game is on its way; 0 after an "ERROR" box,
-// and the starter stays installed.
+// DeathMatch round). 1 when the game is on its way; 0 after an "ERROR" box
+// (the network's own text, "Game cannot load level.." or "Failure to
+// InitRandPlayers()"), shown once: the start is then abandoned.
 int StartLocalGame();
 int StartHostGame();
 int JoinGame();
@@ -45,3 +46,13 @@ i32 ReportMatchResults();
 // Where the program goes when a local game is over: the menus' return. The
 // front end installs it; without it the game idles on an empty screen.
 void SetReturnToMenus(StateFunction returnToMenus);
+
+// A game that cannot start or go on before its race (a level that does not
+// load, no drivers, no server or connection to it): `text` in one "ERROR"
+// box (none when null), whatever the start set up taken down as EndRound
+// does, and the failed-start return installed as the state function, so the
+// box is never shown again at the next step. Returns 0.
+int AbandonGameStart(const char *text);
+// Where an abandoned start goes: the front end's way back to its main menu.
+// Without it the game idles.
+void SetFailedStartReturn(StateFunction failedStartReturn);

@@ -29,7 +29,6 @@
 #include "Game/world/World.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
-#include "Platform/messagebox.h"
 
 namespace {
 
@@ -40,14 +39,26 @@ constexpr i32 kClickCode = 2000;
 constexpr u32 kPressed = 2;
 constexpr f64 kCountdownSeconds = 3.0;
 constexpr f32 kBubbleFade = 0.01f;
+// A round trip longer than a minute is no ping the scoreboard could show,
+// and beyond 2^32 it would not even fit the integer it is kept in.
+constexpr f32 kLongestPingMs = 60000.0f;
 
 std::vector<u8> pendingRemovals;
 u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
+u32 hudHiddenForDeath = 0;  // the HUD went when the local player died
 u32 endCameraStep = 0;
+// A connection being tried by ClientConnect, and when it gives up.
+u32 connecting = 0;
+u32 connectDeadline = 0;
 Ctimer stopwatch;
 ConnectionScreen hideConnectingScreen = nullptr;
 ConnectionScreen showConnectErrorScreen = nullptr;
+EscapeSwitch escapeSwitch = nullptr;
+
+void EnableEscape(u8 on) {
+  if (escapeSwitch) escapeSwitch(on);
+}
 
 void HideConnectingScreen() {
   if (hideConnectingScreen) hideConnectingScreen();
@@ -87,10 +98,17 @@ Cvehicle *LocalVehicle() {
   return i >= 0 && static_cast<u32>(i) < World().GetPlayerCount() ? World().GetPlayer(static_cast<u32>(i)) : nullptr;
 }
 
+// Where the status line stands: mid-screen over the arena, or, in the
+// DeathMatch waits, below the scoreboard and the chat line that share them.
+constexpr f32 kStatusLeft = 0.2f;
+constexpr f32 kStatusMiddle = 0.45f;
+constexpr f32 kStatusBelowBoard = 0.815f;
+
 // The line that tells the player what to do next; the HUD block holds it.
-void ShowStatus(const char *text) {
+void ShowStatus(const char *text, f32 top = kStatusMiddle) {
   C2dText *status = GetHudBlock()->statusText;
   if (!status) return;
+  status->SetPosition(kStatusLeft, top);
   status->SetText(text);
   status->SetColor(255, 255, 128);
   status->SetVisible(1);
@@ -108,6 +126,14 @@ void RefillScoreboard() {
   Cscoreboard &board = GetScoreboard();
   board.Fill();
   board.Highlight(-1);
+}
+
+// The bar of the player in world slot `slot`, after its armour changed.
+void RefreshScoreboardRow(i32 slot) {
+  if (slot < 0) return;
+  Cscoreboard &board = GetScoreboard();
+  const i32 row = board.FindRow(static_cast<u32>(slot));
+  if (row >= 0) board.Highlight(row);
 }
 
 // Keys typed while the level loaded must not end up in the chat line.
@@ -132,14 +158,18 @@ void CreateVehicleModels(Cvehicle &v) {
   C3dObjectLists &objects = graphics->GetObjects();
   v.model = objects.Create3dObject(0, name, v.position, v.heading, Vec3(1, 1, 1));
   if (v.model) v.model->SetVisible(0);
-  // The shield bubble: a slightly larger wireframe copy, shown on a hit.
-  v.model2 = objects.Create3dObject(0, name, v.position, v.heading, Vec3(1.05f, 1.05f, 1.05f));
+  // The shield bubble: a slightly larger wireframe copy, shown on a hit. Like
+  // every translucent object it is in list 1, drawn after the arena in list 0.
+  v.model2 = objects.Create3dObject(1, name, v.position, v.heading, Vec3(1.05f, 1.05f, 1.05f));
   if (v.model2) {
     v.model2->SetVisible(0);
     v.model2->SetWireframe(1);
     v.model2->SetWireframeColor(1, 1, 1, 0);
     v.model2->SetWireframeAlpha(0);
   }
+  // The boost images: translucent copies in the driver's colour that trail
+  // the vehicle while it boosts.
+  v.BuildTrail(&objects, name);
   v.PlaceModels();
 }
 
@@ -160,10 +190,8 @@ int LoadClientLevel(const RosterMessage &roster) {
     }
   }
   World().SetFlags(Cworld::kClientWorld);
-  if (!level || !LoadLevel(&World(), level->data)) {
-    ShowMessageBox("Game cannot load level..", "ERROR");
-    return 0;
-  }
+  // Without its arena the client could only wait for ever behind the splash.
+  if (!level || !LoadLevel(&World(), level->data)) return AbandonGameStart("Game cannot load level..");
   SelectLevelMusic(level->name);
   if (NetworkGame()) PlayLevelMusic();
   if (Ccamera *c = Camera(1)) {
@@ -265,6 +293,7 @@ void OnPlayerHit(const HitMessage &hit) {
   }
   v->armour = hit.armour;
   v->shield = hit.shield;
+  RefreshScoreboardRow(FindPlayerIndex(World(), hit.playerId));
 }
 
 void OnPlayerDeath(const DeathMessage &death) {
@@ -289,7 +318,16 @@ void OnPlayerDeath(const DeathMessage &death) {
   v->SetState(Cvehicle::kDead);
   v->trail.Deactivate();
   HidePlayer(world, death.victimId);
-  if (death.victimId == world.localPlayerId) localDied = 1;
+  if (death.victimId == world.localPlayerId) {
+    localDied = 1;
+    // The local driver's end is its shield bubble fading where it died; the
+    // world step then ends the race or goes to the spawn wait. A kill through
+    // a full shield never showed the bubble, so it starts whole.
+    if (v->model2) {
+      v->model2->SetVisible(1);
+      v->model2->SetWireframeAlpha(1.0f);
+    }
+  }
   RefillScoreboard();
 }
 
@@ -331,6 +369,10 @@ void ResetClientState() {
   pendingRemovals.clear();
   respawnPending = 0;
   localDied = 0;
+  connecting = 0;
+  hudHiddenForDeath = 0;
+  // A game that ended during the countdown must not leave Escape dead.
+  EnableEscape(1);
 }
 
 C2dText *GetClientStatusText() { return GetHudBlock()->statusText; }
@@ -346,19 +388,35 @@ void ClientSend(const void *data, i32 type, u32 size) {
 }
 
 int ClientConnect() {
-  const u32 deadline = GetMilliseconds() + kConnectAttemptMs;
   World().SetFlags(Cworld::kClientWorld);
   const GameSetup *setup = GetGameSetup();
   const bool local = IsLocalGameMode(CurrentGameMode());
   const char *host = local ? "localhost" : setup->host;
   const i32 port = local ? GetLocalGamePort() : setup->port;
-  char text[kNetErrorTextSize] = {};
-  while (!InitializeClient(host, port, text, HandleServerMessage)) {
-    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) {
-      if (!local) ShowConnectErrorScreen();
-      return 0;
-    }
+  // The connection is tried step by step, never waiting on the server, so
+  // the connecting screen stays drawn and the window answers meanwhile; a
+  // failed try is made again at once until the time is up.
+  if (!connecting) {
+    connecting = 1;
+    connectDeadline = GetMilliseconds() + kConnectAttemptMs;
+    BeginClientConnect(host, port);
   }
+  char text[kNetErrorTextSize] = {};
+  const ClientConnectStatus status = PollClientConnect(text, HandleServerMessage);
+  if (status != ClientConnectStatus::Connected) {
+    if (static_cast<i32>(GetMilliseconds() - connectDeadline) >= 0) {
+      connecting = 0;
+      ShutdownClient();
+      // A local game's server is this process's own: without it there is
+      // no game to wait for.
+      if (local) return AbandonGameStart(text);
+      ShowConnectErrorScreen();
+    } else if (status == ClientConnectStatus::Failed) {
+      BeginClientConnect(host, port);
+    }
+    return 0;
+  }
+  connecting = 0;
   HideConnectingScreen();
   ResetClientState();
   SetState(ClientWait);
@@ -441,6 +499,9 @@ int HandleServerMessage(NetMessage *message) {
         if (IsDeathMatchMode(mode)) {
           world.clientFlag = 1;
           SetState(ClientSpawnWait);
+          // Between rounds the board shows even to a player who never spawned
+          // (and so never had the HUD built).
+          if (!GetScoreboard().built) GetScoreboard().Build();
         } else {
           SetState(ClientIntro);
         }
@@ -455,7 +516,10 @@ int HandleServerMessage(NetMessage *message) {
       if (NetworkGame() && world.clientFlag) {
         for (u32 i = 0; i < snapshot.count; ++i) {
           Cvehicle *v = FindVehicle(snapshot.states[i].playerId);
-          if (v && snapshot.states[i].alive && v->HasState(Cvehicle::kDead)) v->armour = static_cast<f32>(v->armourMax);
+          if (v && snapshot.states[i].alive && v->HasState(Cvehicle::kDead)) {
+            v->armour = static_cast<f32>(v->armourMax);
+            RefreshScoreboardRow(FindPlayerIndex(world, snapshot.states[i].playerId));
+          }
         }
       }
       OnWorldSnapshot(snapshot);
@@ -500,7 +564,7 @@ int HandleServerMessage(NetMessage *message) {
       if (value == 1) {
         if (world.clientFlag) EndRound(&world, GetHudBlock(), 1);
       } else if (IsDeathMatchMode(mode) && world.GetPlayerCount() > 0) {
-        ShowStatus("Loading next level...");
+        ShowStatus("Loading next level...", kStatusBelowBoard);
         GetScoreboard().Show(1);
         SetState(ClientBetweenRounds);
       }
@@ -523,6 +587,7 @@ int HandleServerMessage(NetMessage *message) {
     case kMsgPingResult: {
       PingResultMessage result;
       if (!Gated() || !DecodePingResult(m.data, size, &result)) return 0;
+      if (!(result.roundTripMs >= 0.0f && result.roundTripMs <= kLongestPingMs)) return 0;
       if (Cvehicle *v = FindVehicle(result.playerId)) v->ping = static_cast<u32>(result.roundTripMs);
       break;
     }
@@ -595,6 +660,8 @@ int ClientIntroEnd() {
 }
 
 int ClientCountdown() {
+  // No pause while the lamps count: the stopwatch would run on under it.
+  EnableEscape(0);
   UpdateCountdownLights(stopwatch);
   if (stopwatch.GetProgress() < 1.0) return 1;
   const u8 id = World().localPlayerId;
@@ -603,6 +670,7 @@ int ClientCountdown() {
   PlayLevelMusic();
   PlayGoBeep();
   SetState(ClientWait);
+  EnableEscape(1);
   return 1;
 }
 
@@ -633,12 +701,13 @@ int ClientDeathMatchFrame() {
   world.UpdateTrailSegments();
   UpdateChaseCamera();
   SendLocalPlayerState();
-  UpdateHud();
+  // The board comes up once after a death and stays: the HUD is hidden only
+  // once per death, and the chat line already ran in the respawn check, so
+  // Enter opens it rather than opening and sending in one step. Shown before
+  // the HUD's update, its texts are written in this same step.
   Cscoreboard &board = GetScoreboard();
-  if (!board.IsShown() && localDied) {
-    board.Show(1);
-    if (Cvehicle *v = LocalVehicle()) v->ChatEntry(2);
-  }
+  if (!board.IsShown() && localDied) board.Show(1);
+  UpdateHud();
   SendClientQueue();
   return 1;
 }
@@ -646,7 +715,7 @@ int ClientDeathMatchFrame() {
 void ClientRespawnCheck() {
   Cworld &world = World();
   if (RoundSecondsLeft(GetGameSetup()->roundTime, world.tick) < 1) {
-    ShowStatus("Round has completed!");
+    ShowStatus("Round has completed!", kStatusBelowBoard);
     return;
   }
   Cvehicle *v = LocalVehicle();
@@ -672,7 +741,8 @@ int ClientSpawnWait() {
     c->SetDirection(Vec3(-1, -0.25f, -1), 1);
   }
   SetState(ClientDeathMatchFrame);
-  ShowStatus("Press BOOST to spawn");
+  EnableEscape(1);
+  ShowStatus("Press BOOST to spawn", kStatusBelowBoard);
   return 1;
 }
 
@@ -692,6 +762,7 @@ int ClientWorldStep() {
   for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
     Cvehicle *v = world.GetPlayer(i);
     if (!v->HasState(Cvehicle::kDead)) {
+      if (static_cast<i32>(i) == world.localPlayerIndex) hudHiddenForDeath = 0;
       if (v->HasEvent(Cvehicle::kBoostOn)) {
         v->ShowTrail();
       } else {
@@ -702,7 +773,10 @@ int ClientWorldStep() {
     ++dead;
     if (static_cast<i32>(i) == world.localPlayerIndex) {
       localSurvived = false;
-      if (!respawnPending) HideHud();
+      if (!respawnPending && !hudHiddenForDeath) {
+        HideHud();
+        hudHiddenForDeath = 1;
+      }
     }
     if (!v->model2 || !v->model2->IsVisible()) {
       // A kill from a full shield never showed the bubble, so there is no
@@ -753,6 +827,8 @@ void SendLocalPlayerState() {
 
 int EnterEndCamera() {
   HideHud();
+  // The engines fall silent under the level music while the camera circles.
+  PauseGameSounds();
   stopwatch.SetDuration(0.25);
   stopwatch.Reset();
   endCameraStep = 0;
@@ -787,5 +863,7 @@ void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen show
   hideConnectingScreen = hideConnecting;
   showConnectErrorScreen = showConnectError;
 }
+
+void SetEscapeSwitch(EscapeSwitch enable) { escapeSwitch = enable; }
 
 void EndClientGame() { EndRound(&World(), GetHudBlock(), 0); }

@@ -20,8 +20,9 @@
 
 class C2dText;
 
-// State functions: 1, or 0 when a connection attempt failed and will be
-// retried at the next step.
+// State functions: 1, or 0 while ClientConnect has no connection yet (it
+// goes on trying at the next step; it never waits on the server, and after
+// 12 s a DeathMatch join gives up with the error screen).
 int ClientConnect();
 int ClientWait();
 int ClientIntro();
@@ -61,3 +62,9 @@ void ResetClientState();
 // when a DeathMatch join fails or its connection ends. Null installs nothing.
 using ConnectionScreen = void (*)();
 void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen showConnectError);
+
+// Whether Escape may open the pause menu is the front end's to keep; the
+// client switches it off while the start counts down and on again when the
+// race starts or a DeathMatch player waits to spawn. Null switches nothing.
+using EscapeSwitch = void (*)(u8 enabled);
+void SetEscapeSwitch(EscapeSwitch enable);

@@ -156,9 +156,6 @@ i32 RoundSecondsLeft(i32 roundLengthSeconds, u32 roundTick) {
 void BuildHud() {
   Cgraphics *graphics = Graphics();
   if (!graphics) return;
-  // A zeroed block means a new connection: whatever the scoreboard held went
-  // with the last round's layer.
-  if (!g_hud.built) GetScoreboard().Forget();
 
   if (!g_hud.timer) {
     g_hud.timer = graphics->Create2dGraphic(kLayer, kTimerPlate.w, kTimerPlate.h, kTimerPlate.x, kTimerPlate.y);

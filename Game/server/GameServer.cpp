@@ -29,7 +29,7 @@ constexpr f64 kBetweenRoundsSeconds = 3.0;
 constexpr f64 kNextRoundNeverSeconds = 60000.0;
 constexpr u32 kCircuitKillPoints = 500;
 
-i32 localGamePort = kLocalGamePort;
+i32 localGamePort = 0;
 ServerScope deathMatchScope = ServerScope::AllInterfaces;
 // Held across dispatch and the flush. Recursive: a handler that sends
 // flushes under the same thread's lock again.
@@ -153,7 +153,6 @@ void OnPingEcho(const NetMessage &m) {
 
 }  // namespace
 
-void SetLocalGamePort(i32 port) { localGamePort = port; }
 i32 GetLocalGamePort() { return localGamePort; }
 void SetDeathMatchScope(ServerScope scope) { deathMatchScope = scope; }
 u32 IsServerBetweenRounds() { return betweenRounds; }
@@ -170,12 +169,20 @@ int StartServer() {
   if (!IsLocalGameMode(mode) && !IsDeathMatchMode(mode)) return 1;
   const GameSetup *setup = GetGameSetup();
   const bool local = IsLocalGameMode(mode);
-  const i32 port = local ? localGamePort : setup->port;
   const i32 limit = local ? 1 : setup->playerLimit;
   const ServerScope scope = local ? ServerScope::Loopback : deathMatchScope;
   char text[kNetErrorTextSize] = {};
-  while (!InitializeServer(port, limit, text, scope)) {
-    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return 0;
+  for (;;) {
+    // Another program may take a free pair between the look and the bind:
+    // a local game then looks again.
+    const i32 port = local ? FindFreeLoopbackPortPair() : setup->port;
+    if (port > 0 && InitializeServer(port, limit, text, scope)) {
+      if (local) localGamePort = port;
+      break;
+    }
+    // Retried at every step, a port that stays taken would hold the game on
+    // a black screen for good: the start is given up with the reason.
+    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return AbandonGameStart(text);
   }
   if (!local) AddServer(setup->serverName, setup->levelName, setup->port, setup->playerLimit);
   SetHook(local ? ServerMessagesOnly : ServerTick);

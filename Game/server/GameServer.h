@@ -18,20 +18,18 @@
 #include "Network/MessageQueue.h"
 #include "Platform/types.h"
 
-// The port of every local game (Circuit, Instant Action): its server
-// listens on the loopback address only.
-constexpr i32 kLocalGamePort = 2000;
-
-// Where local games listen and connect; kLocalGamePort unless changed.
-void SetLocalGamePort(i32 port);
+// Where the running local game (Circuit, Instant Action) listens, on the
+// loopback address only: a free port pair chosen when its server starts, 0
+// before any local game ran.
 i32 GetLocalGamePort();
 // Who may reach a hosted DeathMatch: every interface unless changed.
 void SetDeathMatchScope(ServerScope scope);
 
 // Starts the transport's server for the game mode and installs the next
-// hook in its own place. Retries for 3 s; 0 when it still failed (it stays
-// the hook and tries again at the next step). Modes without a game: 1, and
-// no server.
+// hook in its own place. A local game takes a free loopback port pair; a
+// DeathMatch the configured port, which its peers rely on. Retries for 3 s;
+// 0 when it still failed, and the start is abandoned with the transport's
+// text (AbandonGameStart). Modes without a game: 1, and no server.
 int StartServer();
 
 // The three later hooks; each returns 1.

@@ -444,9 +444,12 @@ int HidePlayer(Cworld &world, u32 playerId) {
   const i32 slot = FindPlayerIndex(world, playerId);
   if (slot < 0) return -1;
   Cvehicle *v = world.players[static_cast<u32>(slot)];
+  // The boost images go as HideTrail hides them, but the hull stays hidden:
+  // shown again it would stand in the arena as if its driver still raced,
+  // and put a cockpit camera inside its own hull.
+  v->HideTrail();
   if (v->model) v->model->SetVisible(0);
   if (v->model2) v->model2->SetVisible(0);
-  v->HideTrail();
   return 1;
 }
 

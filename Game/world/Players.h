@@ -99,8 +99,8 @@ int InitRandPlayers(Cworld &world, u32 count);
 // (mode 2) a full server world or one without spawn points.
 int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode);
 
-// Both models hidden, then the boost images hidden (which shows the main
-// model again). 1, or -1 when no vehicle has that id.
+// Both models and the boost images hidden. 1, or -1 when no vehicle has
+// that id.
 int HidePlayer(Cworld &world, u32 playerId);
 // Deletes the vehicle with its models, boost images and trail; the later
 // slots and their score triples move down by one. 1, or -1 when absent.

@@ -7,6 +7,7 @@
 #include "Engine/graphics/3dObject.h"
 #include "Engine/graphics/3dObjectLists.h"
 #include "Game/app/Game.h"
+#include "Game/hud/Scoreboard.h"
 #include "Game/world/World.h"
 #include "Platform/clock.h"
 
@@ -23,6 +24,7 @@ constexpr f32 kLeanPerTurnRate = 0.08f;
 constexpr u32 kCursorBlinkMs = 500;
 
 // Key and controller codes the local driver uses.
+constexpr i32 kKeyTab = 15;
 constexpr i32 kKeyP = 25;
 constexpr i32 kKeyF11 = 87;
 constexpr i32 kKeyUp = 200;
@@ -38,6 +40,7 @@ constexpr i32 kButton2 = 2002;
 constexpr i32 kButton3 = 2003;
 constexpr i32 kButton6 = 2006;
 constexpr i32 kButton7 = 2007;
+constexpr i32 kButton9 = 2009;
 
 constexpr u32 kHeld = 1, kPressed = 2, kReleased = 3;
 
@@ -275,6 +278,15 @@ void Cvehicle::ApplyControls(CvehicleInput &input) {
     static constexpr u32 kCameraBits[3] = {kHeldCamera0, kHeldCamera1, kHeldCamera2};
     held = kCameraBits[cameraCycle];
   }
+
+  // The scoreboard while Tab is held, once the HUD has built it.
+  Cscoreboard &board = GetScoreboard();
+  const u32 tab = input.CheckState(kKeyTab), button9 = input.CheckState(kButton9);
+  if (board.toggle && (tab == kPressed || button9 == kPressed)) {
+    board.Show(1);
+  } else if (board.toggle && (tab == kReleased || button9 == kReleased)) {
+    board.Show(0);
+  }
 }
 
 void Cvehicle::ShowChatLine(bool withCursor) {
@@ -345,7 +357,9 @@ void Cvehicle::ChatEntry(u32 mode, CvehicleInput &input) {
 int Cvehicle::BuildTrail(C3dObjectLists *objects, const char *modelName) {
   if (!objects || !modelName) return 0;
   for (u32 k = kBoostImageCount; k >= 1; --k) {
-    C3dObject *image = objects->Create3dObject(0, modelName, position, heading, Vec3(1, 1, 1));
+    // List 1 is drawn after list 0: a translucent copy drawn before the arena
+    // would vanish under the floor, which it does not hide from the depth test.
+    C3dObject *image = objects->Create3dObject(1, modelName, position, heading, Vec3(1, 1, 1));
     if (!image) return 0;
     image->SetTranslucent(1);
     image->SetVisible(0);

@@ -131,7 +131,8 @@ class Cvehicle {
   void Damage(f32 amount, u8 kind);
 
   // The local keys of one step, given as an input (Control passes the
-  // installed one).
+  // installed one): chat, pause, boost, steering, views, and the scoreboard
+  // shown while Tab (or the controller's button 9) is held.
   void ApplyControls(CvehicleInput &input);
   // The chat line typed during a race: mode 1 from Control, 2 while the local
   // vehicle waits to be placed.
@@ -143,8 +144,9 @@ class Cvehicle {
   u8 IsChatShown() const { return chatShown; }
 
   // Boost images: seven translucent copies of the model that trail it while
-  // it boosts. BuildTrail makes them in `objects`' first list, hidden, in the
-  // vehicle's colour and fading from the first to the last; 0 when the model
+  // it boosts. BuildTrail makes them in `objects`' second list (drawn after
+  // the arena), hidden, in the vehicle's colour and fading from the first to
+  // the last; 0 when the model
   // cannot be placed (the images made so far stay and are freed as usual).
   int BuildTrail(C3dObjectLists *objects, const char *modelName);
   void ShowTrail();

@@ -1,19 +1,28 @@
-// The garage as the game draws it for a custom character: the panels with
-// their faces, the equipped parts' icons in the inventory, the three choices
-// with names and prices, and the selected chassis turning in the preview.
+// The garage as the game draws it for a custom character, opened the ways a
+// player opens it (the course selection's and the round pause's Garage
+// buttons, the shop's exit) over the menus' backdrop: the panels with their
+// faces, the equipped parts' icons in the inventory, the three choices with
+// names and prices, and the selected chassis turning in the preview.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Engine/graphics/Graphics.h"
+#include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/Menu.h"
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItem.h"
+#include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CircuitScreens.h"
+#include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/Shop.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
@@ -32,7 +41,11 @@ using fixture::Blue;
 using fixture::Green;
 using fixture::Red;
 
-class GarageDisplayTest : public fixture::GlScene {
+// The doors to the garage.
+enum class Door { CourseSelection, RoundPause, ShopExit };
+std::string DoorName(const ::testing::TestParamInfo<Door> &info);
+
+class GarageDisplayTest : public fixture::GlScene, public ::testing::WithParamInterface<Door> {
  protected:
   void SetUp() override {
     GlScene::SetUp();
@@ -46,10 +59,9 @@ class GarageDisplayTest : public fixture::GlScene {
     levels = std::make_unique<ClevelList>();
     ASSERT_EQ(graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
     graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
-    game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
-    SetGame(game.get());
-    ASSERT_EQ(InitMenus(), 1);
 
+    // A character the player made earlier: the custom characters' list is
+    // filled from the saved games when the menus start.
     SavedGame record;
     std::strcpy(record.character.name, "Painter");
     record.character.chassisId = 0;
@@ -61,18 +73,47 @@ class GarageDisplayTest : public fixture::GlScene {
     record.ownedChassis = record.ownedShields = record.ownedEngines = record.ownedFluxDrives = record.ownedNeons = 1;
     ASSERT_NE(saved->SaveNew(record), 0);
 
-    // The course selection's Garage button asked for it.
-    HideAllMenus();
-    MainMenuData *data = GetMainMenuData();
-    data->customRow = 0;
-    data->gameMode = kModeInstantAction;
-    data->garageRequested = 1;
-    MenuFrame();
-    garage = GetGarage();
-    ASSERT_TRUE(garage && (garage->GetFlags() & Cgarage::kFlagOpen));
+    game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
+    SetGame(game.get());
+    ASSERT_EQ(InitMenus(), 1);
     // The pointer rests in a corner, away from every button.
     graphics->SetCursorPosition(2, 2);
   }
+
+  // The player's way in: the main menu's mode, Custom on the character
+  // selection, Select on the custom characters, then the door's button; the
+  // next step of the menu frame opens the garage.
+  void OpenGarage(Door door) {
+    if (door == Door::RoundPause) OnCircuitClick(nullptr, {});
+    else OnInstantActionClick(nullptr, {});
+    OnSelectCustomClick(nullptr, {});
+    OnSelectCustomCharClick(nullptr, {});
+    MainMenuData *data = GetMainMenuData();
+    ASSERT_GE(data->customRow, 0);
+    switch (door) {
+      case Door::CourseSelection:
+        ASSERT_TRUE(game->GetMenuChain1().GetMenu("CourseSelect")->IsActive());
+        OnGarageClick(GetMenuButton("CourseSelect", "Garage"), {});
+        MenuFrame();
+        break;
+      case Door::RoundPause:
+        ASSERT_TRUE(game->GetMenuChain1().GetMenu("RoundPause")->IsActive());
+        OnGarageClick(GetMenuButton("RoundPause", "Garage"), {});
+        MenuFrame();
+        break;
+      case Door::ShopExit:
+        // No menu of the game shows the shop; a screen that did would put
+        // it in the course selection's place.
+        HideCourseSelect();
+        ShowShop();
+        OnExitShopClick(GetMenuButton("Shop", "ExitShop"), {});
+        break;
+    }
+    garage = GetGarage();
+    ASSERT_TRUE(garage && (garage->GetFlags() & Cgarage::kFlagOpen));
+    ASSERT_TRUE(data->menuBackdrop && data->menuBackdrop->IsVisible());
+  }
+
   void TearDown() override {
     SetGame(nullptr);
     game.reset();
@@ -94,9 +135,12 @@ class GarageDisplayTest : public fixture::GlScene {
   Cgarage *garage = nullptr;
 };
 
-TEST_F(GarageDisplayTest, PanelsIconsChoicesAndTheTurningPreviewAreDrawn) {
+TEST_P(GarageDisplayTest, PanelsIconsChoicesAndTheTurningPreviewAreDrawnOverTheBackdrop) {
+  OpenGarage(GetParam());
+  if (HasFatalFailure()) return;
+  const std::string name = "garage_" + DoorName({GetParam(), 0});
   const fixture::Frame f = DrawFrame();
-  fixture::GlScene::Save(f, "garage.png");
+  fixture::GlScene::Save(f, name + ".png");
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 
   auto lit = [](u32 c) { return fixture::Luminance(c) > 300; };
@@ -117,11 +161,19 @@ TEST_F(GarageDisplayTest, PanelsIconsChoicesAndTheTurningPreviewAreDrawn) {
   EXPECT_GT(hull, 200u);
   for (int i = 0; i < 20; ++i) Cgarage::Update();
   const fixture::Frame turned = DrawFrame();
-  fixture::GlScene::Save(turned, "garage_turned.png");
+  fixture::GlScene::Save(turned, name + "_turned.png");
   u32 changed = 0;
   for (u32 y = view.top; y < view.bottom; ++y)
     for (u32 x = view.left; x < view.right; ++x) changed += f.At(x, y) != turned.At(x, y);
   EXPECT_GT(changed, 100u);
 }
+
+std::string DoorName(const ::testing::TestParamInfo<Door> &info) {
+  const char *const names[] = {"CourseSelection", "RoundPause", "ShopExit"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDoor, GarageDisplayTest,
+                         ::testing::Values(Door::CourseSelection, Door::RoundPause, Door::ShopExit), DoorName);
 
 }  // namespace

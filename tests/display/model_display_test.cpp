@@ -171,3 +171,40 @@ TEST_F(ModelScene, KeyedTexelsShowWhatStandsBehind) {
   for (u32 p : f.pixels) ASSERT_FALSE(((p >> 16) & 0xFF) > 0xE0 && (p & 0xFF) > 0xE0 && ((p >> 8) & 0xFF) < 0x40);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
+
+// The shield bubble is a wireframe copy of the hull's own model. Showing it
+// faded (as after a hit) must leave the hull, and every other hull of that
+// model, looking as it did: the bubble's colour and alpha are its own.
+TEST_F(ModelScene, AShieldBubbleLeavesTheHullsOfItsModelAsTheyWere) {
+  ASSERT_EQ(graphics->GetModels().LoadModel("Models", "chassis0.x"), 1u);
+  C3dObjectLists &objects = graphics->GetObjects();
+  C3dObject *hull = objects.Create3dObject(0, "chassis0.x", Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(1, 1, 1));
+  C3dObject *other = objects.Create3dObject(0, "chassis0.x", Vec3(-2.5f, 0, 2), Vec3(1, 0, 0), Vec3(1, 1, 1));
+  C3dObject *bubble = objects.Create3dObject(0, "chassis0.x", Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(1.05f, 1.05f, 1.05f));
+  ASSERT_TRUE(hull && other && bubble);
+  bubble->SetWireframe(1);
+  bubble->SetWireframeColor(1, 1, 1, 0);
+  bubble->SetVisible(0);
+
+  const Mat4 view = MatrixLookAtLH(Vec3(2.2f, 2.5f, -4.5f), Vec3(-0.5f, 0.3f, 0.5f), Vec3(0, 1, 0));
+  const Mat4 projection = Projection();
+  const fixture::Frame before = Draw(view, projection, kClear);
+  u32 covered = 0;
+  for (u32 p : before.pixels) covered += p != kClear;
+  ASSERT_GT(covered, before.pixels.size() / 100);
+
+  // A hit: the bubble shows, all but clear, then fades out and hides.
+  for (f32 alpha : {0.02f, 0.5f, 0.01f}) {
+    bubble->SetVisible(1);
+    bubble->SetWireframeAlpha(alpha);
+    const fixture::Frame shown = Draw(view, projection, kClear);
+    if (alpha == 0.5f) Save(shown, "chassis_with_bubble.png");
+  }
+  bubble->SetVisible(0);
+  const fixture::Frame after = Draw(view, projection, kClear);
+  Save(after, "chassis_after_bubble.png");
+  u32 changed = 0;
+  for (size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+  EXPECT_EQ(changed, 0u) << "of " << covered << " hull pixels";
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}

@@ -1,9 +1,9 @@
 # Sourced by the end-to-end scripts after start_game.sh: a player's hands and
 # eyes on the game's window. Before sourcing, set $shot_prefix; screenshots
 # are kept as "<prefix>_<name>.png" in the run folder's sibling "e2e_shots".
-# A script whose steps were timed for other pauses sets $click_settle (the
-# wait after a click) or $key_hold and $key_settle (a key's hold and the wait
-# after it) before sourcing.
+# A script whose steps were timed for other pauses sets $click_hold and
+# $click_settle (a click's hold and the wait after it) or $key_hold and
+# $key_settle (a key's hold and the wait after it) before sourcing.
 #
 # wait_for_menus   waits until loading has drawn the menus, and sets $sw and
 #                  $sh to the window's size
@@ -14,7 +14,11 @@
 # difference NAME1 NAME2               how far apart two screenshots are
 # skip_intro       once a race is started: its intro flight skipped
 # expect_button NAME X Y W H           a lit button face there, or the end
+# press_button NAME X Y W H            on a slow machine: waits for the lit
+#                  face, clicks its middle, and waits for the screen to change
+# shows_race NAME  whether a shot shows a race (sky and HUD bars)
 
+click_hold=${click_hold:-0.2}
 click_settle=${click_settle:-0.5}
 key_hold=${key_hold:-0.3}
 key_settle=${key_settle:-0.5}
@@ -56,7 +60,7 @@ to() {
 click() {
   to "$1" "$2"
   xdotool mousedown 1
-  sleep 0.2
+  sleep "$click_hold"
   xdotool mouseup 1
   sleep "$click_settle"
 }
@@ -91,9 +95,17 @@ spread() {
 }
 # A button face: lit blue, with some red in it (the backdrop's grid lines are
 # blue without any).
+# A slow machine may still be bringing the screen up: the shot is taken
+# again for up to 10 s before the face counts as missing.
 expect_button() {
   local r b
-  read -r r b <<< "$(red_blue "$@")"
+  for _ in $(seq 1 20); do
+    read -r r b <<< "$(red_blue "$@")"
+    [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] && break
+    sleep 0.5
+    alive "while looking for a button on $1"
+    snap "$1"
+  done
   echo "$1: button at $2,$3: red $r blue $b"
   [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
 }
@@ -119,4 +131,32 @@ skip_intro() {
   alive "during the intro"
   snap intro
   press space
+}
+# Whether shot NAME shows a race: the arena's blue-green night sky at the top
+# left (the menus' backdrop is purple, more red than green) and the HUD's
+# armour and shield bars lit at the bottom left.
+shows_race() {
+  local r g b hr hg hb
+  read -r r g b <<< "$(rgb "$1" 0.01 0.01 0.05 0.07)"
+  read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
+  echo "$1: sky $r $g $b; armour and shield bars $hr $hg $hb"
+  [ "$g" -gt "$r" ] && [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]
+}
+
+# A busy machine shows the next screen late, and a click before it lands on
+# nothing: the button is clicked once its face is lit (up to 20 s), and the
+# screen is then watched until it changes (up to 20 s).
+press_button() {
+  local name=$1 x=$2 y=$3 w=$4 h=$5
+  snap "$name"
+  expect_button "$@"
+  click "$(awk -v a="$x" -v w="$w" 'BEGIN { print a + w / 2 }')" "$(awk -v a="$y" -v h="$h" 'BEGIN { print a + h / 2 }')"
+  for _ in $(seq 1 40); do
+    alive "after $name"
+    snap "${name}_after"
+    awk -v d="$(difference "$name" "${name}_after")" 'BEGIN { exit !(d > 0.05) }' && return 0
+    sleep 0.5
+  done
+  echo "the screen did not change after the click on $name"
+  exit 1
 }

@@ -51,6 +51,15 @@ done
 echo "race against course selection: difference $diff; sky $r $g $b; armour and shield bars $hr $hg $hb"
 [ "$raced" = 1 ] || { echo "no race on screen: it looks like the menus, under their backdrop, or without its HUD"; exit 1; }
 
+# Escape cannot pause the countdown: it is pressed as its last lamp, the
+# green one, lights and the race begins.
+for _ in $(seq 1 100); do
+  sleep 0.1
+  alive "during the countdown"
+  snap lamps
+  read -r lr lg lb <<< "$(rgb lamps 0.38 0.14 0.24 0.08)"
+  [ "$lg" -gt $((lr + 30)) ] && break
+done
 press Escape
 alive "on Escape during the race"
 snap pause

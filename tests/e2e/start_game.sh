@@ -4,7 +4,13 @@
 #
 # After it: $pid is the game, $wid its window, $work a scratch folder (the
 # game's output is in $work/out.txt), `alive WHEN` ends the script when the
-# game has gone, and the game is killed and $work removed on exit.
+# game has gone, and the game is killed and $work removed on exit. A script
+# that plays two copies starts the second with `launch_game NAME` (output in
+# $work/NAME.txt; $pid and $wid then name the second copy) and may ask for a
+# wider screen by setting $e2e_screen before sourcing. A script that leaves
+# files of its own in the run folder sets $before_game (run in the run folder
+# just before the game starts, on the script's own display) and $on_exit (run
+# at exit, however the script ends) before sourcing.
 
 # A display of its own: the display tests run side by side on the shared one,
 # and their windows would stand over the game's in a screenshot or take its
@@ -12,33 +18,41 @@
 if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
   # Scripts start side by side, and two xvfb-run looking for a free display
   # from the same number can both take it; each starts its search elsewhere.
-  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 ${e2e_screen:-1024x768x24}" bash "$0" "$@"
 fi
 
 binary=$(readlink -f "$1")
 rundir=$(readlink -f "$2")
 work=$(mktemp -d)
 pid=""
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; eval "${on_exit:-}"; rm -rf "$work"' EXIT
 
 cd "$rundir"
-# Memory errors only: LeakSanitizer's exit-time scan of the whole game (GL
-# driver threads and all) sometimes crashes its own tracer; leaks are looked
-# for by the unit and display tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$work/out.txt" 2>&1 &
-pid=$!
+eval "${before_game:-}"
 
-alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended $1:"; cat "$work/out.txt"; exit 1; }; }
+alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended $1:"; cat "$gameout"; exit 1; }; }
 
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  alive "before its window opened"
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window appeared"; exit 1; }
+# Starts a copy of the game and waits for its window.
+launch_game() {
+  gameout="$work/${1:-out}.txt"
+  # Memory errors only: LeakSanitizer's exit-time scan of the whole game (GL
+  # driver threads and all) sometimes crashes its own tracer; leaks are looked
+  # for by the unit and display tests.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$gameout" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  wid=""
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    alive "before its window opened"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "no window appeared"; exit 1; }
+}
+launch_game
 
 # The game must end by itself within ten seconds of `$1` (what was done to
 # it), with exit code 0.
@@ -55,5 +69,5 @@ expect_clean_exit() {
   wait "$pid" || status=$?
   pid=""
   echo "exit code $status"
-  [ "$status" -eq 0 ] || { cat "$work/out.txt"; exit 1; }
+  [ "$status" -eq 0 ] || { cat "$gameout"; exit 1; }
 }

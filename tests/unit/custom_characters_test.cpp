@@ -24,7 +24,10 @@
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CircuitScreens.h"
+#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/CustomCharacters.h"
+#include "FrontEnd/HelpTexts.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
@@ -480,6 +483,67 @@ TEST_F(CustomCharactersTest, WithNoCharacterSavedThePreviewWindowIsEmpty) {
   const u32 shown = static_cast<u32>(saved->games[0].character.chassisId);
   ASSERT_NE(data->chassisModels[shown], nullptr);
   EXPECT_TRUE(data->chassisModels[shown]->IsVisible());
+}
+
+TEST_F(CustomCharactersTest, HelpTextsStandInFrontAndThePreviewGoesWithTheScreen) {
+  ASSERT_TRUE(Create("Racer"));
+  ASSERT_TRUE(Shown(2, "CustomChar"));
+  // Chain 2 lays a full-screen backing over all of chain 1, where the help of
+  // New, Delete and Create is kept: each must still be drawn over every panel.
+  const struct {
+    const char *menu, *button, *help;
+    MenuItemCallback over;
+  } helps[] = {{"CustomChar", "New", "NewCustomHelp", OnNewCustomMouseOver},
+               {"CustomChar", "Delete", "DeleteCustomHelp", OnDeleteCustomMouseOver},
+               {"NewCharacter", "Create", "CreateCustomHelp", OnCreateCustomMouseOver}};
+  for (const auto &h : helps) {
+    SCOPED_TRACE(h.help);
+    if (std::strcmp(h.menu, "NewCharacter") == 0) OnNewCustomClick(nullptr, {});
+    h.over(GetMenu2Item(h.menu, h.button), {});
+    Cmenu *help = game->GetMenuChain1().GetMenu(h.help);
+    ASSERT_TRUE(help && help->IsActive());
+    const f32 depth = help->GetGraphic()->GetDepth();
+    for (CmenuChain *chain : {&game->GetMenuChain1(), &game->GetMenuChain2()}) {
+      for (u32 i = 0; i < chain->GetActiveCount(); ++i) {
+        Cmenu *panel = chain->GetActiveAt(i);
+        char name[64] = {};
+        panel->GetName(name, sizeof name);
+        if (panel != help) {
+          EXPECT_LT(depth, panel->GetGraphic()->GetDepth()) << name;
+        }
+      }
+    }
+    OnButtonMouseOut(GetMenu2Item(h.menu, h.button), {});
+    EXPECT_FALSE(help->IsActive());
+  }
+  OnNewCharacterBackClick(nullptr, {});
+
+  // Select: the course selection, its picture not covered by the preview.
+  ASSERT_TRUE(data->modelView && data->modelView->IsVisible());
+  data->gameMode = kModeInstantAction;
+  OnSelectCustomCharClick(nullptr, {});
+  ASSERT_TRUE(Shown(1, "CourseSelect"));
+  EXPECT_FALSE(data->modelView->IsVisible());
+}
+
+TEST_F(CustomCharactersTest, TheGarageButtonIsGreyedForABuiltInCharacter) {
+  auto garage = [] { return static_cast<Cbutton *>(GetMenuButton("CourseSelect", "Garage")); };
+  // A built-in driver: label faded, face hidden, and a click does nothing.
+  OnInstantActionClick(nullptr, {});
+  OnSelectChar(nullptr, {});
+  ASSERT_TRUE(Shown(1, "CourseSelect"));
+  EXPECT_EQ(garage()->GetText()->GetAlpha(), 5);
+  EXPECT_FALSE(garage()->GetGraphic()->IsVisible());
+  EXPECT_EQ(OnGarageClick(garage(), {}), 0);
+  EXPECT_EQ(data->garageRequested, 0);
+  EXPECT_TRUE(Shown(1, "CourseSelect"));
+  // A custom character: the button is the player's to use.
+  OnBackToCharSelectClick(nullptr, {});
+  ASSERT_TRUE(Create("Fitter"));
+  OnSelectCustomCharClick(nullptr, {});
+  ASSERT_TRUE(Shown(1, "CourseSelect"));
+  EXPECT_EQ(garage()->GetText()->GetAlpha(), 255);
+  EXPECT_TRUE(garage()->GetGraphic()->IsVisible());
 }
 
 TEST_F(CustomCharactersTest, LevelBarsShowOnlyWithTheirPanel) {

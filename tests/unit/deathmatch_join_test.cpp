@@ -15,7 +15,7 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/server/GameServer.h"
-#include "unit/support/free_port.h"
+#include "Network/Network.h"
 #include "unit/support/game_fixture.h"
 
 namespace {
@@ -87,7 +87,7 @@ struct HostProcess {
 };
 
 TEST_F(DeathMatchJoin, AJoinByAddressPlaysInTheHostsGameAndItsEndBringsTheErrorBox) {
-  const i32 port = fixture::FreePortPair();
+  const i32 port = FindFreeLoopbackPortPair();
   ASSERT_GT(port, 0);
   int report[2], stop[2];
   ASSERT_EQ(pipe(report), 0);

@@ -6,6 +6,8 @@
 // chosen, and the host and join starters fill the game set-up.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -106,6 +108,15 @@ class DeathMatchMenus : public fixture::FrontEndFixture {
   using FrontEndFixture::Label;
   std::string Label(const char *menuName, const char *itemName) { return Label(1, menuName, itemName); }
   std::string Face(const char *menuName, const char *itemName) { return Face(1, menuName, itemName); }
+
+  // Menu steps until the master server's answer is in the list box.
+  void AwaitServerList() {
+    for (int k = 0; k < 5000 && IsServerListPending(); ++k) {
+      MenuFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    MenuFrame();
+  }
 
   std::string BoxText(const char *dialog) {
     Ctextbox *box = GetMenu2Textbox(dialog, "Textbox");
@@ -313,15 +324,20 @@ TEST_F(DeathMatchMenus, TheServerListShowsNewestFirstAndJoinsTheChosenRecord) {
   const std::string reply = Record(1, "Alpha", "10.0.0.1", 1, "World Space", 2001, 4) +
                             Record(2, "Bravo", "10.0.0.2", 2, "Affine Space", 2002, 6) +
                             Record(3, "Charlie", "10.0.0.3", 3, "Brindlemoor", 2003, 8);
+  StartMasterServerWorker();
+  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
+  ASSERT_NE(list, nullptr);
+  u32 count = 0;
   {
     OneListServer master(reply);
     ASSERT_GT(master.port, 0);
     SetMasterServer("127.0.0.1", master.port);
     ShowInternetServer();
+    // The menus go on while the master server answers; the rows follow.
+    list->GetItemCount(&count);
+    EXPECT_EQ(count, 0u);
+    AwaitServerList();
   }
-  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
-  ASSERT_NE(list, nullptr);
-  u32 count = 0;
   list->GetItemCount(&count);
   ASSERT_EQ(count, 3u);
   EXPECT_EQ(data->serverCount, 3u);
@@ -359,6 +375,7 @@ TEST_F(DeathMatchMenus, TheServerListShowsNewestFirstAndJoinsTheChosenRecord) {
   game->SetStateFunction(MenuFrame);
   SetMasterServer("127.0.0.1", 9);
   ShowInternetServer();
+  AwaitServerList();
   list->GetItemCount(&count);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(data->serverCount, 0u);
@@ -366,6 +383,33 @@ TEST_F(DeathMatchMenus, TheServerListShowsNewestFirstAndJoinsTheChosenRecord) {
   Click(1, "InternetServer", "SelectChar");
   EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
   EXPECT_TRUE(Shown(1, "InternetServer"));
+  StopMasterServerWorker();
+}
+
+TEST_F(DeathMatchMenus, WithNoMasterServerSetTheListSaysSoAndOffersNothingToJoin) {
+  const char *before = std::getenv(kMasterServerEnvironment);
+  const std::string saved = before ? before : "";
+  unsetenv(kMasterServerEnvironment);
+  SetMasterServer(nullptr, 0);  // the run folder's MasterServer.txt names none
+  ASSERT_FALSE(IsMasterServerSet());
+  ShowInternetServer();
+  AwaitServerList();
+  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
+  ASSERT_NE(list, nullptr);
+  u32 count = 0;
+  list->GetItemCount(&count);
+  ASSERT_EQ(count, 2u);
+  char row[128];
+  list->GetItemText(0, row, sizeof row);
+  EXPECT_STREQ(row, "No master server is set:");
+  list->GetItemText(1, row, sizeof row);
+  EXPECT_STREQ(row, "see MasterServer.txt");
+  EXPECT_EQ(data->serverCount, 0u);
+  SelectServerRow(list, MenuValueArg(0));
+  Click(1, "InternetServer", "SelectChar");
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_TRUE(Shown(1, "InternetServer"));
+  if (before) setenv(kMasterServerEnvironment, saved.c_str(), 1);
 }
 
 TEST_F(DeathMatchMenus, HostingFillsTheSetUpFromTheOptions) {

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Game/data/LevelLoader.h"
+#include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
 #include "Game/hud/Hud.h"
 #include "Game/hud/MessageList.h"
+#include "Game/hud/Scoreboard.h"
 #include "Game/net/Protocol.h"
 #include "Platform/random.h"
 #include "unit/support/game_fixture.h"
@@ -133,6 +136,171 @@ TEST_F(GameStart, SpaceSkipsTheIntroductionAndTheCountdownSendsReady) {
   EXPECT_EQ(GetClientWorld().tick, 44u);
 }
 
+// The client alone in a Circuit race, led into it by the server's messages.
+class RaceClient : public fixture::GameFixture {
+ protected:
+  void EnterRace() {
+    ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(0)), 1);
+    ASSERT_EQ(Deliver(kMsgRoster, Roster("World Space", {BuiltIn(0, 0), BuiltIn(3, 8)})), 1);
+    keys.pressed[0] = 57;  // Space skips the introduction
+    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientCountdown; }, 10));
+    keys.pressed[0] = -1;
+    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientWait; }, 200));
+    ASSERT_EQ(Deliver(kMsgEnterRound, {0, 0, 0, 0, 0, 0, 0, 0}), 1);
+    ASSERT_EQ(GetGame()->GetStateFunction(), ClientGameFrame);
+  }
+};
+
+TEST_F(RaceClient, TheScoreboardShowsWhileTabOrTheControllersTenthButtonIsHeld) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeCircuit;
+  EnterRace();
+  if (HasFatalFailure()) return;
+  Cscoreboard &board = GetScoreboard();
+  for (i32 key : {15, 2009}) {
+    SCOPED_TRACE(key);
+    Step();
+    EXPECT_EQ(board.IsShown(), 0);
+    keys.pressed[0] = key;
+    Step();
+    keys.pressed[0] = -1;
+    Step();  // held
+    EXPECT_EQ(board.IsShown(), 1);
+    ASSERT_NE(board.nameText[1], nullptr);
+    EXPECT_TRUE(board.nameText[1]->IsVisible());
+    EXPECT_STRNE(board.nameText[0]->GetText(), "");  // the rows are written while it shows
+    keys.released[0] = key;
+    Step();
+    keys.released[0] = -1;
+    EXPECT_EQ(board.IsShown(), 0);
+    EXPECT_FALSE(board.nameText[1]->IsVisible());
+  }
+}
+
+u8 g_escape = 1;
+void RecordEscape(u8 enabled) { g_escape = enabled; }
+
+TEST_F(RaceClient, EscapeCannotPauseTheCountdownAndPausesTheRace) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeInstantAction;
+  SetEscapeSwitch(RecordEscape);
+  ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(0)), 1);
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("World Space", {BuiltIn(0, 0)})), 1);
+  keys.pressed[0] = 57;
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientCountdown; }, 10));
+  keys.pressed[0] = -1;
+  Step();
+  EXPECT_EQ(g_escape, 0);
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientWait; }, 200));
+  EXPECT_EQ(g_escape, 1);
+  SetEscapeSwitch(nullptr);
+}
+
+std::vector<u8> Hit(u8 id, u8 shield, u8 armour) {
+  std::vector<u8> b(kHitSize);
+  EncodeHit(HitMessage{shield, armour, id}, b.data());
+  return b;
+}
+
+// A DeathMatch client joined as id 2 beside a computer driver, placed alive.
+class DeathMatchClient : public fixture::GameFixture {
+ protected:
+  void Join() {
+    TestGameMode() = kModeDeathMatch;
+    GetGameSetup()->roundTime = 60;
+    ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(2)), 1);
+    ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", {BuiltIn(4, 2), BuiltIn(5, 8)})), 1);
+    Step();
+    ASSERT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  }
+  void Spawn() {
+    keys.pressed[0] = 200;  // boost
+    Step();
+    keys.pressed[0] = -1;
+    ASSERT_EQ(game->GetStateFunction(), ClientGameFrame);
+    SnapshotMessage snap;
+    std::memset(&snap, 0, sizeof(snap));
+    snap.count = 2;
+    snap.states[0] = PlayerState{10, 10, 0, 1, 0, 2, 1};
+    snap.states[1] = PlayerState{-40, 30, 1, 0, 0, 8, 1};
+    snap.serverTick = 100;
+    snap.roundLength = 60;
+    std::vector<u8> b(kSnapshotSize);
+    EncodeSnapshot(snap, b.data());
+    ASSERT_EQ(Deliver(kMsgSnapshot, b), 1);
+    Step();
+    ASSERT_FALSE(GetClientWorld().GetPlayer(0)->HasState(Cvehicle::kDead));
+  }
+};
+
+TEST_F(DeathMatchClient, AfterADeathTheBoardShowsItsRowsAndEnterOpensTheChatLine) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  Spawn();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Deliver(kMsgDeath, {2, 8}), 1);
+  ASSERT_TRUE(StepUntil([&] { return game->GetStateFunction() == ClientDeathMatchFrame; }, 101));
+  Step();
+  Step();
+  Cscoreboard &board = GetScoreboard();
+  EXPECT_EQ(board.IsShown(), 1);
+  for (u32 row = 0; row < 2; ++row) {
+    ASSERT_NE(board.nameText[row], nullptr);
+    EXPECT_TRUE(board.nameText[row]->IsVisible()) << row;
+    EXPECT_STRNE(board.nameText[row]->GetText(), "") << row;
+    EXPECT_STRNE(board.killsText[row]->GetText(), "") << row;
+    EXPECT_STRNE(board.deathsText[row]->GetText(), "") << row;
+    EXPECT_STRNE(board.pingText[row]->GetText(), "") << row;
+  }
+
+  // Enter opens the chat line, and it stays open the next step.
+  keys.pressed[0] = 28;
+  Step();
+  keys.pressed[0] = -1;
+  EXPECT_EQ(keys.textEntry, 1);
+  Step();
+  EXPECT_EQ(keys.textEntry, 1);
+  EXPECT_EQ(board.IsShown(), 1);
+  keys.pressed[0] = 28;
+  Step();
+  keys.pressed[0] = -1;
+  EXPECT_EQ(keys.textEntry, 0);
+}
+
+TEST_F(DeathMatchClient, AHitOrARestoredArmourRedrawsTheDriversBar) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  Spawn();
+  if (HasFatalFailure()) return;
+  Cscoreboard &board = GetScoreboard();
+  const i32 row = board.FindRow(1);  // the computer driver
+  ASSERT_GE(row, 0);
+  f32 full, height, hurt;
+  board.bar[row]->GetSize(full, height);
+  const Cvehicle *driver = GetClientWorld().GetPlayer(1);
+  ASSERT_EQ(Deliver(kMsgHit, Hit(8, 0, static_cast<u8>(driver->armourMax / 2))), 1);
+  board.bar[row]->GetSize(hurt, height);
+  EXPECT_NEAR(hurt, full * static_cast<f32>(driver->armourMax / 2) / static_cast<f32>(driver->armourMax), 0.01f);
+}
+
+TEST_F(DeathMatchClient, APlayerWhoNeverSpawnedSeesTheBoardBetweenRounds) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Deliver(kMsgRoundState, {0}), 1);
+  ASSERT_EQ(game->GetStateFunction(), ClientBetweenRounds);
+  Step();
+  Step();
+  Cscoreboard &board = GetScoreboard();
+  EXPECT_EQ(board.IsShown(), 1);
+  ASSERT_NE(board.background, nullptr);
+  EXPECT_TRUE(board.background->IsVisible());
+  ASSERT_NE(board.nameText[0], nullptr);
+  EXPECT_STRNE(board.nameText[0]->GetText(), "");
+}
+
 TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   ASSERT_TRUE(ready);
   TestGameMode() = kModeDeathMatch;
@@ -153,7 +321,8 @@ TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
   keys.pressed[0] = -1;
 
-  // Placed by the server, then killed outright: back to the spawn wait.
+  // Placed by the server, then killed outright: its shield bubble fades
+  // where it died (at most 100 steps), then back to the spawn wait.
   SnapshotMessage snap;
   std::memset(&snap, 0, sizeof(snap));
   snap.count = 1;
@@ -167,9 +336,13 @@ TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
   EXPECT_FALSE(GetClientWorld().GetPlayer(0)->HasState(Cvehicle::kDead));
   ASSERT_EQ(Deliver(kMsgDeath, {2, Cworld::kArenaKiller}), 1);
+  const C3dObject *bubble = GetClientWorld().GetPlayer(0)->model2;
+  ASSERT_NE(bubble, nullptr);
   Step();
-  Step();
-  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  EXPECT_TRUE(bubble->IsVisible());
+  EXPECT_EQ(game->GetStateFunction(), ClientGameFrame);
+  EXPECT_TRUE(StepUntil([&] { return game->GetStateFunction() == ClientDeathMatchFrame; }, 101));
+  EXPECT_FALSE(bubble->IsVisible());
 }
 
 TEST_F(GameStart, StartLocalGameFallsBackToTheFirstLevelAndFillsTheServerWorld) {
@@ -194,6 +367,60 @@ TEST_F(GameStart, StartLocalGameFallsBackToTheFirstLevelAndFillsTheServerWorld) 
   GetGameSetup()->driverCount = 8;  // no room for the local player
   EXPECT_EQ(StartLocalGame(), 0);
   EXPECT_TRUE(boxes.Saw("ERROR: Failure to InitRandPlayers()"));
+}
+
+int g_failedStarts = 0;
+int FailedStartReturn() {
+  ++g_failedStarts;
+  return 1;
+}
+
+// Every way a start can fail shows its box once and hands over to the
+// menus' way back, with nothing of the start left running.
+TEST_F(GameStart, AStartThatCannotGoOnShowsItsBoxOnceAndGoesBackToTheMenus) {
+  ASSERT_TRUE(ready);
+  SetFailedStartReturn(FailedStartReturn);
+  GetGameSetup()->localCharacter = 0;
+  const std::vector<LevelInfo> shipped = levels->levels;  // as it was read
+  struct Case {
+    const char *name;
+    i32 mode;
+    StateFunction starter;
+    std::function<void()> spoil;
+    std::vector<std::string> boxes;  // each once
+  };
+  const std::string missing = "ERROR: Level data not found.", noLevel = "ERROR: Game cannot load level..";
+  const Case cases[] = {
+      {"missing level file", kModeInstantAction, StartLocalGame,
+       [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
+      {"empty levels list", kModeInstantAction, StartLocalGame, [this] { levels->levels.clear(); }, {noLevel}},
+      {"too many drivers", kModeInstantAction, StartLocalGame, [] { GetGameSetup()->driverCount = 8; },
+       {"ERROR: Failure to InitRandPlayers()"}},
+      {"hosting a missing level", kModeDeathMatch, StartHostGame,
+       [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
+      {"a circuit race on a missing level", kModeCircuit, [] { return StartNextCircuitRound(GetCircuitStandings()); },
+       [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    levels->levels = shipped;
+    *GetGameSetup() = GameSetup{};
+    GetGameSetup()->driverCount = 7;
+    InitCircuit(GetCircuitStandings(), 4);
+    TestGameMode() = c.mode;
+    c.spoil();
+    boxes.boxes.clear();
+    g_failedStarts = 0;
+    game->SetStateFunction(c.starter);
+    for (int k = 0; k < 20; ++k) Step();
+    EXPECT_EQ(boxes.boxes, c.boxes);
+    EXPECT_EQ(game->GetStateFunction(), FailedStartReturn);
+    EXPECT_EQ(g_failedStarts, 19);  // it ran at every step after the failed one
+    EXPECT_EQ(game->IsHookEnabled(), 0u);
+    EXPECT_EQ(GetServerWorld().GetPlayerCount(), 0u);
+    EXPECT_FALSE(IsServerRunning());
+  }
+  SetFailedStartReturn(nullptr);
 }
 
 TEST_F(GameStart, CircuitPlaysTheLevelsInTurnAndStopsAfterItsLastRace) {

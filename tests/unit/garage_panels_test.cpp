@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "Engine/graphics/3dObject.h"
 #include "Engine/graphics/Graphics.h"
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
@@ -20,6 +21,7 @@
 #include "Engine/ui/Menu.h"
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/Textbox.h"
+#include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
@@ -292,7 +294,19 @@ TEST_F(GaragePanelsTest, BuyingPaysStoresAndSurvivesReloading) {
 }
 
 TEST_F(GaragePanelsTest, DraggingEquipsWithinSlotClassesAndExitNeedsACompleteVehicle) {
+  // The custom characters' screen left the character's hull in the menu
+  // scene; the garage's preview turns in that scene too and shows only its own.
+  MainMenuData *data = GetMainMenuData();
+  ShowChassisModel(2);
+  ASSERT_TRUE(data->chassisModels[2] && data->chassisModels[2]->IsVisible());
   OpenGarage();
+  for (const C3dObject *model : data->chassisModels) {
+    if (model) {
+      EXPECT_FALSE(model->IsVisible()) << model->GetModel()->name;
+    }
+  }
+  ASSERT_NE(garage->preview, nullptr);
+  EXPECT_TRUE(garage->preview->IsVisible());
   const ScreenPoint inventory = Centre("INVENTORY", "Shield");
 
   // Bulwark (engine class 1) drops the class 2 engine and dims Exit; the
@@ -328,11 +342,19 @@ TEST_F(GaragePanelsTest, DraggingEquipsWithinSlotClassesAndExitNeedsACompleteVeh
   EXPECT_FALSE(garage->mainChain.GetMenu("MAIN")->IsActive());
   EXPECT_TRUE(game->GetMenuChain1().GetMenu("CourseSelect")->IsActive());
   EXPECT_EQ(GetMainMenuData()->escapeEnabled, 1);
+  // Nothing is up over the menus any more, so a race's Escape pauses it.
+  EXPECT_EQ(GetMainMenuData()->overlayShown, 0);
   SavedGame reloaded;
   ASSERT_EQ(saved->ReadFile(SavedFile().c_str(), reloaded), 1);
   EXPECT_EQ(reloaded.character.chassisId, 3);
   EXPECT_EQ(reloaded.character.engineId, 0);
   EXPECT_EQ(characters->characters[static_cast<size_t>(Record().character.id)].chassisId, 3);
+  // Back in the menus, the scene shows the hull just fitted.
+  for (u32 i = 0; i < std::size(data->chassisModels); ++i) {
+    if (data->chassisModels[i]) {
+      EXPECT_EQ(data->chassisModels[i]->IsVisible(), i == 3 ? 1u : 0u) << i;
+    }
+  }
 }
 
 TEST_F(GaragePanelsTest, DroppingTheChassisOffTheInventoryEmptiesEverySlot) {

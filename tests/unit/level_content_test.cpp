@@ -1,5 +1,6 @@
 // The arenas the game ships: each loads without a complaint, stands inside the
-// grid, closes in during sudden death and starts every vehicle inside it.
+// grid, closes in during sudden death and starts every vehicle inside it, with
+// open floor ahead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "Platform/files.h"
 #include "Platform/gfx/headless_adapter.h"
 #include "Platform/messagebox.h"
+#include "unit/support/spawn_geometry.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +168,23 @@ TEST_F(ShippedLevels, EveryArenaLoadsWholeAndIsWorthRacing) {
         EXPECT_GT(std::hypot(x0 + t * dx - s.x, z0 + t * dz - s.z), 6.0f) << "spawn " << i;
       }
       EXPECT_EQ(crossings % 2, 1u) << "spawn " << i;
+    }
+
+    // Every start looks over open floor: four seconds of the fastest engine
+    // before any edge, for the vehicle's middle and both its flanks, and no
+    // other start stands on that way.
+    const std::vector<fixture::GroundSegment> lines = fixture::GroundLines(target.grid);
+    for (size_t i = 0; i < target.spawns.size(); ++i) {
+      const Vec3 &s = target.spawns[i].position, &h = target.spawns[i].heading;
+      const f32 length = std::hypot(h.x, h.z);
+      const f32 sideX = h.z / length, sideZ = -h.x / length;
+      f32 open = 1e9f;
+      for (f32 offset : {-2.0f, 0.0f, 2.0f})
+        open = std::fmin(open, fixture::OpenFloorAhead(s.x + sideX * offset, s.z + sideZ * offset, h.x, h.z, lines));
+      EXPECT_GE(open, 100.0f) << "spawn " << i << " faces an edge";
+      const fixture::SpawnAhead ahead = fixture::ClosestSpawnAhead(target.spawns, i, open);
+      EXPECT_GT(ahead.sideways, 15.0f) << "spawn " << i << " heads at spawn " << ahead.other << ", " << ahead.along
+                                       << " m ahead";
     }
   }
 }

@@ -168,6 +168,11 @@ TEST_F(MenuSceneTest, BackgroundOffsetsAddUpStepAfterStepWithoutWrapping) {
       {kScreenCharacterSelect, 2, "CharSelectBK2", "BK", -0.0055f, -0.0055f},
       {kScreenCharacterSelect, 2, "CharSelectBK2", "BK2", 0.0055f, 0.0055f},
       {kScreenRoundInfo, 1, "Mask5", "WindowBk", 0.001f, 0.001f},
+      {kScreenOkBox, 2, "OkBox", "WindowBk", -0.0025f, -0.0025f},
+      {kScreenOkBox, 2, "OkBox2", "WindowBk", 0.00075f, 0.00075f},
+      {kScreenCredits, 1, "Credits", "WindowBk", 0.001f, 0.001f},
+      // The credits scroll upwards.
+      {kScreenCredits, 1, "Credits", "Window1", 0.0f, 0.01f},
       // The main menu does not move the character screen's layers.
       {kScreenMainMenu, 2, "CharSelectBK1", "BK", 0.0f, 0.0f},
   };

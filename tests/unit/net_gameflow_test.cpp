@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "unit/support/free_port.h"
+#include "Network/Network.h"
 #include "Engine/graphics/Graphics.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
@@ -31,7 +31,6 @@
 #include "Game/world/World.h"
 #include "Network/Framing.h"
 #include "Network/MasterServer.h"
-#include "Network/Network.h"
 #include "Platform/clock.h"
 #include "Platform/net.h"
 #include "unit/support/game_fixture.h"
@@ -47,9 +46,6 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   ASSERT_TRUE(ready);
   fixture::TestGameMode() = kModeInstantAction;
   keys.pressed[0] = 57;  // Space skips the introduction
-  const i32 port = fixture::FreePortPair();
-  ASSERT_GT(port, 0);
-  SetLocalGamePort(port);
   GameSetup *setup = GetGameSetup();
   std::strcpy(setup->levelName, "WORLD space");  // any letter case finds it
   setup->driverCount = 7;
@@ -70,10 +66,33 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_EQ(game->GetNetworkHook(), ServerTick);
   EXPECT_EQ(client.spawnPoints.size(), server.spawnPoints.size());
 
+  // What the frames drew stood where the game put it: the arena (made with
+  // empty bounds when the level loaded), the hulls, their shield bubbles and
+  // boost images all have their bounds in the world, or the camera's culling
+  // would drop them as soon as the arena's centre left the view.
+  for (u32 k = 0; k < 30; ++k) Step();
+  // Steps of 17 ms leave the game a little behind each time; with the clock
+  // held it catches up and draws a frame.
+  const u32 framesBefore = game->TakeRenderFrames();
+  for (u32 k = 0; k < 200; ++k) game->Tick();
+  ASSERT_GT(game->TakeRenderFrames() + framesBefore, 0u);
+  // List 0: the arena, the client world's hulls and the server world's
+  // hidden ones; list 1, drawn after it: the translucent shield bubbles and
+  // boost images.
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 1u + 8u + 8u);
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(1), 8u * (1u + Cvehicle::kBoostImageCount));
+  for (i32 list : {0, 1}) {
+    for (const C3dObject &object : graphics.GetObjects().GetList(list)) EXPECT_GT(object.GetWorldSphereRadius(), 0.0f);
+  }
+  const Cvehicle *local = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
+  const Mat4 &placed = local->model->GetWorldMatrix();
+  EXPECT_EQ(Vec3(placed.m[3][0], placed.m[3][1], placed.m[3][2]), local->position);
+
   // The race: drivers move in both worlds, and the server's verdicts reach
-  // the client as deaths and scores.
+  // the client as deaths and scores (a driver's, or the local player's, whose
+  // death ends the race once its bubble has faded).
   const Vec3 start = client.GetPlayer(1)->position;
-  bool moved = false, driverDeathSeen = false;
+  bool moved = false, deathSeen = false;
   const u32 bound = 5 * 60 + 1800 + 600;
   for (u32 k = 0; k < bound && fixture::MenusShown() == 0; ++k) {
     Step();
@@ -81,14 +100,12 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
       moved = moved || Vec3Length(client.GetPlayer(1)->position - start) > 5.0f;
       for (u32 i = 0; i < client.GetPlayerCount(); ++i) {
         const Cvehicle *v = client.GetPlayer(i);
-        if (v->playerId >= kFirstAiPlayerId && v->HasState(Cvehicle::kDead) && client.scores[i].deaths == 1) {
-          driverDeathSeen = true;
-        }
+        if (v->HasState(Cvehicle::kDead) && client.scores[i].deaths == 1) deathSeen = true;
       }
     }
   }
   EXPECT_TRUE(moved);
-  EXPECT_TRUE(driverDeathSeen);
+  EXPECT_TRUE(deathSeen);
 
   // EndRound took it all down and handed over to the menus.
   EXPECT_EQ(game->GetStateFunction(), TestMenus);
@@ -99,8 +116,36 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_FALSE(IsServerRunning());
   EXPECT_EQ(client.localPlayerId, Cworld::kNoLocalPlayer);
   EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 0u);
+  EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(1), 0u);
   EXPECT_EQ(GetClientStatusText(), nullptr);  // went with 2D layer 1
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// Another program (a second copy of the game, a DeathMatch host) holding the
+// port pair local games once all used does not keep a local race from starting.
+TEST_F(GameFlow, LocalRaceStartsWhileAnotherProgramHoldsThePortsLocalGamesOnceUsed) {
+  ASSERT_TRUE(ready);
+  NetSocket heldTcp = NetOpenTcp(), heldUdp = NetOpenUdp(), heldNext = NetOpenUdp();
+  // Whatever of the pair is already taken by someone else is held all the same.
+  NetBind(heldTcp, NetAddress{kNetLoopback, 2000});
+  NetListen(heldTcp, 1);
+  NetBind(heldUdp, NetAddress{kNetLoopback, 2000});
+  NetBind(heldNext, NetAddress{kNetLoopback, 2001});
+
+  fixture::TestGameMode() = kModeInstantAction;
+  keys.pressed[0] = 57;
+  GameSetup *setup = GetGameSetup();
+  std::strcpy(setup->levelName, "World Space");
+  setup->driverCount = 1;
+  setup->localCharacter = 0;
+  game->SetStateFunction(StartLocalGame);
+  EXPECT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientGameFrame; }, 600))
+      << (boxes.boxes.empty() ? "" : boxes.boxes.front());
+  EXPECT_NE(GetLocalGamePort(), 2000);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+  NetClose(heldTcp);
+  NetClose(heldUdp);
+  NetClose(heldNext);
 }
 
 // A second player on raw sockets: the handshake, then its join.
@@ -183,7 +228,7 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   SetMasterServer("127.0.0.1", master.port);
   fixture::TestGameMode() = kModeDeathMatch;
   GameSetup *setup = GetGameSetup();
-  setup->port = fixture::FreePortPair();
+  setup->port = FindFreeLoopbackPortPair();
   ASSERT_GT(setup->port, 0);
   std::strcpy(setup->host, "127.0.0.1");
   std::strcpy(setup->levelName, "Affine Space");

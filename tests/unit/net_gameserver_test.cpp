@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "unit/support/free_port.h"
+#include "Network/Network.h"
 #include "Engine/util/Timer.h"
 #include "Game/data/LevelLoader.h"
 #include "Game/net/Protocol.h"
@@ -82,7 +82,7 @@ class GameServerTest : public fixture::GameFixture {
     ASSERT_TRUE(ready);
     char text[kNetErrorTextSize] = {};
     ASSERT_TRUE(InitializeNetwork(text)) << text;
-    port = fixture::FreePortPair();
+    port = FindFreeLoopbackPortPair();
     ASSERT_GT(port, 0);
     ASSERT_TRUE(InitializeServer(port, 4, text, ServerScope::Loopback)) << text;
     std::strcpy(GetGameSetup()->levelName, levelName);

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "Network/MasterServer.h"
 #include "Network/Network.h"
 #include "Platform/net.h"
+#include "unit/support/fake_master.h"
 
 namespace {
 
@@ -215,137 +218,68 @@ TEST(MasterServerRequest, FormValuesAreEncodedAndCutWhole) {
   EXPECT_EQ(EncodeFormValue(longest.c_str(), out, sizeof out), kMaxFormValueLength);
 }
 
+TEST(MasterServerConfig, TheFirstHostLineNamesTheMasterServer) {
+  struct Case {
+    const char *what;
+    std::string text;
+    bool set;
+    std::string host;
+    i32 port;
+  };
+  const std::vector<Case> cases = {
+      {"name and port", "Host = master.example.org:8080\n", true, "master.example.org", 8080},
+      {"address, no port, no spaces", "host=203.0.113.7", true, "203.0.113.7", 80},
+      {"any letter case, blanks and CRLF", "# comment\r\n\t HOST \t=  m.example  \r\n", true, "m.example", 80},
+      {"a port out of range stays in the name", "Host = m.example:99999\n", true, "m.example:99999", 80},
+      {"empty value", "Host =\n", false, "", 0},
+      {"the first Host line decides", "Host = \nHost = m.example\n", false, "", 0},
+      {"commented out", "# Host = m.example\n", false, "", 0},
+      {"another key", "Hostname = m.example\nMaster = m.example\n", false, "", 0},
+      {"a space inside", "Host = m.example org\n", false, "", 0},
+      {"only a port", "Host = :8080\n", false, "", 0},
+      {"no text", "", false, "", 0},
+      {"cut inside the key", "Ho", false, "", 0},
+  };
+  for (const Case &c : cases) {
+    // Exactly the text's bytes, so a read past its end is caught.
+    std::vector<char> exact(c.text.begin(), c.text.end());
+    char host[256] = "untouched";
+    i32 port = 0;
+    EXPECT_EQ(ReadMasterServerConfig(exact.data(), static_cast<u32>(exact.size()), host, sizeof host, &port), c.set)
+        << c.what;
+    if (c.set) {
+      EXPECT_EQ(std::string(host), c.host) << c.what;
+      EXPECT_EQ(port, c.port) << c.what;
+    }
+  }
+  // A name longer than the buffer is refused, not cut.
+  const std::string longName = "Host = " + std::string(300, 'm') + "\n";
+  char host[256];
+  i32 port = 0;
+  EXPECT_FALSE(ReadMasterServerConfig(longName.data(), static_cast<u32>(longName.size()), host, sizeof host, &port));
+}
+
+// The file the game ships names no master server.
+TEST(MasterServerConfig, TheShippedFileSetsNone) {
+  FILE *f = std::fopen(BRIND_SOURCE_DIR "/assets/MasterServer.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  char text[4096];
+  const size_t n = std::fread(text, 1, sizeof text, f);
+  std::fclose(f);
+  ASSERT_GT(n, 0u);
+  ASSERT_LT(n, sizeof text);
+  char host[256];
+  i32 port = 0;
+  EXPECT_FALSE(ReadMasterServerConfig(text, static_cast<u32>(n), host, sizeof host, &port));
+  EXPECT_NE(std::string(text, n).find("\nHost ="), std::string::npos) << "the line to fill in";
+}
+
 // ---- a master server of the test's own ----
 
-struct Answer {
-  enum Kind { Reply, Close, Silent } kind = Reply;
-  std::string text;
-};
-
-Answer HttpReply(const std::string &body) { return Answer{Answer::Reply, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body}; }
-
-struct Request {
-  std::string raw;
-  std::string body;
-};
-
-// Serves one connection at a time on 127.0.0.1: records each request and
-// answers with the next planned answer (an empty list once the plan is used up).
-class FakeMaster {
- public:
-  bool Start() {
-    listen_ = NetOpenTcp();
-    if (listen_ == kNoSocket || !NetSetReuseAddress(listen_) || !NetBind(listen_, NetAddress{kNetLoopback, 0}) ||
-        !NetListen(listen_, 8)) {
-      return false;
-    }
-    NetAddress at;
-    if (!NetLocalAddress(listen_, &at)) return false;
-    port_ = at.port;
-    thread_ = std::thread([this] { Serve(); });
-    return true;
-  }
-  ~FakeMaster() {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      stop_ = true;
-      if (connection_ != kNoSocket) NetShutdown(connection_);
-    }
-    NetShutdown(listen_);
-    if (thread_.joinable()) thread_.join();
-    NetClose(listen_);
-  }
-  i32 Port() const { return port_; }
-  void Plan(std::vector<Answer> answers) {
-    std::lock_guard<std::mutex> guard(lock_);
-    plan_.insert(plan_.end(), answers.begin(), answers.end());
-  }
-  // The requests seen so far, once there are at least `count` (or the time is up).
-  std::vector<Request> WaitFor(size_t count) {
-    std::unique_lock<std::mutex> guard(lock_);
-    seen_.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return requests_.size() >= count; });
-    return requests_;
-  }
-  std::vector<std::string> Bodies(size_t count) {
-    std::vector<std::string> out;
-    for (const Request &r : WaitFor(count)) out.push_back(r.body);
-    return out;
-  }
-
- private:
-  void Serve() {
-    for (;;) {
-      NetSocket c = NetAccept(listen_, nullptr);
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (stop_) {
-          NetClose(c);
-          return;
-        }
-        if (c == kNoSocket) continue;
-        connection_ = c;
-      }
-      NetSetReceiveTimeout(c, 500);
-      Request request = ReadRequest(c);
-      Answer answer;
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (!plan_.empty()) {
-          answer = plan_.front();
-          plan_.pop_front();
-        } else {
-          answer = HttpReply("");
-        }
-        requests_.push_back(request);
-      }
-      seen_.notify_all();
-      if (answer.kind == Answer::Reply) {
-        NetSendAll(c, answer.text.data(), static_cast<u32>(answer.text.size()), kWaitMs);
-      } else if (answer.kind == Answer::Silent) {
-        // Holds the connection until the client gives up or the test ends.
-        char byte;
-        while (!Stopping() && NetRecv(c, &byte, 1) < 0) {
-        }
-      }
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        connection_ = kNoSocket;
-      }
-      NetClose(c);
-    }
-  }
-  bool Stopping() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return stop_;
-  }
-  static Request ReadRequest(NetSocket c) {
-    std::string raw;
-    size_t want = std::string::npos;
-    char piece[512];
-    while (raw.size() < 65536 && (want == std::string::npos || raw.size() < want)) {
-      i32 n = NetRecv(c, piece, sizeof piece);
-      if (n <= 0) break;
-      raw.append(piece, static_cast<size_t>(n));
-      size_t blank = raw.find("\r\n\r\n");
-      size_t length = raw.find("Content-length: ");
-      if (blank != std::string::npos && length != std::string::npos && length < blank) {
-        want = blank + 4 + std::strtoul(raw.c_str() + length + 16, nullptr, 10);
-      }
-    }
-    size_t blank = raw.find("\r\n\r\n");
-    return Request{raw, blank == std::string::npos ? "" : raw.substr(blank + 4)};
-  }
-
-  NetSocket listen_ = kNoSocket;
-  i32 port_ = 0;
-  std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable seen_;
-  bool stop_ = false;
-  NetSocket connection_ = kNoSocket;
-  std::deque<Answer> plan_;
-  std::vector<Request> requests_;
-};
+using fixture::Answer;
+using fixture::FakeMaster;
+using fixture::HttpReply;
+using fixture::Request;
 
 // A port on 127.0.0.1 with nothing listening on it.
 i32 ClosedPort() {
@@ -355,6 +289,13 @@ i32 ClosedPort() {
   if (NetBind(s, NetAddress{kNetLoopback, 0}) && NetLocalAddress(s, &at)) port = at.port;
   NetClose(s);
   return port;
+}
+
+// Waits until the worker has answered the list requests made so far, and so
+// sent everything queued before them.
+void AwaitList() {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (IsServerListPending() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 class MasterServerExchange : public ::testing::Test {
@@ -432,14 +373,101 @@ TEST_F(MasterServerExchange, AnnouncementsArriveInOrderAsOneValuePerField) {
 
 TEST_F(MasterServerExchange, FailedAnnouncementIsTriedOnceMoreThenDropped) {
   const Answer close{Answer::Close, ""};
-  master_.Plan({close, close, HttpReply(""), close, HttpReply("")});
+  master_.Plan({HttpReply(""), close, close, HttpReply(""), close, HttpReply("")});
+  AddServer("Night Drive", "Foundry", 2000, 4);
   UpdateServer(1);  // fails twice: dropped
   UpdateServer(2);  // goes through at once
   UpdateServer(3);  // goes through at the second try
   UpdateServer(4);
-  EXPECT_EQ(master_.Bodies(6), (std::vector<std::string>{"action=upd&players=1\r\n", "action=upd&players=1\r\n",
-                                                         "action=upd&players=2\r\n", "action=upd&players=3\r\n",
-                                                         "action=upd&players=3\r\n", "action=upd&players=4\r\n"}));
+  std::vector<std::string> bodies = master_.Bodies(7);
+  ASSERT_EQ(bodies.size(), 7u);
+  bodies.erase(bodies.begin());  // the add
+  EXPECT_EQ(bodies, (std::vector<std::string>{"action=upd&players=1\r\n", "action=upd&players=1\r\n",
+                                              "action=upd&players=2\r\n", "action=upd&players=3\r\n",
+                                              "action=upd&players=3\r\n", "action=upd&players=4\r\n"}));
+}
+
+// Only a server on the list reports to it: nothing before its add, nothing
+// after its del, and one del however often the game leaves.
+TEST_F(MasterServerExchange, OnlyAListedServerReportsAndItLeavesOnce) {
+  UpdateServer(1);
+  SendPlayerUpdate("Early", 1, 0, 0);
+  RemoveServer();
+  AddServer("Night Drive", "Foundry", 2000, 4);
+  UpdateServer(2);
+  RemoveServer();
+  UpdateServer(3);
+  SendPlayerUpdate("Late", 1, 0, 0);
+  RemoveServer();
+  LeaveMasterServer(kWaitMs);
+  // A marker: everything before it has gone out by the time it arrives.
+  AddServer("Marker", "Foundry", 2001, 4);
+  std::vector<std::string> bodies = master_.Bodies(4);
+  ASSERT_EQ(bodies.size(), 4u);
+  EXPECT_EQ(bodies[1], "action=upd&players=2\r\n");
+  EXPECT_EQ(bodies[2], "action=del\r\n");
+  EXPECT_NE(bodies[3].find("servername=Marker"), std::string::npos) << bodies[3];
+}
+
+
+// A game that ends takes its server off the list before it lets go: the del
+// has reached the master server when LeaveMasterServer returns.
+TEST_F(MasterServerExchange, LeavingWithdrawsTheServerBeforeReturning) {
+  AddServer("Night Drive", "Foundry", 2000, 4);
+  UpdateServer(2);
+  LeaveMasterServer(kWaitMs);
+  {
+    std::vector<Request> seen = master_.WaitFor(0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].body, "action=del\r\n");
+  }
+  // Not on the list any more: leaving again sends nothing.
+  LeaveMasterServer(kWaitMs);
+  UpdateServer(3);
+  RequestServerList();
+  AwaitList();
+  std::vector<Request> seen = master_.WaitFor(0);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3].body, "action=list\r\n");
+
+  // A master server that keeps the game waiting holds it no longer than asked.
+  master_.Plan({Answer{Answer::Silent, ""}});
+  AddServer("Night Drive", "Foundry", 2000, 4);
+  ASSERT_EQ(master_.WaitFor(5).size(), 5u);
+  Clock::time_point start = Clock::now();
+  LeaveMasterServer(300);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300 + 500));
+}
+
+// The list is fetched by the worker: asking returns at once, the game sees
+// it pending while the master server takes its time, and the answer then
+// fills the list. Asking again before a fetch has begun adds no fetch.
+TEST_F(MasterServerExchange, TheListIsFetchedWhileTheGameGoesOn) {
+  master_.Plan({Answer{Answer::Held, "HTTP/1.0 200 OK\r\n\r\n" + Text(Named("1", "Alpha"))},
+                HttpReply(Text(Named("2", "Bravo")))});
+  Clock::time_point start = Clock::now();
+  RequestServerList();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_TRUE(IsServerListPending());
+  ASSERT_EQ(master_.WaitFor(1).size(), 1u);
+  RequestServerList();
+  RequestServerList();
+  EXPECT_TRUE(IsServerListPending());
+  master_.Release();
+  AwaitList();
+  ASSERT_FALSE(IsServerListPending());
+  EXPECT_EQ(IdsAndNames(GetServerList()), (Listed{{2, "Bravo"}}));
+  EXPECT_EQ(GetMasterServerState(), MasterServerState::Reachable);
+  std::vector<Request> seen = master_.WaitFor(0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].body, "action=list\r\n");
+
+  // A stop answers a fetch still waiting, with nothing.
+  master_.Plan({Answer{Answer::Silent, ""}});
+  RequestServerList();
+  ASSERT_EQ(master_.WaitFor(3).size(), 3u);
+  StopMasterServerWorker();
+  EXPECT_FALSE(IsServerListPending());
 }
 
 TEST_F(MasterServerExchange, UnreachableMasterServerLeavesTheGameGoingOn) {
@@ -471,23 +499,57 @@ TEST_F(MasterServerExchange, UnreachableMasterServerLeavesTheGameGoingOn) {
 
 // The network's start runs the worker and its stop ends it at once, even
 // while the master server keeps it waiting for a reply.
+// (beyond the time it gives a listed server's withdrawal).
 TEST_F(MasterServerExchange, NetworkStopEndsAWaitingExchangeAndStartRunsItAgain) {
   StopMasterServerWorker();
   char text[kNetErrorTextSize] = "";
   ASSERT_TRUE(InitializeNetwork(text)) << text;
   master_.Plan({Answer{Answer::Silent, ""}});
-  RemoveServer();
+  AddServer("Night Drive", "Foundry", 2000, 4);
   ASSERT_EQ(master_.WaitFor(1).size(), 1u);
   Clock::time_point start = Clock::now();
   ShutdownNetwork();
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kMasterLeaveWaitMs + 1000));
 
   ASSERT_TRUE(InitializeNetwork(text)) << text;
-  UpdateServer(5);
+  AddServer("Night Drive", "Foundry", 2000, 4);
   std::vector<std::string> bodies = master_.Bodies(2);
   ASSERT_EQ(bodies.size(), 2u) << "the worker did not run again";
-  EXPECT_EQ(bodies[1], "action=upd&players=5\r\n");
+  EXPECT_NE(bodies[1].find("action=add"), std::string::npos) << bodies[1];
   ShutdownNetwork();
+  EXPECT_EQ(master_.Bodies(3).back(), "action=del\r\n");
+}
+
+// Without a master server set nothing is sent, not even later once one is
+// set; the list is answered at once, empty.
+TEST_F(MasterServerExchange, WithNoMasterServerSetNothingIsSent) {
+  const char *before = std::getenv(kMasterServerEnvironment);
+  std::string saved = before ? before : "";
+  unsetenv(kMasterServerEnvironment);
+  // The test runs in a folder without MasterServer.txt.
+  ASSERT_FALSE(std::filesystem::exists(kMasterServerFile));
+  SetMasterServer(nullptr, 0);
+  EXPECT_FALSE(IsMasterServerSet());
+  EXPECT_EQ(GetMasterServerState(), MasterServerState::NotSet);
+  AddServer("Night Drive", "Foundry", 2000, 4);
+  UpdateServer(2);
+  SendPlayerUpdate("Ann", 1, 2, 0);
+  RemoveServer();
+  LeaveMasterServer(kWaitMs);
+  RequestServerList();
+  EXPECT_FALSE(IsServerListPending());
+  EXPECT_TRUE(GetServerList().empty());
+  EXPECT_FALSE(FetchServerList());
+  EXPECT_EQ(GetMasterServerState(), MasterServerState::NotSet);
+
+  SetMasterServer("127.0.0.1", master_.Port());
+  UpdateServer(9);  // no add went out: not listed
+  RequestServerList();
+  AwaitList();
+  std::vector<Request> seen = master_.WaitFor(0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].body, "action=list\r\n");
+  if (before) setenv(kMasterServerEnvironment, saved.c_str(), 1);
 }
 
 TEST_F(MasterServerExchange, EnvironmentNamesTheMasterServer) {

@@ -10,13 +10,14 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "unit/support/free_port.h"
+#include "Network/Network.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
-#include "Network/Network.h"
+#include "Platform/messagebox.h"
 #include "Platform/net.h"
 
 namespace {
@@ -188,7 +189,7 @@ class Transport : public ::testing::Test {
     char text[kNetErrorTextSize] = "";
     ASSERT_TRUE(InitializeNetwork(text)) << text;
     ASSERT_TRUE(InitializeNetwork(text)) << "a second start is a no-op";
-    port_ = fixture::FreePortPair();
+    port_ = FindFreeLoopbackPortPair();
     ASSERT_NE(port_, 0) << "no free port pair on 127.0.0.1";
   }
   void TearDown() override {
@@ -234,8 +235,9 @@ TEST_F(Transport, ServerAndThreeClientsExchangeMessagesBothWays) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(arrived, expected);
 
-  // Server to every client: a roster by TCP, a ping by UDP. All three clients
-  // share 127.0.0.1:P+1, where the game client listens.
+  // Server to every client: a roster by TCP, a ping by UDP. The game client
+  // holds 127.0.0.1:P+1; the two later clients of the same machine cannot
+  // have it, so they get the datagram types over their streams instead.
   const Got roster{201, Pattern(444, 5)};
   const Got ping{4002, U32(123456)};
   SendToClients(roster.type, 444, Copy(roster.payload));
@@ -244,14 +246,15 @@ TEST_F(Transport, ServerAndThreeClientsExchangeMessagesBothWays) {
     Got got;
     ASSERT_TRUE(peer->Read(&got));
     EXPECT_EQ(got, roster);
+    ASSERT_TRUE(peer->Read(&got));
+    EXPECT_EQ(got, ping);
   }
-  // One datagram per connected slot, so the game client's port gets three.
   std::vector<Got> down = CollectUntil(ClientIncoming(), [&](const std::vector<Got> &g) {
-    return Contains(g, roster) && std::count(g.begin(), g.end(), ping) == 3;
+    return Contains(g, roster) && Contains(g, ping);
   });
-  EXPECT_EQ(std::count(down.begin(), down.end(), roster), 1);
-  EXPECT_EQ(std::count(down.begin(), down.end(), ping), 3);
-  EXPECT_EQ(down.size(), 4u);
+  std::sort(down.begin(), down.end());
+  EXPECT_EQ(down, (std::vector<Got>{roster, ping}));
+  EXPECT_TRUE(Collect(ClientIncoming(), 1, 200).empty()) << "one datagram for the one port, not one per client";
 
   // A client leaves; then the server goes and the game client hears of it.
   a.Close();
@@ -286,6 +289,58 @@ TEST_F(Transport, QueuedMessagesGoAtTheFlushEachTransportInItsOrder) {
   for (const Got &g : got) (IsUdpType(g.type) ? udp : tcp).push_back(g);
   EXPECT_EQ(tcp, stream);
   EXPECT_EQ(udp, datagrams);
+}
+
+// A second copy of the game on one computer finds its datagram port held by
+// the first: it plays on over its stream, both ways, without a message box.
+TEST_F(Transport, ClientWhoseDatagramPortIsHeldPlaysOverTheStream) {
+  NetSocket holder = NetOpenUdp();
+  ASSERT_TRUE(NetBind(holder, NetAddress{kNetLoopback, static_cast<u16>(port_ + 1)}));
+  NetSetReceiveTimeout(holder, 300);
+  std::vector<std::string> boxes;
+  SetMessageBoxHandler([&boxes](const char *caption, const char *, MessageBoxKind) {
+    boxes.push_back(caption);
+    return MessageBoxAnswer::Ok;
+  });
+  StartServer();
+  StartClient();
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3000, U32(0)}}));
+
+  const Got state{111, Pattern(20, 7)};
+  SendToServer(state.type, 20, Copy(state.payload));
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{state})) << "its own state goes over the stream";
+  SendToClients(state.type, 20, Copy(state.payload));
+  std::vector<Got> down = CollectUntil(ClientIncoming(), [&](const std::vector<Got> &g) { return Contains(g, state); });
+  EXPECT_TRUE(Contains(down, state)) << "the others' states come back over the stream";
+  u8 stray[64];
+  NetAddress from;
+  EXPECT_LE(NetRecvFrom(holder, stray, sizeof stray, &from), 0) << "nothing reaches the program holding the port";
+  EXPECT_TRUE(boxes.empty());
+  SetMessageBoxHandler(nullptr);
+  NetClose(holder);
+}
+
+// A client that takes every type over its stream gets a flush's frames
+// there in the order they were queued, datagram types among them.
+TEST_F(Transport, AStreamOnlyClientGetsAFlushInTheOrderItWasQueued) {
+  NetSocket holder = NetOpenUdp();
+  ASSERT_TRUE(NetBind(holder, NetAddress{kNetLoopback, static_cast<u16>(port_ + 1)}));
+  SetMessageBoxHandler([](const char *, const char *, MessageBoxKind) { return MessageBoxAnswer::Ok; });
+  StartServer();
+  StartClient();
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3000, U32(0)}}));
+  // Its own datagram types over the stream tell the server how it listens.
+  const Got state{111, Pattern(20, 7)};
+  SendToServer(state.type, 20, Copy(state.payload));
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{state}));
+  CollectUntil(ClientIncoming(), [](const std::vector<Got> &g) { return Contains(g, Got{1004, U32(0)}); });
+
+  const std::vector<Got> queued = {{201, Pattern(30, 1)}, {4001, Pattern(20, 2)}, {202, {}}, {111, Pattern(28, 3)}};
+  for (const Got &q : queued) QueueToClients(q.type, static_cast<i32>(q.payload.size()), Copy(q.payload));
+  SendServerQueue();
+  EXPECT_EQ(Collect(ClientIncoming(), queued.size()), queued);
+  SetMessageBoxHandler(nullptr);
+  NetClose(holder);
 }
 
 TEST_F(Transport, FullServerRefusesTheNextClient) {

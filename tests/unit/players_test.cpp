@@ -285,7 +285,7 @@ TEST_F(Players, RemovingASlotMovesTheLaterOnesDownWithTheirScores) {
   }
   ASSERT_EQ(objects.Get3dObjectCount(0), 10u);
   EXPECT_EQ(HidePlayer(client, 12), 1);
-  EXPECT_EQ(client.GetPlayer(2)->model->IsVisible(), 1u);  // the boost images went, the model came back
+  EXPECT_EQ(client.GetPlayer(2)->model->IsVisible(), 0u);  // a dead hull does not stand in the arena
   EXPECT_EQ(client.GetPlayer(2)->boostImages[0].image->IsVisible(), 0u);
 
   EXPECT_EQ(RemovePlayer(client, 12), 1);

@@ -31,6 +31,7 @@ struct Outcome {
   std::vector<f32> travelled;  // per slot
   std::vector<u32> turnsSeen;  // per slot: turn event bits ever set
   std::vector<f32> finalPlaces;  // x, z per slot
+  std::vector<u8> diedEarly;  // per slot: dead before the measured race began
   bool finite = true;
 };
 
@@ -41,7 +42,10 @@ Outcome RunRace(fixture::Race &race, const char *data, u32 seed) {
   const u32 count = world.GetPlayerCount();
   o.travelled.assign(count, 0.0f);
   o.turnsSeen.assign(count, 0);
+  // A driver can die in the second of racing before the top-up driver comes;
+  // it raced, but has nothing to show here.
   std::vector<u8> dead(count, 0);
+  for (u32 i = 0; i < count; ++i) o.diedEarly.push_back(world.GetPlayer(i)->HasState(Cvehicle::kDead) ? 1 : 0);
   while (!race.RoundOver() && world.tick < kStepBound) {
     std::vector<Vec3> before;
     for (Cvehicle *v : world.players) before.push_back(v->position);
@@ -101,6 +105,7 @@ TEST_F(HeadlessRace, EightDriversRaceAWholeRoundOnEveryShippedArenaTheSameWayTwi
     for (u32 i = 0; i < 8; ++i) {
       // Everyone drove off and steered, at least until it died; the best
       // lasted long enough to cross the arena a few times.
+      if (a.diedEarly[i]) continue;
       EXPECT_GT(a.travelled[i], 5.0f) << i;
       EXPECT_NE(a.turnsSeen[i], 0u) << i;
       longest = a.travelled[i] > longest ? a.travelled[i] : longest;

@@ -333,7 +333,8 @@ TEST(BoostImages, FollowTheVehicleOneStepApartAndHideWithTheBoost) {
   EXPECT_TRUE(v.boostImages.empty());
   ASSERT_EQ(v.BuildTrail(&lists, fixture::Arena::kModel), 1);
   ASSERT_EQ(v.boostImages.size(), Cvehicle::kBoostImageCount);
-  EXPECT_EQ(lists.Get3dObjectCount(0), Cvehicle::kBoostImageCount);
+  // In the list drawn after the arena, which they do not hide from the depth test.
+  EXPECT_EQ(lists.Get3dObjectCount(1), Cvehicle::kBoostImageCount);
   for (u32 k = 0; k < Cvehicle::kBoostImageCount; ++k) {
     const C3dObject &image = *v.boostImages[k].image;
     EXPECT_FALSE(image.IsVisible()) << k;

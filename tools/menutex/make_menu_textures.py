@@ -191,6 +191,24 @@ def window_haze(x, y, w=128, h=128):
     return c + (a,)
 
 
+def rising_sparks(x, y, w=64, h=128):
+    """Thin sparks in a few columns, behind the credits' lines; it tiles
+    upwards, since the credits scroll it without end."""
+    column = x % 16
+    if column not in (3, 4):
+        return (0, 0, 0, 0)
+    lane = x // 16
+    # Each lane has one spark, at its own height and length.
+    head = (lane * 37 + 11) % h
+    length = 10 + (lane * 7) % 14
+    along = (y - head) % h
+    if along >= length:
+        return (0, 0, 0, 0)
+    fade = 1.0 - along / length
+    color = (60, 220, 255) if lane % 2 == 0 else (255, 170, 40)
+    return color + (int(200 * fade * (1.0 if column == 3 else 0.6)),)
+
+
 def frame_mask(x, y, w=256, h=256):
     """A screen frame: dark plating round the edge with a neon seam and corner
     brackets; the middle is open."""
@@ -256,6 +274,7 @@ def main():
     write_pixels(os.path.join(out, "BK2.png"), 256, 256, menu_backdrop)
     write_pixels(os.path.join(out, "BK.png"), 64, 64, pause_veil)
     write_pixels(os.path.join(out, "WindowBk.png"), 128, 128, window_haze)
+    write_pixels(os.path.join(out, "Sparks.png"), 64, 128, rising_sparks)
     write_pixels(os.path.join(out, "Mask.png"), 256, 256, frame_mask)
     write_pixels(os.path.join(out, "Streak.png"), 64, 64, streaks((60, 220, 255)))
     write_pixels(os.path.join(out, "Streak2.png"), 64, 64, streaks((255, 150, 40)))

@@ -33,20 +33,25 @@
 namespace fixture {
 
 // Keys as the test presses them: a code listed in `pressed` reads as
-// pressed this step, every other code as up.
+// pressed this step, one in `released` as let go this step, every other code
+// as up.
 class TestKeys : public CvehicleInput {
  public:
   u32 CheckState(i32 code) override {
     for (i32 c : pressed)
       if (c == code) return 2;
+    for (i32 c : released)
+      if (c == code) return 3;
     return 0;
   }
   u32 CheckLeft() override { return 0; }
   u32 CheckRight() override { return 0; }
-  u8 GetTextEntry() override { return 0; }
-  void SetTextEntry(u8) override {}
+  u8 GetTextEntry() override { return textEntry; }
+  void SetTextEntry(u8 on) override { textEntry = on; }
   void PopCharEvent(char text[32]) override { std::strcpy(text, "EMPTY"); }
   i32 pressed[4] = {-1, -1, -1, -1};
+  i32 released[2] = {-1, -1};
+  u8 textEntry = 0;
 };
 
 inline i32 &TestGameMode() {
@@ -92,6 +97,10 @@ class GameFixture : public ::testing::Test {
   void SetUp() override {
     previous = std::filesystem::current_path();
     std::filesystem::current_path(BRIND_RUN_DIR);
+    // The game's timers start from the settable clock, not from whatever the
+    // real one reads.
+    clock = 1000;
+    SetManualClock(clock);
     parts = std::make_unique<CpartsData>();
     characters = std::make_unique<CcharacterList>();
     levels = std::make_unique<ClevelList>();
@@ -118,7 +127,6 @@ class GameFixture : public ::testing::Test {
     SetVehicleInput(nullptr);
     SetPlayerObjectLists(nullptr);
     SetGame(nullptr);
-    SetLocalGamePort(kLocalGamePort);
     SetDeathMatchScope(ServerScope::AllInterfaces);
     ReleaseManualClock();
     std::filesystem::current_path(previous);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A game that cannot start, in the real game: a run folder whose first
+# arena's level file is missing. Instant Action -> character -> course ->
+# Race shows its message once and brings back the main menu; so does the
+# first race of a Circuit. The game still ends cleanly on Exit. Arguments:
+# the game binary and the run folder.
+set -euo pipefail
+
+# The run folder as it is, but for the first level of Data\levels.txt (the
+# course both starts below pick): everything is linked from the real one
+# into a folder beside it, so the screenshots land where the others do.
+if [ -n "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
+  real=$(readlink -f "$2")
+  scratch=$(mktemp -d "$(dirname "$real")/failed_start_run.XXXXXX")
+  for entry in "$real"/*; do
+    [ "$(basename "$entry")" = Data ] || ln -s "$entry" "$scratch/"
+  done
+  mkdir "$scratch/Data"
+  ln -s "$real"/Data/* "$scratch/Data/"
+  first=$(sed -n 's/^[[:space:]]*DATA = \(.*\)$/\1/p' "$real/Data/levels.txt" | head -n 1 | tr -d '\r')
+  [ -n "$first" ] && [ -e "$scratch/Data/$first" ] || { echo "no first level file in levels.txt"; exit 1; }
+  rm "$scratch/Data/$first"
+  set -- "$1" "$scratch"
+fi
+source "$(dirname "$0")/start_game.sh"
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work" "$scratch"' EXIT
+shot_prefix=failed_start
+source "$(dirname "$0")/play_menus.sh"
+
+# The game's message boxes go to its output here (no box may wait for a
+# click in a test): how many times this one was shown.
+shown() { grep -c -F -x "ERROR: Game cannot load level.." "$work/out.txt" || true; }
+
+# The main menu's six buttons lit on a shot: 0, else 1 (and nothing said).
+main_menu_up() {
+  local col row x y r b
+  for col in 0 1; do
+    for row in 0 1 2; do
+      x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
+      y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
+      read -r r b <<< "$(red_blue "$1" "$x" "$y" 0.2816 0.0512)"
+      [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || return 1
+    done
+  done
+}
+# Looked at until the main menu is back (or time is up), then checked.
+expect_main_menu_back() {
+  for _ in $(seq 1 20); do
+    sleep 0.5
+    alive "$1"
+    snap "$2"
+    if main_menu_up "$2"; then break; fi
+  done
+  expect_main_menu "$2"
+}
+
+wait_for_menus
+
+# Instant Action: left column, top row; Select; Race.
+click 0.3464 0.694
+alive "after Instant Action"
+click 0.5 0.794
+alive "after the character was chosen"
+click 0.3464 0.84
+# The pointer off the buttons, so none of them is lit as hovered.
+to 0.95 0.05
+expect_main_menu_back "after Race with a missing level" instant
+sleep 2
+echo "Instant Action: the message was shown $(shown) time(s)"
+[ "$(shown)" = 1 ] || { cat "$work/out.txt"; exit 1; }
+
+# Circuit: left column, middle row; Select; the round pause's Race.
+click 0.3464 0.79
+alive "after Circuit"
+click 0.5 0.794
+alive "after the character was chosen"
+click 0.2952 0.885
+to 0.95 0.05
+expect_main_menu_back "after the circuit's first race with a missing level" circuit
+sleep 2
+echo "Circuit: the message was shown $(($(shown) - 1)) time(s)"
+[ "$(shown)" = 2 ] || { cat "$work/out.txt"; exit 1; }
+
+# Exit, bottom right of the main menu.
+click 0.6536 0.886
+expect_clean_exit Exit

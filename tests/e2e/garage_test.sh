@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# A custom character fitted in the real game's garage, through the menus:
+# Instant Action -> Custom -> Select -> Garage. A chassis is chosen (the
+# statistics show it) and bought with the character's cash (its saved file
+# changes once: a second Buy of the same part pays nothing), its icon dragged
+# onto the vehicle, the shield's icon dragged off; with the engine dragged off
+# too Exit does nothing, with it back Exit leaves. The saved file holds the
+# fitted vehicle, the custom characters' panel names the new chassis, and the
+# race that follows runs it without a shield (the HUD's shield gauge is empty).
+# Arguments: the game binary and the run folder.
+set -euo pipefail
+
+# A character the player made earlier and that has won some cash: its file
+# is there when the game starts, and goes when the script ends. Its name sorts
+# before any other a test makes, so it is the first row of the custom
+# characters' list.
+name="0 Fitter"
+file="Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
+write_character() {
+  mkdir -p "Saved Games"
+  python3 - "$file" "$name" <<'EOF'
+import struct, sys
+path, name = sys.argv[1], sys.argv[2]
+record = bytearray(484)
+record[0:len(name)] = name.encode()
+struct.pack_into('<5i', record, 320, 0, 0, 0, 0, 0)  # chassis, shield, engine, flux drive, neon
+record[340:344] = bytes((255, 140, 40, 255))         # neon colour
+struct.pack_into('<i', record, 348, 1)               # a custom character
+struct.pack_into('<I', record, 428, 484)
+struct.pack_into('<I', record, 444, 3000)            # cash
+struct.pack_into('<5I', record, 464, 1, 1, 1, 1, 1)  # part 0 of each kind owned
+open(path, 'wb').write(struct.pack('<I', 484) + record)
+EOF
+}
+before_game=write_character
+on_exit='rm -f "$rundir/$file"'
+
+source "$(dirname "$0")/start_game.sh"
+shot_prefix=garage
+# Many steps in a row: a click is held long enough for a game slowed by a
+# busy machine to see it.
+click_hold=0.35
+click_settle=0.6
+source "$(dirname "$0")/play_menus.sh"
+source "$(dirname "$0")/screen_checks.sh"
+
+# A field of the saved file: the size word, then the record.
+i32_at() { od -An -td4 -j $((4 + $1)) -N 4 "$file" | tr -d ' '; }
+expect_field() {
+  local got
+  got=$(i32_at "$2")
+  echo "saved $1: $got"
+  [ "$got" = "$3" ] || { echo "the saved $1 is $got, not $3"; exit 1; }
+}
+# A press on an icon and a drag to another place, the button held all the way.
+drag() {
+  to "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.2
+  local dx dy
+  dx=$(awk -v a="$1" -v b="$3" -v s="$sw" 'BEGIN { printf "%d", (b - a) * s / 2 }')
+  dy=$(awk -v a="$2" -v b="$4" -v s="$sh" 'BEGIN { printf "%d", (b - a) * s / 2 }')
+  xdotool mousemove_relative -- "$dx" "$dy"
+  sleep 0.2
+  xdotool mousemove_relative -- "$dx" "$dy"
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.6
+}
+must() { "$@" || exit 1; }
+look() {
+  snap "$1"
+  previous=${2:-$previous}
+}
+
+# Where things are (window fractions, from Garage.txt and the menu files).
+choice1="0.565 0.265"; choice2="0.565 0.415"
+chassis_slot="0.5525 0.785"; shield_slot="0.6405 0.785"; engine_slot="0.7285 0.785"
+off_the_vehicle="0.25 0.3"
+slot_rect() { awk -v x="$1" -v y="$2" 'BEGIN { print x - 0.03, y - 0.04, 0.06, 0.08 }'; }
+
+wait_for_menus
+# Instant Action, Custom: the vehicle panel names the fitted chassis.
+click 0.3464 0.694
+click 0.7368 0.886
+snap custom_before
+must check_panel custom_before 0.18 0.4 0.64 0.54
+# Select: the course selection, and its Garage.
+click 0.3464 0.778
+click 0.5 0.84
+snap garage
+must check_panel garage 0.5 0.12 0.46 0.58
+must check_panel garage 0.5 0.72 0.46 0.13
+must check_lit garage 0.70 0.04 0.24 0.06
+before=$(md5sum < "$file")
+
+# The second chassis: its name, price and statistics come up.
+click $choice2
+snap chosen
+previous=garage
+must check_gone chosen 0.04 0.52 0.38 0.06
+[ "$(md5sum < "$file")" = "$before" ] || { echo "choosing a part wrote the saved file"; exit 1; }
+
+# Buy: paid and stored at once, the cash shown less; a second Buy of the
+# part now owned pays nothing and writes nothing.
+click 0.61 0.905
+snap bought
+previous=chosen
+must check_gone bought 0.70 0.04 0.24 0.06
+paid=$(md5sum < "$file")
+[ "$paid" != "$before" ] || { echo "Buy did not store the purchase"; exit 1; }
+expect_field cash 444 2300
+expect_field "owned chassis" 464 3
+click 0.61 0.905
+[ "$(md5sum < "$file")" = "$paid" ] || { echo "a second Buy of the same part wrote the file again"; exit 1; }
+expect_field cash 444 2300
+
+# Its icon dragged onto the vehicle: the inventory's chassis icon changes.
+drag $choice2 $chassis_slot
+snap fitted
+previous=bought
+must check_gone fitted $(slot_rect $chassis_slot)
+# The shield's icon dragged off the vehicle: its slot empties.
+drag $shield_slot $off_the_vehicle
+snap unshielded
+previous=fitted
+must check_gone unshielded $(slot_rect $shield_slot)
+
+# Without an engine the vehicle is not complete: Exit does nothing.
+drag $engine_slot $off_the_vehicle
+click 0.85 0.905
+snap incomplete
+must check_panel incomplete 0.5 0.12 0.46 0.58
+must check_panel incomplete 0.5 0.72 0.46 0.13
+# The engine back on (the Engine tab, the first engine), and Exit leaves for
+# the course selection.
+click 0.3475 0.07
+drag $choice1 $engine_slot
+click 0.85 0.905
+snap course
+must check_panel course 0.18 0.74 0.64 0.2
+must check_nopanel course 0.5 0.12 0.46 0.58
+expect_field chassis 320 1
+expect_field shield 324 1337
+expect_field engine 328 0
+expect_field cash 444 2300
+
+# Back to the custom characters: the vehicle panel names the new chassis and
+# no shield.
+click 0.7048 0.84
+click 0.7368 0.886
+snap custom_after
+previous=custom_before
+must check_gone custom_after 0.1037 0.1125 0.1364 0.0264
+must check_gone custom_after 0.1037 0.2115 0.2 0.0264
+
+# The race runs the fitted vehicle: no shield, so once the race is under
+# way (the gauges follow the vehicle from the start signal on) the shield's
+# gauge is dark while the armour's is lit.
+click 0.3464 0.778
+one_rival
+must start_race
+for _ in $(seq 1 20); do
+  sleep 0.5
+  alive "during the race"
+  snap race
+  read -r ar ag ab <<< "$(rgb race 0.12 0.877 0.19 0.03)"
+  read -r sr sg sb <<< "$(rgb race 0.12 0.94 0.19 0.03)"
+  echo "race: armour gauge $ar $ag $ab, shield gauge $sr $sg $sb"
+  if [ $((ar + ag + ab)) -gt $((2 * (sr + sg + sb))) ]; then
+    echo "bought, fitted, stored and raced"
+    exit 0
+  fi
+done
+echo "the race shows a shield the vehicle no longer has"
+exit 1

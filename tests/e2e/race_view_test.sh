@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# A race as the player sees it, reached through the real game's menus: main
+# menu -> Instant Action -> character -> course (World Space) -> Race, the
+# intro skipped. Right after the start, from the chase view and from the
+# in-vehicle view, looking ahead (across the arena, towards its centre) and
+# behind (at the rim the player started beside, away from the centre): each
+# view shows the floor's grid lines and the rim's walls. Then, boosting, the
+# vehicle's translucent boost images stand where its hull was. Escape, quit
+# to the main menu, Exit. Arguments: the game binary and the run folder.
+set -euo pipefail
+source "$(dirname "$0")/start_game.sh"
+shot_prefix=raceview
+source "$(dirname "$0")/play_menus.sh"
+
+# The share (0 to 1) of a rectangle's pixels for which an ImageMagick fx
+# condition holds.
+share() {
+  convert "$work/$1.png" -crop "$(crop_of "$2" "$3" "$4" "$5")" +repage -fx "$6" -format '%[fx:mean]' info:
+}
+# The floor's grid lines: saturated blue without any red (the floor between
+# them is near black; the trail behind the vehicle is far brighter).
+grid_line='(r<0.08 && b>0.47 && g>0.23 && g<0.9)'
+# The rim's and the blocks' wall faces, lit or in shade: a mid blue with a
+# little red, as neither the floor, the grid nor the night sky has.
+rim_wall='(r>0.1 && r<0.2 && g>0.37 && g<0.63 && b>0.53 && b<0.85 && b>g)'
+# A boost image: the hull's shape in the driver's colour (Vex's cyan), lit,
+# translucent over the floor; the hull's own texture is orange (more red
+# than green).
+boost_image='(r>0.15 && r<g && g<0.85 && (r+g+b)/3>0.3)'
+
+# The arena on a view: grid lines on the floor below the horizon (the HUD's
+# gauges at the bottom left out) and wall faces across the middle band.
+expect_arena() {
+  local grid wall
+  grid=$(share "$1" 0.01 0.56 0.98 0.28 "$grid_line")
+  wall=$(share "$1" 0 0.2 1 0.5 "$rim_wall")
+  echo "$1: grid lines $grid, rim walls $wall"
+  awk -v g="$grid" 'BEGIN { exit !(g > 0.01) }' || { echo "no floor grid on $1"; exit 1; }
+  awk -v w="$wall" 'BEGIN { exit !(w > 0.01) }' || { echo "no rim on $1"; exit 1; }
+}
+
+# A key held while the game takes a step or two, for a view that lasts only
+# while it is held.
+hold() { xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1"; sleep 0.25; }
+let_go() { xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"; sleep 0.1; }
+tap() { hold "$1"; let_go "$1"; sleep 0.1; }
+
+# The HUD's armour and shield gauges light the bottom left while the local
+# vehicle is alive and racing.
+racing() {
+  local hr hg hb
+  read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
+  [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]
+}
+
+# The countdown's last lamp is the green one: the race starts as it lights.
+# Looked for often, so the views are taken in the first seconds of the race,
+# with the open floor still ahead.
+wait_for_race() {
+  local lr lg lb
+  for _ in $(seq 1 150); do
+    sleep 0.1
+    alive "during the countdown"
+    snap start
+    read -r lr lg lb <<< "$(rgb start 0.38 0.14 0.24 0.08)"
+    if racing start && [ "$lg" -gt $((lr + 30)) ]; then return 0; fi
+  done
+  echo "the race never started; the game said:"
+  cat "$work/out.txt"
+  exit 1
+}
+
+# The views, one after the other as fast as the screenshots allow; 0 when
+# the vehicle was still racing at the last of them.
+take_views() {
+  hold Down
+  snap chase_behind
+  let_go Down
+  snap chase_ahead
+  tap End
+  hold Down
+  snap inside_behind
+  let_go Down
+  snap inside_ahead
+  tap End
+  hold Up
+  snap boosting
+  let_go Up
+  racing boosting
+}
+
+wait_for_menus
+click 0.3464 0.694
+alive "after Instant Action"
+click 0.5 0.794
+alive "after the character was chosen"
+snap course
+click 0.3464 0.84
+alive "when the race started"
+
+# Seven computer drivers race too, and now and then one of them rams the
+# player before the views are taken: the race is then tried again from the
+# try-again screen that follows.
+viewed=0
+for attempt in 1 2 3; do
+  skip_intro
+  wait_for_race
+  if take_views; then viewed=1; break; fi
+  echo "attempt $attempt: the vehicle was destroyed during the views"
+  for _ in $(seq 1 40); do
+    sleep 0.25
+    alive "after the vehicle was destroyed"
+    snap over
+    read -r r b <<< "$(red_blue over 0.36 0.463 0.28 0.06)"
+    if [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ]; then break; fi
+  done
+  # Try again, on the try-again screen, once it takes clicks.
+  sleep 1
+  click 0.5 0.493
+done
+[ "$viewed" = 1 ] || { echo "the vehicle never lived through the views"; exit 1; }
+
+for view in chase_ahead chase_behind inside_ahead inside_behind; do expect_arena "$view"; done
+
+# The vehicle stands low in the middle of the chase view; boosting, its hull
+# gives way to its boost images.
+images=$(share boosting 0.46 0.64 0.08 0.16 "$boost_image")
+echo "boosting: boost images $images where the vehicle is"
+awk -v s="$images" 'BEGIN { exit !(s > 0.04) }' || { echo "no boost images where the boosting vehicle is"; exit 1; }
+
+# Escape pauses the race and the pause menu's Quit brings back the main
+# menu; had the race ended meanwhile, Escape leaves the try-again screen and
+# the click lands between the main menu's buttons. Exit ends the game.
+press Escape
+alive "on Escape during the race"
+snap after
+click 0.5 0.584
+alive "after leaving the race"
+sleep 1
+snap back
+expect_main_menu back
+click 0.6536 0.886
+expect_clean_exit Exit
