@@ -12,11 +12,6 @@ source "$(dirname "$0")/start_game.sh"
 shot_prefix=raceview
 source "$(dirname "$0")/play_menus.sh"
 
-# The share (0 to 1) of a rectangle's pixels for which an ImageMagick fx
-# condition holds.
-share() {
-  convert "$work/$1.png" -crop "$(crop_of "$2" "$3" "$4" "$5")" +repage -fx "$6" -format '%[fx:mean]' info:
-}
 # The floor's grid lines: saturated blue without any red (the floor between
 # them is near black; the trail behind the vehicle is far brighter).
 grid_line='(r<0.08 && b>0.47 && g>0.23 && g<0.9)'
@@ -45,31 +40,6 @@ hold() { xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1
 let_go() { xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"; sleep 0.1; }
 tap() { hold "$1"; let_go "$1"; sleep 0.1; }
 
-# The HUD's armour and shield gauges light the bottom left while the local
-# vehicle is alive and racing.
-racing() {
-  local hr hg hb
-  read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
-  [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]
-}
-
-# The countdown's last lamp is the green one: the race starts as it lights.
-# Looked for often, so the views are taken in the first seconds of the race,
-# with the open floor still ahead.
-wait_for_race() {
-  local lr lg lb
-  for _ in $(seq 1 150); do
-    sleep 0.1
-    alive "during the countdown"
-    snap start
-    read -r lr lg lb <<< "$(rgb start 0.38 0.14 0.24 0.08)"
-    if racing start && [ "$lg" -gt $((lr + 30)) ]; then return 0; fi
-  done
-  echo "the race never started; the game said:"
-  cat "$work/out.txt"
-  exit 1
-}
-
 # The views, one after the other as fast as the screenshots allow; 0 when
 # the vehicle was still racing at the last of them.
 take_views() {
@@ -86,7 +56,7 @@ take_views() {
   hold Up
   snap boosting
   let_go Up
-  racing boosting
+  hud_lit boosting
 }
 
 wait_for_menus
@@ -104,7 +74,9 @@ alive "when the race started"
 viewed=0
 for attempt in 1 2 3; do
   skip_intro
-  wait_for_race
+  # Looked for often, so the views are taken in the first seconds of the
+  # race, with the open floor still ahead.
+  wait_for_race_start start
   if take_views; then viewed=1; break; fi
   echo "attempt $attempt: the vehicle was destroyed during the views"
   for _ in $(seq 1 40); do
