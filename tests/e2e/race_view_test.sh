@@ -40,22 +40,35 @@ hold() { xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1
 let_go() { xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"; sleep 0.1; }
 tap() { hold "$1"; let_go "$1"; sleep 0.1; }
 
-# The views, one after the other as fast as the screenshots allow; 0 when
+# A view grabbed as it is, its picture made afterwards: a busy machine spends
+# far longer on the picture than on the grab, and the race goes on meanwhile.
+grab() { import -window "$wid" "$work/$1.ppm"; }
+develop() {
+  convert "$work/$1.ppm" "$work/$1.png"
+  cp "$work/$1.png" "$shots/${shot_prefix}_$1.png"
+}
+
+# The views, one after the other as fast as the screen can be grabbed, the
+# vehicle turning all the while so that it keeps to the open floor; 0 when
 # the vehicle was still racing at the last of them.
 take_views() {
+  local view
+  hold Left
   hold Down
-  snap chase_behind
+  grab chase_behind
   let_go Down
-  snap chase_ahead
+  grab chase_ahead
   tap End
   hold Down
-  snap inside_behind
+  grab inside_behind
   let_go Down
-  snap inside_ahead
+  grab inside_ahead
   tap End
   hold Up
-  snap boosting
+  grab boosting
   let_go Up
+  let_go Left
+  for view in chase_behind chase_ahead inside_behind inside_ahead boosting; do develop "$view"; done
   hud_lit boosting
 }
 
