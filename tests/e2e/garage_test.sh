@@ -158,7 +158,6 @@ must check_gone custom_after 0.1037 0.2115 0.2 0.0264
 # way (the gauges follow the vehicle from the start signal on) the shield's
 # gauge is dark while the armour's is lit.
 click 0.3464 0.778
-one_rival
 must start_race
 for _ in $(seq 1 20); do
   sleep 0.5

@@ -13,6 +13,8 @@
 # rgb, red_blue, spread NAME X Y W H   what a rectangle of a screenshot shows
 # difference NAME1 NAME2               how far apart two screenshots are
 # skip_intro       once a race is started: its intro flight skipped
+# wait_for_race_start NAME             looks until the countdown is over
+# share, hud_lit   what part of a rectangle matches; whether the HUD is up
 # expect_button NAME X Y W H           a lit button face there, or the end
 # press_button NAME X Y W H            on a slow machine: waits for the lit
 #                  face, clicks its middle, and waits for the screen to change
@@ -124,23 +126,64 @@ expect_main_menu() {
 difference() {
   (compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p'
 }
+# The share (0 to 1) of a rectangle's pixels for which an ImageMagick fx
+# condition holds.
+share() {
+  convert "$work/$1.png" -crop "$(crop_of "$2" "$3" "$4" "$5")" +repage -fx "$6" -format '%[fx:mean]' info:
+}
+# Whether the HUD's armour and shield gauges light the bottom left of a shot:
+# the race's countdown or the race itself, not a menu or the intro.
+hud_lit() {
+  local hr hg hb
+  read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
+  [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]
+}
 # A race's loading and the intro flight over the arena, which Space skips
 # (Escape does nothing while it plays); the countdown and the race follow.
+# The intro is known by its yellow "Press SPACE to skip" line; a busy machine
+# may take a while to show it, and may be past it already.
 skip_intro() {
-  sleep 6
-  alive "during the intro"
-  snap intro
-  press space
+  local yellow
+  for _ in $(seq 1 80); do
+    alive "before the intro"
+    snap intro
+    yellow=$(share intro 0.2 0.44 0.6 0.08 '(r>0.85 && g>0.85 && b<0.7)')
+    if awk -v y="$yellow" 'BEGIN { exit !(y > 0.002) }'; then
+      press space
+      return 0
+    fi
+    hud_lit intro && return 0
+    sleep 0.25
+  done
+  echo "no intro flight came"
+  exit 1
+}
+# Looks until the countdown's red lamps have lit and gone out again with the
+# HUD up: the race has just begun (kept as shot NAME). The green lamp of the
+# start lasts too short a time to be caught on a busy machine.
+wait_for_race_start() {
+  local red seen=0
+  for _ in $(seq 1 150); do
+    alive "before the race started"
+    snap "$1"
+    red=$(share "$1" 0.38 0.14 0.24 0.08 '(r>0.6 && g<0.4 && b<0.4)')
+    if awk -v s="$red" 'BEGIN { exit !(s > 0.01) }'; then
+      seen=1
+    elif [ "$seen" = 1 ] && hud_lit "$1"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "the race never started"
+  exit 1
 }
 # Whether shot NAME shows a race: the arena's blue-green night sky at the top
-# left (the menus' backdrop is purple, more red than green) and the HUD's
-# armour and shield bars lit at the bottom left.
+# left (the menus' backdrop is purple, more red than green) and the HUD.
 shows_race() {
-  local r g b hr hg hb
+  local r g b
   read -r r g b <<< "$(rgb "$1" 0.01 0.01 0.05 0.07)"
-  read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
-  echo "$1: sky $r $g $b; armour and shield bars $hr $hg $hb"
-  [ "$g" -gt "$r" ] && [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]
+  echo "$1: sky $r $g $b"
+  [ "$g" -gt "$r" ] && hud_lit "$1"
 }
 
 # A busy machine shows the next screen late, and a click before it lands on

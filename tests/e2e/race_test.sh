@@ -30,36 +30,16 @@ expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
 alive "when the race started"
 skip_intro
-# The race shows within a few seconds; on a busy machine the countdown can
-# take longer, so the screen is looked at until it is the race or time is up.
-# It must not look like the menus, its sky must be the arena's blue-green
-# night (the menus' backdrop is purple, more red than green), and the HUD's
+# Escape cannot pause the countdown: the race is looked at, and paused, as
+# soon as it begins. It must not look like the menus, its sky must be the
+# arena's blue-green night (the menus' backdrop is purple) and the HUD's
 # armour and shield bars must light the bottom left.
-raced=0
-for _ in $(seq 1 20); do
-  sleep 1
-  alive "during the race"
-  snap race
-  diff=$(difference course race)
-  read -r r g b <<< "$(rgb race 0.01 0.01 0.05 0.07)"
-  read -r hr hg hb <<< "$(rgb race 0.12 0.867 0.19 0.1)"
-  if awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' && [ "$g" -gt "$r" ] && [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]; then
-    raced=1
-    break
-  fi
-done
-echo "race against course selection: difference $diff; sky $r $g $b; armour and shield bars $hr $hg $hb"
-[ "$raced" = 1 ] || { echo "no race on screen: it looks like the menus, under their backdrop, or without its HUD"; exit 1; }
+wait_for_race_start race
+diff=$(difference course race)
+echo "race against course selection: difference $diff"
+awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' && shows_race race ||
+  { echo "no race on screen: it looks like the menus, under their backdrop, or without its HUD"; exit 1; }
 
-# Escape cannot pause the countdown: it is pressed as its last lamp, the
-# green one, lights and the race begins.
-for _ in $(seq 1 100); do
-  sleep 0.1
-  alive "during the countdown"
-  snap lamps
-  read -r lr lg lb <<< "$(rgb lamps 0.38 0.14 0.24 0.08)"
-  [ "$lg" -gt $((lr + 30)) ] && break
-done
 press Escape
 alive "on Escape during the race"
 snap pause

@@ -12,11 +12,6 @@ source "$(dirname "$0")/start_game.sh"
 shot_prefix=raceview
 source "$(dirname "$0")/play_menus.sh"
 
-# The share (0 to 1) of a rectangle's pixels for which an ImageMagick fx
-# condition holds.
-share() {
-  convert "$work/$1.png" -crop "$(crop_of "$2" "$3" "$4" "$5")" +repage -fx "$6" -format '%[fx:mean]' info:
-}
 # The floor's grid lines: saturated blue without any red (the floor between
 # them is near black; the trail behind the vehicle is far brighter).
 grid_line='(r<0.08 && b>0.47 && g>0.23 && g<0.9)'
@@ -45,48 +40,36 @@ hold() { xdotool keydown --window "$wid" "$1" 2>/dev/null || xdotool keydown "$1
 let_go() { xdotool keyup --window "$wid" "$1" 2>/dev/null || xdotool keyup "$1"; sleep 0.1; }
 tap() { hold "$1"; let_go "$1"; sleep 0.1; }
 
-# The HUD's armour and shield gauges light the bottom left while the local
-# vehicle is alive and racing.
-racing() {
-  local hr hg hb
-  read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
-  [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]
+# A view grabbed as it is, its picture made afterwards: a busy machine spends
+# far longer on the picture than on the grab, and the race goes on meanwhile.
+grab() { import -window "$wid" "$work/$1.ppm"; }
+develop() {
+  convert "$work/$1.ppm" "$work/$1.png"
+  cp "$work/$1.png" "$shots/${shot_prefix}_$1.png"
 }
 
-# The countdown's last lamp is the green one: the race starts as it lights.
-# Looked for often, so the views are taken in the first seconds of the race,
-# with the open floor still ahead.
-wait_for_race() {
-  local lr lg lb
-  for _ in $(seq 1 150); do
-    sleep 0.1
-    alive "during the countdown"
-    snap start
-    read -r lr lg lb <<< "$(rgb start 0.38 0.14 0.24 0.08)"
-    if racing start && [ "$lg" -gt $((lr + 30)) ]; then return 0; fi
-  done
-  echo "the race never started; the game said:"
-  cat "$work/out.txt"
-  exit 1
-}
-
-# The views, one after the other as fast as the screenshots allow; 0 when
+# The views, one after the other as fast as the screen can be grabbed, the
+# vehicle turning all the while so that it keeps to the open floor; 0 when
 # the vehicle was still racing at the last of them.
 take_views() {
+  local view
+  hold Left
   hold Down
-  snap chase_behind
+  grab chase_behind
   let_go Down
-  snap chase_ahead
+  grab chase_ahead
   tap End
   hold Down
-  snap inside_behind
+  grab inside_behind
   let_go Down
-  snap inside_ahead
+  grab inside_ahead
   tap End
   hold Up
-  snap boosting
+  grab boosting
   let_go Up
-  racing boosting
+  let_go Left
+  for view in chase_behind chase_ahead inside_behind inside_ahead boosting; do develop "$view"; done
+  hud_lit boosting
 }
 
 wait_for_menus
@@ -104,7 +87,9 @@ alive "when the race started"
 viewed=0
 for attempt in 1 2 3; do
   skip_intro
-  wait_for_race
+  # Looked for often, so the views are taken in the first seconds of the
+  # race, with the open floor still ahead.
+  wait_for_race_start start
   if take_views; then viewed=1; break; fi
   echo "attempt $attempt: the vehicle was destroyed during the views"
   for _ in $(seq 1 40); do

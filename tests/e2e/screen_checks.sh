@@ -12,9 +12,7 @@
 # check_mainmenu                 the main menu's six buttons
 #
 # and a race from the course selection:
-# one_rival        the computer-driver slider dragged to one rival
-# start_race       Race clicked, the intro skipped, until the HUD shows
-# hud_on_screen    the race's HUD on a shot
+# start_race       Race clicked, the intro skipped, until the countdown is over
 
 # The brightest line of a strip across an edge: the strip x,y w x h is
 # averaged along its length ("cols": each column averaged over the height;
@@ -90,10 +88,7 @@ check_lit() {
   awk -v s="$s" 'BEGIN { exit !(s > 0.05) }' || { echo "$1: its text or picture is not seen at $2,$3"; return 1; }
 }
 # The preview window shows the menu scene on black: most of its pixels are.
-black_share() {
-  convert "$work/$1.png" -crop "$(crop_of "$2" "$3" "$4" "$5")" +repage \
-    -fx 'max(r,max(g,b)) < 0.04 ? 1 : 0' -format '%[fx:mean]' info:
-}
+black_share() { share "$@" 'max(r,max(g,b)) < 0.04'; }
 check_preview() {
   local s
   s=$(black_share "$@")
@@ -113,35 +108,10 @@ check_mainmenu() {
   done
 }
 
-# The computer-driver slider dragged to its right end: one rival, a short race.
-one_rival() {
-  to 0.25 0.644
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mousemove_relative 100 0
-  sleep 0.2
-  xdotool mousemove_relative 600 0
-  sleep 0.3
-  xdotool mouseup 1
-  sleep 0.3
-}
-# The race's HUD: the armour gauge's red-to-green bar lights the bottom left
-# (where the menus have a dark panel).
-hud_on_screen() {
-  local r g b
-  read -r r g b <<< "$(rgb "$1" 0.12 0.877 0.19 0.03)"
-  [ "$r" -gt 80 ] && [ "$g" -gt 80 ]
-}
-# Race on the course selection; Space skips the intro flight (as skip_intro
-# does) until the race's HUD shows, kept as the shot "racing".
+# Race on the course selection; Space skips the intro flight, and the race
+# is looked at as soon as its countdown is over, kept as the shot "racing".
 start_race() {
   click 0.2952 0.84
-  for _ in $(seq 1 60); do
-    alive "when the race started"
-    snap racing
-    hud_on_screen racing && return 0
-    press space
-  done
-  echo "no race on screen"
-  return 1
+  skip_intro
+  wait_for_race_start racing
 }

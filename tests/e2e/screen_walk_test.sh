@@ -32,10 +32,9 @@ type_name() {
   xdotool type --delay 60 "$name"
   sleep 0.4
 }
-# The race from the course selection, paused as soon as it shows: with one
-# rival it is over once the player's idle vehicle meets a wall. Escape does
-# nothing during the intro flight; it is pressed again only while the race
-# shows without the pause menu.
+# The race from the course selection, paused as soon as its countdown is
+# over (Escape does nothing during the intro flight and the countdown); it
+# is pressed again only while the race shows without the pause menu.
 race_and_pause() {
   start_race || return 1
   for _ in $(seq 1 15); do
@@ -52,13 +51,13 @@ race_and_pause() {
       fi
       sleep 0.2
     done
-    hud_on_screen pausing || { echo "Escape left the race without the pause menu"; return 1; }
+    hud_lit pausing || { echo "Escape left the race without the pause menu"; return 1; }
   done
   echo "Escape never opened the pause menu"
   return 1
 }
-# The race runs on after the pause until the player's vehicle is out; with
-# one rival it ends within seconds and the try-again screen comes up.
+# The race runs on after the pause until the player's vehicle is out, and
+# then the try-again screen comes up.
 until_race_over() {
   for _ in $(seq 1 60); do
     sleep 1
@@ -120,7 +119,7 @@ walk=(
      nobutton 0.404 0.8 0.192 0.08; nopreview 0.38 0.03 0.24 0.11"
   "garage_refused | click 0.5 0.84 | panel 0.18 0.74 0.64 0.2; button 0.1992 0.8 0.192 0.08; nobutton 0.404 0.8 0.192 0.08;
      nopanel 0.5 0.12 0.46 0.58"
-  "pause | one_rival; race_and_pause | panel 0.3 0.35 0.4 0.3; button 0.36 0.464 0.28 0.06; button 0.36 0.554 0.28 0.06;
+  "pause | race_and_pause | panel 0.3 0.35 0.4 0.3; button 0.36 0.464 0.28 0.06; button 0.36 0.554 0.28 0.06;
      nopreview 0.38 0.03 0.24 0.11"
   "try_again | click 0.5 0.494; until_race_over | panel 0.3 0.35 0.4 0.3; button 0.36 0.464 0.28 0.06;
      preview 0.38 0.04 0.24 0.25"
