@@ -13,7 +13,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIND_SANITIZE=address >/dev/null
+# The benchmarks are built (so they keep compiling) but never run here.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIND_SANITIZE=address -DBRIND_BENCH=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 
 status=0

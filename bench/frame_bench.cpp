@@ -47,7 +47,6 @@
 #include "Network/Network.h"
 #include "Platform/clock.h"
 #include "Platform/messagebox.h"
-#include "unit/support/free_port.h"
 
 namespace {
 
@@ -143,9 +142,6 @@ class Session {
   // An Instant Action race as the menus start it, run until the race proper
   // has gone on for `seconds`; false when it never got there.
   bool StartRace(u32 seconds) {
-    const i32 port = fixture::FreePortPair();
-    if (port <= 0) return false;
-    SetLocalGamePort(port);
     OnInstantActionClick(nullptr, MenuEventArg{});
     OnSelectChar(nullptr, MenuEventArg{});
     OnSelectCourseClick(nullptr, MenuEventArg{});

@@ -46,7 +46,6 @@
 #include "Network/Network.h"
 #include "Platform/clock.h"
 #include "Platform/messagebox.h"
-#include "unit/support/free_port.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ void GameStep(benchmark::State &state) {
 
     GameSetup *setup = GetGameSetup();
     *setup = GameSetup{};
-    setup->port = fixture::FreePortPair();
+    setup->port = FindFreeLoopbackPortPair();
     std::strcpy(setup->host, "127.0.0.1");
     if (ready) std::memcpy(setup->levelName, levels.levels[level].name, sizeof(setup->levelName));
     std::strcpy(setup->serverName, "Bench");
