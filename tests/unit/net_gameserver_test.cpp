@@ -98,8 +98,10 @@ class GameServerTest : public fixture::GameFixture {
     ASSERT_EQ(CountClients(), 1);
   }
 
-  void Dispatch(i32 type, std::vector<u8> payload) {
-    NetMessage m{type, static_cast<i32>(payload.size()), payload.empty() ? nullptr : payload.data()};
+  // As if the client in `sender`'s slot had sent it.
+  void Dispatch(i32 type, std::vector<u8> payload, u32 sender = 0) {
+    NetMessage m{type, static_cast<i32>(payload.size()), payload.empty() ? nullptr : payload.data(),
+                 static_cast<u8>(1u << sender)};
     ServerDispatch(m);
     SendServerQueue();
   }
@@ -141,8 +143,10 @@ TEST_F(GameServerTest, JoinReadyAndStatesAreAnsweredAndCheckedAgainstTheSender) 
   Join(0);  // a second join for the same slot adds nobody
   EXPECT_EQ(server.GetPlayerCount(), 3u);
 
-  // Ready: the first sets the server tick from -1 to 0, a later one keeps it.
-  Dispatch(kMsgReady, {5});  // nobody in slot 5
+  // Ready: the first sets the server tick from -1 to 0 and starts the world
+  // that waited for it, a later one keeps the tick.
+  game->SetNetworkHook(ServerMessagesOnly);
+  Dispatch(kMsgReady, {5}, 5);  // nobody in slot 5
   EXPECT_EQ(server.tick, 0xFFFFFFFFu);
   Dispatch(kMsgReady, {0});
   EXPECT_EQ(server.tick, 0u);
