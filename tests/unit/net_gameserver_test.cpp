@@ -237,6 +237,9 @@ TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirst
   for (int k = 0; k < 3; ++k) ASSERT_GE(AddAIPlayer(), 0);
   for (Cvehicle *v : server.players) v->state = Cvehicle::kDead;
   game->SetNetworkHook(ServerTick);
+  // The step's time, as the game's tick takes it before running the hook
+  // (the game object was made while the real clock still ran).
+  UpdateSystemTime();
 
   server.tick = 60;  // a second left: however many are dead, no end
   ServerPlayerEvents();
