@@ -62,6 +62,7 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   port_ = port;
   clientLimit_ = clientLimit < 0 ? 0 : (clientLimit > kMaxSlots ? kMaxSlots : clientLimit);
   stop_.store(false);
+  refusing_.store(false);
 
   // The server still runs over TCP alone when its UDP port is taken.
   OpenUdpReceiveSocket(port, bindIp, &udpReceive_);
@@ -128,7 +129,7 @@ void CnetServer::AcceptLoop() {
       std::lock_guard<std::mutex> guard(slots_[i].lock);
       if (slots_[i].state == SlotState::Free) free = i;
     }
-    if (free < 0) {
+    if (free < 0 || refusing_.load()) {
       Refuse(s);
       continue;
     }

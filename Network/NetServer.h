@@ -52,6 +52,8 @@ class CnetServer {
   // whose send fails (or times out) is shut down and skipped from then on.
   void SendFrame(const u8 *frame, u32 size, bool udp);
   int CountClients() const;
+  // From now on every new connection is refused; those open stay.
+  void RefuseNewcomers() { refusing_.store(true); }
 
  private:
   enum class SlotState { Free, Open, Broken };
@@ -78,6 +80,7 @@ class CnetServer {
   void Refuse(NetSocket socket);
 
   std::atomic<bool> stop_{false};
+  std::atomic<bool> refusing_{false};
   bool started_ = false;
   u32 magic_ = 0;
   i32 port_ = 0;

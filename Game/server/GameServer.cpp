@@ -368,6 +368,10 @@ int ServerBetweenRounds() {
     const LevelInfo &next = levels->levels[(index + 1) % count];
     std::memcpy(GetGameSetup()->levelName, next.name, sizeof(GetGameSetup()->levelName));
   }
+  // The joiners come back to the next round's server as soon as they hear
+  // this; one quicker than the host would otherwise get into this server
+  // just before the host closes it, and be told the connection is lost.
+  RefuseNewClients();
   SendByte(kMsgRoundState, 1);
   betweenRoundsTimer.Start(kNextRoundNeverSeconds, 0);
   betweenRounds = 0;
@@ -428,8 +432,11 @@ void ServerPlayerEvents() {
         ServerSend(death, kMsgDeath, kDeathSize);
         v->ClearState(Cvehicle::kSendState);
         if (v->HasState(Cvehicle::kControlledHere)) v->timer.Start(kRespawnDelaySeconds, 0);
+        // Counted as every client counts it from the 207: a player who runs
+        // into its own trail gets a death, not a kill. The roster hands these
+        // figures to players who join later, so both must agree.
         world.GetSlotScore(i)->deaths += 1;
-        if (killerSlot >= 0) world.GetSlotScore(static_cast<u32>(killerSlot))->kills += 1;
+        if (killerSlot >= 0 && static_cast<u32>(killerSlot) != i) world.GetSlotScore(static_cast<u32>(killerSlot))->kills += 1;
       }
     }
     if (v->TakeState(Cvehicle::kSendState)) {

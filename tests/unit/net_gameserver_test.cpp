@@ -228,6 +228,37 @@ TEST_F(GameServerTest, PingEvery122TicksAndOnRequest) {
   EXPECT_EQ(pr.roundTripMs, 250.0f);
 }
 
+TEST_F(GameServerTest, DeathsAndKillsAreCountedAsEveryClientCountsThem) {
+  Open(kModeDeathMatch, "Affine Space");
+  Cworld &server = GetServerWorld();
+  for (int k = 0; k < 3; ++k) ASSERT_GE(AddAIPlayer(), 0);  // drivers 8, 9 and 10
+  // 8 is killed by 9, 9 by the arena, 10 by its own trail: each a death, and
+  // only 9 a kill (the roster hands these figures to whoever joins later).
+  const struct {
+    u32 victim;
+    u8 killer;
+  } deaths[] = {{8, 9}, {9, Cworld::kArenaKiller}, {10, 10}};
+  for (const auto &d : deaths) {
+    Cvehicle *v = server.GetPlayer(static_cast<u32>(FindPlayerIndex(server, d.victim)));
+    v->killerId = d.killer;
+    v->SetState(Cvehicle::kHit | Cvehicle::kDead);
+  }
+  ServerPlayerEvents();
+  SendServerQueue();
+  for (const auto &d : deaths) {
+    const Frame death = peer.Next(kMsgDeath);
+    ASSERT_EQ(death.payload.size(), kDeathSize);
+    EXPECT_EQ(death.payload[0], d.victim);
+    EXPECT_EQ(death.payload[1], d.killer);
+  }
+  const u32 kills[] = {0, 1, 0};
+  for (u32 i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(server.scores[i].deaths, 1u);
+    EXPECT_EQ(server.scores[i].kills, kills[i]);
+  }
+}
+
 TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirstLevel) {
   Open(kModeDeathMatch, "");
   const LevelInfo &last = levels->levels.back();
@@ -263,6 +294,17 @@ TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirst
   const Frame next = peer.Next(kMsgRoundState);
   ASSERT_EQ(next.payload.size(), 1u);
   EXPECT_EQ(next.payload[0], 1);
+  // The round is wound up: a newcomer (a joiner quicker than the host to
+  // come back) is refused rather than taken in just before the server
+  // closes; the players connected stay.
+  NetSocket late = NetOpenTcp();
+  ASSERT_TRUE(NetConnect(late, NetAddress{kNetLoopback, static_cast<u16>(port)}, kWaitMs));
+  NetSetReceiveTimeout(late, kWaitMs);
+  u8 hello[4] = {};
+  EXPECT_TRUE(NetRecvAll(late, hello, sizeof(hello)));
+  EXPECT_NE(ReadU32LE(hello), GetNetworkMagic());
+  NetClose(late);
+  EXPECT_EQ(CountClients(), 1);
 }
 
 }  // namespace
