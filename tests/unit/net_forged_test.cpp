@@ -20,7 +20,6 @@
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Platform/net.h"
-#include "unit/support/free_port.h"
 #include "unit/support/game_fixture.h"
 
 namespace {
@@ -136,7 +135,7 @@ class ForgedMessages : public fixture::GameFixture {
     ASSERT_TRUE(ready);
     fixture::TestGameMode() = kModeDeathMatch;
     GameSetup *setup = GetGameSetup();
-    port = fixture::FreePortPair();
+    port = FindFreeLoopbackPortPair();
     ASSERT_GT(port, 0);
     setup->port = port;
     std::strcpy(setup->host, "127.0.0.1");
