@@ -232,7 +232,13 @@ void OnPingEcho(const NetMessage &m) {
     Refuse();
     return;
   }
+  // An echo answers a clock this server sent, and not long ago: any other
+  // value would make a round trip of days for everyone's scoreboard.
   const u32 elapsed = GetMilliseconds() - echo.clock;
+  if (elapsed > kMaxRoundTripMs) {
+    Refuse();
+    return;
+  }
   u8 payload[kPingResultSize];
   EncodePingResult(PingResultMessage{echo.playerId, static_cast<f32>(static_cast<u64>(elapsed))}, payload);
   ServerSend(payload, kMsgPingResult, kPingResultSize);

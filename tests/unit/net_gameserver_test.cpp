@@ -226,6 +226,17 @@ TEST_F(GameServerTest, PingEvery122TicksAndOnRequest) {
   ASSERT_EQ(DecodePingResult(result.payload.data(), static_cast<u32>(result.payload.size()), &pr), 1u);
   EXPECT_EQ(pr.playerId, 0u);
   EXPECT_EQ(pr.roundTripMs, 250.0f);
+
+  // An echo of a clock this server never sent (or sent over a minute ago)
+  // gets no answer: it would put a ping of weeks on every scoreboard.
+  const u64 refused = GetServerRefusedCount();
+  for (u32 clock : {5251u, 5250u - 60001u, 0x80000000u}) {
+    EncodePingEcho(PingEchoMessage{clock, 0}, echo.data());
+    Dispatch(kMsgPingEcho, echo);
+  }
+  EXPECT_EQ(GetServerRefusedCount(), refused + 3);
+  NetSetReceiveTimeout(peer.udp, 100);
+  EXPECT_EQ(peer.NextDatagram().type, 0);
 }
 
 TEST_F(GameServerTest, DeathsAndKillsAreCountedAsEveryClientCountsThem) {
