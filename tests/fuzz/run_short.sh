@@ -13,4 +13,4 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # The target works in the run folder: every path it is given is absolute.
 ASAN_OPTIONS="detect_leaks=0" "$PWD/build/fuzz/tests/fuzz_game_messages" -max_total_time="$seconds" \
-  -print_final_stats=1 "$scratch" "$PWD/tests/fuzz/corpus/game_messages" 2>&1 | tail -n 12
+  -print_final_stats=1 -artifact_prefix="$PWD/build/fuzz/" "$scratch" "$PWD/tests/fuzz/corpus/game_messages" 2>&1 | tail -n 12
