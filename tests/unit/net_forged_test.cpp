@@ -185,6 +185,22 @@ class ForgedMessages : public fixture::GameFixture {
     return n;
   }
 
+  // Steps until a flood has drained: nothing waiting and nothing more
+  // dropped or refused for a while (the socket may still hold some of it
+  // when the sender is done).
+  bool Settle() {
+    u32 quiet = 0;
+    u64 seen = 0;
+    for (int k = 0; k < 3000 && quiet < 20; ++k) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const u64 now = GetServerRefusedCount() + ServerIncoming().DroppedCount();
+      quiet = ServerIncoming().IsEmpty() && now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+    return quiet >= 20;
+  }
+
   i32 port = 0;
   HostilePeer peer;
   std::vector<u32> players;
@@ -376,14 +392,9 @@ TEST_F(ForgedMessages, ADatagramFloodIsBoundedDroppedAndCounted) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_GT(GetServerRefusedCount(), refusedBefore);
 
-  // And the game goes on: once the flood has drained away (the socket still
-  // held some of it), the peer's next state reaches the host's screen.
-  u32 quiet = 0;
-  for (int k = 0; k < 600 && quiet < 10; ++k) {
-    Step();
-    quiet = ServerIncoming().IsEmpty() ? quiet + 1 : 0;
-  }
-  ASSERT_EQ(quiet, 10u);
+  // And the game goes on: once the flood has drained away, the peer's next
+  // state reaches the host's screen.
+  ASSERT_TRUE(Settle());
   ASSERT_TRUE(peer.Datagram(kMsgPlayerState, State(1, 55.5f, 5)));
   EXPECT_TRUE(StepUntil(
       [&] {
@@ -409,7 +420,7 @@ TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
   }
   flood.join();
   ASSERT_EQ(sent.load(), 100000u);
-  for (int k = 0; k < 30; ++k) Step();
+  ASSERT_TRUE(Settle());
   EXPECT_LT(slowest, std::chrono::seconds(2));
 
   // A few lines a second were relayed, the rest dropped; the list on the
@@ -420,7 +431,8 @@ TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
   EXPECT_LE(relayed, 4u + 2u * seconds);
   EXPECT_LE(GetMessageList().GetCount(), 40u);
 
-  // Once the allowance has come back, the peer is heard again.
+  // Once the allowance has come back (a line every half second), the peer
+  // is heard again.
   for (int k = 0; k < 60; ++k) Step();
   ASSERT_TRUE(peer.Stream(kMsgChatLine, Chat(1, "after the flood")));
   EXPECT_TRUE(StepUntil([] { return LinesContaining("after the flood") == 1; }, 300));
