@@ -35,7 +35,15 @@ pair_path=""
 pair_cleanup() {
   local name
   for name in "${!game_pid[@]}"; do kill "${game_pid[$name]}" 2>/dev/null || true; done
-  for name in "${!game_pid[@]}"; do wait "${game_pid[$name]}" 2>/dev/null || true; done
+  # A game that does not end when asked (one stuck in a step) is stopped.
+  for name in "${!game_pid[@]}"; do
+    for _ in $(seq 1 50); do
+      kill -0 "${game_pid[$name]}" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "${game_pid[$name]}" 2>/dev/null || true
+    wait "${game_pid[$name]}" 2>/dev/null || true
+  done
   for name in "${!game_xvfb[@]}"; do kill "${game_xvfb[$name]}" 2>/dev/null || true; done
   for name in "${pair_links[@]}"; do ip link del "$name" 2>/dev/null || true; done
   for name in "${pair_namespaces[@]}"; do ip netns del "$name" 2>/dev/null || true; done
@@ -140,32 +148,50 @@ alive() {
   done
 }
 
-# The centre of button $3 of menu $2 in the menu file $1, in window fractions.
-menu_point() {
+# Button $3 of menu $2 in the menu file $1: its rectangle in window
+# fractions (x y w h) and its picture.
+menu_button() {
   python3 - "$rundir/$1" "$2" "$3" <<'EOF'
 import re, sys
 path, menu, button = sys.argv[1:]
 text = open(path).read()
 def field(tag, name):
-    m = re.search(r"name=%s\b[^>]*?X=([\d.]+)\s+Y=([\d.]+)\s+W=([\d.]+)\s+H=([\d.]+)" % re.escape(name), tag)
-    return tuple(map(float, m.groups())) if m else None
+    m = re.search(r"name=%s\b[^>]*?texName=(\S+)[^>]*?X=([\d.]+)\s+Y=([\d.]+)\s+W=([\d.]+)\s+H=([\d.]+)" % re.escape(name), tag)
+    return (m.group(1),) + tuple(map(float, m.groups()[1:])) if m else None
 block = re.search(r"<MENU> name=%s\b.*?</MENU>" % re.escape(menu), text, re.S)
 if not block:
     sys.exit("no menu %s in %s" % (menu, path))
-mx, my, mw, mh = field(block.group(0).split("\n")[0], menu)
+_, mx, my, mw, mh = field(block.group(0).split("\n")[0], menu)
 b = field(block.group(0), button)
 if not b:
     sys.exit("no button %s in menu %s" % (button, menu))
-bx, by, bw, bh = b
-print("%.4f %.4f" % (mx + (bx + bw / 2) * mw, my + (by + bh / 2) * mh))
+texture, bx, by, bw, bh = b
+print("%.4f %.4f %.4f %.4f %s" % (mx + bx * mw, my + by * mh, bw * mw, bh * mh, texture))
 EOF
 }
 
+# A click on button $2 of menu $1; a plain button is first waited for until
+# its face is lit (a busy machine brings a screen up late).
 menu_click() {
-  local file=menu.txt
+  local file=menu.txt x y w h texture
   case "$1" in Change*) file=menu2.txt ;; esac
-  # shellcheck disable=SC2046
-  click $(menu_point "$file" "$1" "$2")
+  read -r x y w h texture <<< "$(menu_button "$file" "$1" "$2")"
+  if [ "$texture" = "Button.png" ]; then
+    local r b lit=0
+    for _ in $(seq 1 20); do
+      snap "$1"
+      read -r r b <<< "$(red_blue "$1" "$x" "$y" "$w" "$h")"
+      # Lit blue, or orange under the pointer.
+      if { [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ]; } || { [ "$r" -gt $((b + 30)) ] && [ "$r" -gt 100 ]; }; then
+        lit=1
+        break
+      fi
+      alive "while waiting for $1 $2"
+      sleep 0.5
+    done
+    [ "$lit" -eq 1 ] || { echo "no face of $1 $2 at $x,$y (red $r blue $b)"; exit 1; }
+  fi
+  click "$(awk -v a="$x" -v w="$w" 'BEGIN { print a + w / 2 }')" "$(awk -v a="$y" -v h="$h" 'BEGIN { print a + h / 2 }')"
   alive "after $1 $2"
 }
 
