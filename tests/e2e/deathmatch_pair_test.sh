@@ -25,7 +25,8 @@ wait_for_menus
 
 port=$(pair_free_port)
 use host
-host_deathmatch "$port"
+# A 45 s match: time to join, talk and crash, then the round ends.
+host_deathmatch "$port" 1
 started=$SECONDS
 use joiner
 join_deathmatch "$(pair_host_address 0)" "$port"
@@ -68,7 +69,7 @@ done
 # until the time is up; the round ends once the computer drivers are down
 # to one. Then both scoreboards must tell the same story.
 same=0
-for _ in $(seq 1 150); do
+for _ in $(seq 1 300); do
   for name in host joiner; do
     use "$name"
     key_hold=0.1 key_settle=0.02 press Up
