@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: all of them under AddressSanitizer and
 # UndefinedBehaviorSanitizer (display and end-to-end tests in a virtual X
-# server), then the network transport's tests again under ThreadSanitizer.
+# server), the network transport's tests again under ThreadSanitizer, and a
+# short run of the game-message fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-packages.sh
@@ -29,4 +30,10 @@ fi
 echo "== all tests under AddressSanitizer"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+# The game's messages, fuzzed through the server's and the client's dispatch
+# for a short while (libFuzzer needs clang; the longer runs are by hand).
+if command -v clang++ > /dev/null; then
+  echo "== game messages fuzzed for 30 s"
+  tests/fuzz/run_short.sh 30 || status=1
+fi
 exit $status

@@ -12,19 +12,44 @@ void NetFree(u8 *data) { std::free(data); }
 
 CmessageQueue::~CmessageQueue() { Clear(); }
 
-void CmessageQueue::Push(i32 type, i32 length, u8 *data) {
+int CmessageQueue::SenderKey(u8 senders) {
+  if (senders == 0) return kSenderKeys - 1;
+  int slot = 0;
+  while (!(senders & (1u << slot))) ++slot;
+  return slot;
+}
+
+void CmessageQueue::Push(i32 type, i32 length, u8 *data, u8 senders) {
   std::lock_guard<std::mutex> guard(lock_);
-  messages_.push_back(NetMessage{type, length, data});
+  messages_.push_back(NetMessage{type, length, data, senders});
+  ++waiting_[SenderKey(senders)];
+}
+
+bool CmessageQueue::Offer(i32 type, i32 length, u8 *data, u8 senders) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    u32 &waiting = waiting_[SenderKey(senders)];
+    if (limit_ == 0 || waiting < limit_) {
+      messages_.push_back(NetMessage{type, length, data, senders});
+      ++waiting;
+      return true;
+    }
+    ++dropped_;
+  }
+  // Freed outside the lock, like every payload.
+  NetFree(data);
+  return false;
 }
 
 bool CmessageQueue::Pop(NetMessage *out) {
   std::lock_guard<std::mutex> guard(lock_);
   if (messages_.empty()) {
-    *out = NetMessage{0, 0, nullptr};
+    *out = NetMessage{0, 0, nullptr, 0};
     return false;
   }
   *out = messages_.front();
   messages_.pop_front();
+  --waiting_[SenderKey(out->senders)];
   return true;
 }
 
@@ -40,30 +65,56 @@ void CmessageQueue::Clear() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     dropped.swap(messages_);
+    for (u32 &waiting : waiting_) waiting = 0;
   }
   // Freed outside the lock, like every payload.
   for (NetMessage &m : dropped) NetFree(m.data);
 }
 
+void CmessageQueue::SetLimit(u32 perSender) {
+  std::lock_guard<std::mutex> guard(lock_);
+  limit_ = perSender;
+}
+
+void CmessageQueue::CountDrop() {
+  std::lock_guard<std::mutex> guard(lock_);
+  ++dropped_;
+}
+
+u64 CmessageQueue::DroppedCount() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return dropped_;
+}
+
+namespace {
+
+CmessageQueue *MakeQueue(u32 perSender) {
+  CmessageQueue *queue = new CmessageQueue;
+  queue->SetLimit(perSender);
+  return queue;
+}
+
+}  // namespace
+
 // The queues live until the process ends: a receive thread still running
 // while static objects are destroyed at exit must not push into a dead queue.
 CmessageQueue &ClientIncoming() {
-  static CmessageQueue *queue = new CmessageQueue;
+  static CmessageQueue *queue = MakeQueue(kClientIncomingLimit);
   return *queue;
 }
 
 CmessageQueue &ClientOutgoing() {
-  static CmessageQueue *queue = new CmessageQueue;
+  static CmessageQueue *queue = MakeQueue(0);
   return *queue;
 }
 
 CmessageQueue &ServerIncoming() {
-  static CmessageQueue *queue = new CmessageQueue;
+  static CmessageQueue *queue = MakeQueue(kServerIncomingPerClient);
   return *queue;
 }
 
 CmessageQueue &ServerOutgoing() {
-  static CmessageQueue *queue = new CmessageQueue;
+  static CmessageQueue *queue = MakeQueue(0);
   return *queue;
 }
 

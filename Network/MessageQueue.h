@@ -9,6 +9,12 @@
 // Ownership: a payload is allocated with NetAlloc; pushing hands it to the
 // queue, popping hands it to the popper, who frees it with NetFree after use.
 //
+// What peers send is offered, not pushed: the incoming queues hold at most a
+// fixed number of messages per sender, so a peer that floods one of them
+// loses its own excess (freed and counted) and can neither grow memory
+// without limit nor crowd out the other players. Connection events are made
+// on this machine and always go in.
+//
 // Locks: each queue has its own, held only for one append or removal. No
 // thread ever holds two queue locks. The flushes take their flush lock first
 // and then the queue lock, never the other way round.
@@ -22,6 +28,14 @@ struct NetMessage {
   i32 type;
   i32 length;
   u8 *data;  // `length` bytes, or null when the length is 0
+  // Server side: the client slots the message may have come from, bit i for
+  // slot i. It never travels; the transport fills it from the connection the
+  // message arrived on. A stream frame or a connection event names exactly
+  // its slot. A datagram names every connected slot at its source address:
+  // one, unless several clients share an address, which the address alone
+  // cannot tell apart. 0 for anything else (every message a client receives
+  // comes from its one server).
+  u8 senders = 0;
 };
 
 // A plain allocation for a payload; the line and file name the caller.
@@ -36,8 +50,12 @@ class CmessageQueue {
   CmessageQueue(const CmessageQueue &) = delete;
   CmessageQueue &operator=(const CmessageQueue &) = delete;
 
-  // Takes ownership of `data`.
-  void Push(i32 type, i32 length, u8 *data);
+  // Takes ownership of `data`; never refused.
+  void Push(i32 type, i32 length, u8 *data, u8 senders = 0);
+  // Takes ownership of `data` and queues it unless the message's sender (its
+  // lowest slot, or "no slot" for 0) already has the limit's worth of
+  // messages waiting; a refused message is freed and counted.
+  bool Offer(i32 type, i32 length, u8 *data, u8 senders);
   // Moves the oldest message into `out` and returns true; an empty queue
   // gives an all-zero record and false.
   bool Pop(NetMessage *out);
@@ -46,10 +64,23 @@ class CmessageQueue {
   // Drops every queued message and frees its payload.
   void Clear();
 
+  // Messages one sender may have waiting before Offer refuses it; 0 is no limit.
+  void SetLimit(u32 perSender);
+  // One more message the transport refused before it reached the queue.
+  void CountDrop();
+  // Everything refused so far: by Offer, and counted by the transport.
+  u64 DroppedCount() const;
+
  private:
+  static constexpr int kSenderKeys = 9;  // eight slots and "no slot"
+  static int SenderKey(u8 senders);
+
   // Plain mutex: no operation calls out while holding it.
   mutable std::mutex lock_;
   std::deque<NetMessage> messages_;
+  u32 waiting_[kSenderKeys] = {};
+  u32 limit_ = 0;
+  u64 dropped_ = 0;
 };
 
 // Pushed by the client's receive threads, popped by the client game.
@@ -60,6 +91,12 @@ CmessageQueue &ClientOutgoing();
 CmessageQueue &ServerIncoming();
 // Pushed by SendToClients, drained by SendServerQueue.
 CmessageQueue &ServerOutgoing();
+
+// How many messages a client may have waiting in ServerIncoming, and the
+// server in ClientIncoming. Far above a game's traffic between two steps,
+// even through a level load: only a flood reaches them.
+constexpr u32 kServerIncomingPerClient = 256;
+constexpr u32 kClientIncomingLimit = 2048;
 
 void PushClientMessage(i32 type, i32 length, u8 *data);
 void PopClientMessage(NetMessage *out);

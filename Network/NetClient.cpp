@@ -15,6 +15,16 @@ void SetError(char *errorText, const char *text) {
   if (errorText) std::snprintf(errorText, kNetErrorTextSize, "%s", text);
 }
 
+// The address this machine reached the server over: the server sends its
+// datagrams there, and no other interface needs to hear them (a game on
+// this machine keeps its UDP port off the network; a second game on the
+// same machine can take the same port on another of its addresses).
+u32 UdpBindAddress(NetSocket tcp, u32 serverIp) {
+  NetAddress local;
+  if (NetLocalAddress(tcp, &local) && local.ip != kNetAnyAddress) return local.ip;
+  return NetIsLoopback(serverIp) ? kNetLoopback : kNetAnyAddress;
+}
+
 void PushConnectionLost() {
   u8 *payload = NetAlloc(4, __LINE__, __FILE__);
   if (!payload) return;
@@ -48,12 +58,12 @@ bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
     return false;
   }
   NetSetSendTimeout(udpSend_, kNetSendTimeoutMs);
-  // A game on this machine keeps its UDP port off the network too. When
-  // another program holds the port (a second copy of the game on this
+  // On the address this machine reached the server over. When another
+  // program holds the port there (a second copy of the game on this
   // computer), the game goes on over the stream: the datagram types are sent
   // over it, which also tells the server to answer the same way.
   udpReceive_ = NetOpenUdp();
-  const NetAddress udpAt{NetIsLoopback(ip) ? kNetLoopback : kNetAnyAddress, static_cast<u16>(port + 1)};
+  const NetAddress udpAt{UdpBindAddress(tcp, ip), static_cast<u16>(port + 1)};
   if (udpReceive_ != kNoSocket && !NetBind(udpReceive_, udpAt)) {
     NetClose(udpReceive_);
     udpReceive_ = kNoSocket;
@@ -102,8 +112,9 @@ void CnetClient::ReceiveLoop() {
     firstFrame = false;
     if (IsLocalEventType(m.type) || (m.type == kMsgSlotAssigned && !handshake)) {
       NetFree(m.data);
+      ClientIncoming().CountDrop();
     } else {
-      ClientIncoming().Push(m.type, m.length, m.data);
+      ClientIncoming().Offer(m.type, m.length, m.data, 0);
     }
   });
 
@@ -122,13 +133,20 @@ void CnetClient::UdpLoop() {
     // A stray empty datagram or a passing error is no reason to end the
     // game; a lost server shows up on the TCP connection.
     if (n <= 0) continue;
-    NetMessage m;
-    if (ReadDatagram(buffer, static_cast<u32>(n), &m) != DatagramStatus::Accepted) continue;
-    if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
-      NetFree(m.data);
+    // Only the server speaks to this port, from its own address and port,
+    // and only in the types that travel by datagram.
+    NetMessage m{0, 0, nullptr};
+    if (from.ip != serverUdp_.ip || from.port != serverUdp_.port ||
+        ReadDatagram(buffer, static_cast<u32>(n), &m) != DatagramStatus::Accepted) {
+      ClientIncoming().CountDrop();
       continue;
     }
-    ClientIncoming().Push(m.type, m.length, m.data);
+    if (!IsUdpType(m.type)) {
+      NetFree(m.data);
+      ClientIncoming().CountDrop();
+      continue;
+    }
+    ClientIncoming().Offer(m.type, m.length, m.data, 0);
   }
 }
 

@@ -2,8 +2,12 @@
 // to ShutdownClient.
 //
 // The client holds a TCP connection to the server's port P, receives UDP on
-// P + 1 and sends its UDP to the server's port P. Two threads, one per
-// socket it reads, fill ClientIncoming; sending runs on the game thread.
+// P + 1 (on the address it reached the server over) and sends its UDP to
+// the server's port P. Two threads, one per socket it reads, fill
+// ClientIncoming; sending runs on the game thread. Datagrams are taken only
+// from the server's address and port and only in the types that travel by
+// datagram; the rest, and what the server sends beyond the queue's limit,
+// are dropped and counted in ClientIncoming's drop count.
 //
 // Each connection has its own stop token and is stopped and joined before
 // the next one is made. The TCP descriptor is owned by the receive thread,

@@ -15,12 +15,13 @@ void SetError(char *errorText, const char *text) {
   if (errorText) std::snprintf(errorText, kNetErrorTextSize, "%s", text);
 }
 
-// A connection event: the slot index as its u32 payload.
+// A connection event: the slot index as its u32 payload. Always queued: a
+// lost 3001 would leave the slot's player in the game for good.
 void PushSlotEvent(i32 type, u32 slot) {
   u8 *payload = NetAlloc(4, __LINE__, __FILE__);
   if (!payload) return;
   WriteU32LE(payload, slot);
-  ServerIncoming().Push(type, 4, payload);
+  ServerIncoming().Push(type, 4, payload, static_cast<u8>(1u << slot));
 }
 
 }  // namespace
@@ -61,6 +62,7 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   port_ = port;
   clientLimit_ = clientLimit < 0 ? 0 : (clientLimit > kMaxSlots ? kMaxSlots : clientLimit);
   stop_.store(false);
+  refusing_.store(false);
 
   // The server still runs over TCP alone when its UDP port is taken.
   OpenUdpReceiveSocket(port, bindIp, &udpReceive_);
@@ -127,7 +129,7 @@ void CnetServer::AcceptLoop() {
       std::lock_guard<std::mutex> guard(slots_[i].lock);
       if (slots_[i].state == SlotState::Free) free = i;
     }
-    if (free < 0) {
+    if (free < 0 || refusing_.load()) {
       Refuse(s);
       continue;
     }
@@ -177,13 +179,15 @@ void CnetServer::Refuse(NetSocket s) {
 
 void CnetServer::ReceiveLoop(int index, NetSocket s) {
   Slot &owner = slots_[index];
-  ReceiveFrames(s, stop_, [&owner](NetMessage &m) {
+  const u8 sender = static_cast<u8>(1u << index);
+  ReceiveFrames(s, stop_, [&owner, sender](NetMessage &m) {
     // Connection events and the handshake frame only ever come from this machine.
     if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
       NetFree(m.data);
+      ServerIncoming().CountDrop();
     } else {
       if (IsUdpType(m.type)) owner.streamOnly.store(true);
-      ServerIncoming().Push(m.type, m.length, m.data);
+      ServerIncoming().Offer(m.type, m.length, m.data, sender);
     }
   });
 
@@ -204,25 +208,19 @@ void CnetServer::UdpLoop() {
     if (stop_.load()) break;
     if (n <= 0) continue;  // errors and empty datagrams are skipped
 
-    NetMessage m;
-    if (ReadDatagram(buffer, static_cast<u32>(n), &m) != DatagramStatus::Accepted) continue;
-    if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
-      NetFree(m.data);
+    NetMessage m{0, 0, nullptr};
+    if (ReadDatagram(buffer, static_cast<u32>(n), &m) != DatagramStatus::Accepted) {
+      ServerIncoming().CountDrop();
       continue;
     }
-    // Only the machines of connected clients may speak on this port. The
-    // check and the push share the slot's lock, so a datagram accepted for
-    // a client cannot land after that client's 3001.
-    bool delivered = false;
-    for (Slot &slot : slots_) {
-      std::lock_guard<std::mutex> guard(slot.lock);
-      if (slot.state == SlotState::Open && slot.ip == from.ip) {
-        ServerIncoming().Push(m.type, m.length, m.data);
-        delivered = true;
-        break;
-      }
+    // Only the types that travel by datagram may come this way; the rest
+    // belong to a connection, which is what names their sender.
+    if (!IsUdpType(m.type)) {
+      NetFree(m.data);
+      ServerIncoming().CountDrop();
+      continue;
     }
-    if (!delivered) NetFree(m.data);
+    OfferDatagram(m, from.ip);
   }
 }
 
@@ -241,6 +239,26 @@ void CnetServer::OutgoingFrames::Add(const u8 *frame, u32 size, bool udp) {
   } else {
     stream.insert(stream.end(), frame, frame + size);
   }
+}
+
+void CnetServer::OfferDatagram(const NetMessage &m, u32 ip) {
+  // Only the machines of connected clients may speak on this port, and a
+  // datagram speaks for the slots at its address. The slots' locks are held
+  // until it is queued, so it cannot land after one of those slots' 3001.
+  std::unique_lock<std::mutex> held[kMaxSlots];
+  u8 senders = 0;
+  for (int i = 0; i < kMaxSlots; ++i) {
+    std::unique_lock<std::mutex> guard(slots_[i].lock);
+    if (slots_[i].state != SlotState::Open || slots_[i].ip != ip) continue;
+    senders = static_cast<u8>(senders | (1u << i));
+    held[i] = std::move(guard);
+  }
+  if (senders == 0) {
+    NetFree(m.data);
+    ServerIncoming().CountDrop();
+    return;
+  }
+  ServerIncoming().Offer(m.type, m.length, m.data, senders);
 }
 
 void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
@@ -266,8 +284,11 @@ void CnetServer::SendFrames(const OutgoingFrames &frames) {
       ok = frames.stream.empty() || NetSendAll(slot.socket, frames.stream.data(),
                                                static_cast<u32>(frames.stream.size()), kNetSendTimeoutMs);
       if (ok && count > 0) {
+        // From the server's own port when it has it: clients take datagrams
+        // from their server's address and port only.
+        const NetSocket from = udpReceive_ != kNoSocket ? udpReceive_ : udpSend_;
         NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
-        ok = NetSendToMany(udpSend_, starts.data(), frames.sizes.data(), count, to) == static_cast<i32>(count);
+        ok = NetSendToMany(from, starts.data(), frames.sizes.data(), count, to) == static_cast<i32>(count);
       }
     }
     if (!ok) {

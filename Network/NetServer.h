@@ -3,7 +3,13 @@
 // Up to 8 clients connect over TCP; each gets a slot, whose index is its
 // player id. Threads: one accepting connections, one per connected slot
 // reading its TCP stream, one reading the server's UDP port. They only fill
-// ServerIncoming. Sending runs on the game thread (SendFrame).
+// ServerIncoming, and every message they queue names the slots it may have
+// come from (NetMessage::senders): a frame its connection's slot, a datagram
+// the connected slots at its source address. Datagrams from any other
+// address, datagrams of a type that travels by stream, and what a peer
+// sends beyond its share of the queue are dropped and counted in
+// ServerIncoming's drop count. Sending runs on the game thread (SendFrame);
+// datagrams leave from the server's own UDP port.
 //
 // Each run has its own stop token and is stopped and joined before the next
 // run is made, so no thread of one game can touch the next.
@@ -18,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "Network/MessageQueue.h"
 #include "Platform/net.h"
 #include "Platform/types.h"
 
@@ -61,6 +68,8 @@ class CnetServer {
   // stream-only slot gets them all, in order, over its stream.
   void SendFrames(const OutgoingFrames &frames);
   int CountClients() const;
+  // From now on every new connection is refused; those open stay.
+  void RefuseNewcomers() { refusing_.store(true); }
 
  private:
   enum class SlotState { Free, Open, Broken };
@@ -82,9 +91,12 @@ class CnetServer {
   void AcceptLoop();
   void ReceiveLoop(int slot, NetSocket socket);
   void UdpLoop();
+  // Queues a datagram from `ip` for the connected slots there, or drops it.
+  void OfferDatagram(const NetMessage &message, u32 ip);
   void Refuse(NetSocket socket);
 
   std::atomic<bool> stop_{false};
+  std::atomic<bool> refusing_{false};
   bool started_ = false;
   u32 magic_ = 0;
   i32 port_ = 0;

@@ -155,6 +155,11 @@ void ShutdownClient() {
 
 bool IsServerRunning() { return !g_serverStopped.load(); }
 
+void RefuseNewClients() {
+  std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
+  if (g_server) g_server->RefuseNewcomers();
+}
+
 int CountClients() {
   std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
   return g_server ? g_server->CountClients() : 0;

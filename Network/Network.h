@@ -82,6 +82,10 @@ void ShutdownClient();
 // False only after ShutdownServer until the next InitializeServer; true
 // before any server was ever started.
 bool IsServerRunning();
+// Until the server stops, every new connection is refused as by a full
+// server: a round that has been wound up takes nobody in, who would only
+// lose the connection when the host restarts its server for the next round.
+void RefuseNewClients();
 // Connected clients of the running server.
 int CountClients();
 

@@ -1,6 +1,7 @@
 #include "Engine/ui/2dLayers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "Engine/ui/2dGraphic.h"
@@ -121,6 +122,19 @@ void C2dLayers::Sort(int layer) {
   if (!IsLayer(layer)) return;
   std::stable_sort(lists[layer].begin(), lists[layer].end(),
                    [](const C2dObject *a, const C2dObject *b) { return a->GetDepth() < b->GetDepth(); });
+}
+
+int C2dLayers::PlaceByDepth(C2dObject *element, int layer) {
+  if (!IsLayer(layer) || !element) return 0;
+  std::vector<C2dObject *> &list = lists[layer];
+  // A new element is at the end: look there first.
+  auto at = std::find(list.rbegin(), list.rend(), element);
+  if (at == list.rend()) return 0;
+  const auto from = std::prev(at.base());
+  const f32 depth = element->GetDepth();
+  const auto to = std::find_if(list.begin(), from, [depth](const C2dObject *e) { return e->GetDepth() > depth; });
+  std::rotate(to, from, std::next(from));
+  return 1;
 }
 
 int C2dLayers::Draw(int layer) {

@@ -76,6 +76,12 @@ class C2dLayers {
 
   // Stable sort by ascending depth: elements of equal depth keep their order.
   void Sort(int layer);
+  // Moves one element of the layer to just before the first element deeper
+  // than it, so it is drawn over every deeper element whatever their order,
+  // without sorting the rest: for a layer that gains elements often. In a
+  // sorted layer it lands where a sort would put it. Returns 0 when the layer
+  // does not hold the element.
+  int PlaceByDepth(C2dObject *element, int layer);
   // Renders the layer from its last element to its first; returns the sum of
   // the triangle counts the elements report (a failed element reports -1).
   int Draw(int layer);

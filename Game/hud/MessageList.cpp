@@ -20,6 +20,10 @@ constexpr f32 kFirstTop = 0.17f;
 constexpr f32 kFirstBottom = 0.2f;
 constexpr f32 kLeft = 0.75f;
 constexpr f32 kRight = 1.0f;
+constexpr f32 kScreenBottom = 1.0f;
+// More than a screenful: lines that reach the bottom push the list up, so
+// fewer than this are ever in it. Kept as a hard bound all the same.
+constexpr u32 kMaxLines = 40;
 // Narrow characters: a chat line of two full names and text still fits.
 constexpr f32 kWidthToHeight = 0.05f;
 constexpr u8 kDarkGrey = 25;
@@ -48,6 +52,16 @@ void CmessageList::AddLine(const char *text, u8 r, u8 g, u8 b) {
   if (!graphics || !text) return;
   if (offset < 0.0f) offset = 0.0f;
   offset += kLineSpacing;
+  // A burst of news pushes the whole list up rather than running off the
+  // bottom of the screen, where it would take minutes to scroll into view:
+  // the newest line is always in sight, the oldest go off the top.
+  const f32 overflow = offset + kFirstBottom - kScreenBottom;
+  if (overflow > 0.0f) {
+    for (C2dText *line : lines) line->Move(0.0f, -overflow);
+    offset -= overflow;
+    RemoveLinesAboveTop();
+  }
+  while (lines.size() >= kMaxLines) RemoveLine(0);
   const ScreenRect rect{offset + kFirstTop, offset + kFirstBottom, kRight, kLeft};
   // Created empty, then set as it stands: a "%" in a name is shown, not read.
   C2dText *line = graphics->Create2dText(kLayer, rect, kWidthToHeight, "", C2dText::kDrawNow);
@@ -56,25 +70,31 @@ void CmessageList::AddLine(const char *text, u8 r, u8 g, u8 b) {
   line->SetColor(Lighten(r), Lighten(g), Lighten(b));
   line->SetVisible(1);
   lines.push_back(line);
-  // Over the HUD's pictures and the scoreboard's panel, whatever came first.
-  graphics->SortLayer(kLayer);
+  // Over the HUD's pictures and the scoreboard's panel, whatever came first;
+  // one line placed, not the whole layer sorted.
+  graphics->Get2dLayers().PlaceByDepth(line, kLayer);
 }
 
 void CmessageList::Scroll() {
-  Cgraphics *graphics = Graphics();
-  for (size_t i = 0; i < lines.size();) {
-    C2dText *line = lines[i];
-    line->Move(0.0f, -kRisePerStep);
-    f32 x = 0, y = 0;
-    line->GetPosition(x, y);
-    if (y < kTopLimit) {
-      if (graphics) graphics->Remove2dText(line, kLayer);
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
+  for (C2dText *line : lines) line->Move(0.0f, -kRisePerStep);
   offset -= kRisePerStep;
+  RemoveLinesAboveTop();
+}
+
+void CmessageList::RemoveLinesAboveTop() {
+  // The oldest lines are the highest: they go first, in order.
+  while (!lines.empty()) {
+    f32 x = 0, y = 0;
+    lines.front()->GetPosition(x, y);
+    if (y >= kTopLimit) break;
+    RemoveLine(0);
+  }
+}
+
+void CmessageList::RemoveLine(u32 i) {
+  if (i >= lines.size()) return;
+  if (Cgraphics *graphics = Graphics()) graphics->Remove2dText(lines[i], kLayer);
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void CmessageList::Clear() {

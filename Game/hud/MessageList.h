@@ -7,6 +7,11 @@
 // Lines are texts of 2D layer 1 in a lightened copy of the colour they were
 // given. The list lives from round to round; the end of a round clears it.
 //
+// A burst of lines that would run past the bottom of the screen pushes the
+// whole list up instead, so the list never holds more than a screenful, and
+// adding a line places that one text in the layer (no sort of the layer):
+// a flood of news costs each line the same small amount.
+//
 // Text that comes from players (names, chat) is always shown as it stands,
 // never read as a format, and cut to the field it came in.
 #pragma once
@@ -32,6 +37,9 @@ class CmessageList {
   f32 GetOffset() const { return offset; }
 
  private:
+  void RemoveLinesAboveTop();
+  void RemoveLine(u32 i);
+
   std::vector<C2dText *> lines;
   f32 offset = 0;
 };

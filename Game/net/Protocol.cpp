@@ -187,7 +187,10 @@ u32 DecodePingResult(const u8 *data, u32 size, PingResultMessage *out) {
   if (!SizeIs(data, size, kPingResultSize)) return Refuse(out);
   out->playerId = GetU32(data);
   out->roundTripMs = GetF32(data + 4);
-  if (!std::isfinite(out->roundTripMs) || out->roundTripMs < 0.0f || out->playerId > 255) return Refuse(out);
+  if (!std::isfinite(out->roundTripMs) || out->roundTripMs < 0.0f ||
+      out->roundTripMs > static_cast<f32>(kMaxRoundTripMs) || out->playerId > 255) {
+    return Refuse(out);
+  }
   return 1;
 }
 

@@ -49,6 +49,10 @@ constexpr u32 kPingResultSize = 8;
 constexpr u32 kPingEchoSize = 8;
 constexpr u32 kAssignSlotSize = 4;
 
+// The longest round trip a ping result (4003) reports, in milliseconds: the
+// server answers only echoes of clocks it sent within it.
+constexpr u32 kMaxRoundTripMs = 60000;
+
 // The highest id a state message (111) may carry.
 constexpr u8 kMaxStatePlayerId = 16;
 constexpr u32 kMaxHumanPlayers = 8;
@@ -126,6 +130,7 @@ u32 DecodeHit(const u8 *data, u32 size, HitMessage *out);
 u32 DecodeDeath(const u8 *data, u32 size, DeathMessage *out);
 // A chat line (212): terminated inside 24 bytes and not empty.
 u32 DecodeChat(const u8 *data, u32 size, ChatMessage *out);
+// A ping result (4003): a finite round trip of 0 to kMaxRoundTripMs.
 u32 DecodePingResult(const u8 *data, u32 size, PingResultMessage *out);
 // An echo (4004): the sender must be a human player (below 8).
 u32 DecodePingEcho(const u8 *data, u32 size, PingEchoMessage *out);

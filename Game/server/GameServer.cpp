@@ -28,6 +28,13 @@ constexpr f64 kRespawnDelaySeconds = 5.0;
 constexpr f64 kBetweenRoundsSeconds = 3.0;
 constexpr f64 kNextRoundNeverSeconds = 60000.0;
 constexpr u32 kCircuitKillPoints = 500;
+// What one client may have handled in a single server step; the rest of a
+// flood is dropped, so no peer can stretch the step for everyone. A client
+// sends a state or two a step, a few more after a stall of its network.
+constexpr u32 kMessagesPerClientStep = 32;
+// Chat relayed for one player: a burst of a few lines, then two a second.
+constexpr u32 kChatBurst = 4;
+constexpr u32 kChatIntervalMs = 500;
 
 i32 localGamePort = 0;
 ServerScope deathMatchScope = ServerScope::AllInterfaces;
@@ -37,6 +44,49 @@ std::recursive_mutex serverLock;
 Ctimer betweenRoundsTimer;
 u32 betweenRounds = 0;
 i32 pingCounter = 0;
+u64 refusedMessages = 0;
+
+// What each client slot has spent: messages this step, whether its ping
+// request was answered this step, and its chat allowance.
+struct SlotAllowance {
+  u32 handledThisStep = 0;
+  u32 pingAnswered = 0;
+  u32 chatLines = kChatBurst;
+  u32 chatRefilledAt = 0;
+};
+SlotAllowance allowances[kMaxHumanPlayers];
+
+void ResetAllowance(u32 slot) {
+  allowances[slot] = SlotAllowance{};
+  allowances[slot].chatRefilledAt = GetMilliseconds();
+}
+
+// Whether `id` is one of the client slots the message may have come from:
+// a client speaks only for itself.
+bool SentBy(const NetMessage &m, u32 id) { return id < kMaxHumanPlayers && ((m.senders >> id) & 1u) != 0; }
+
+// The slot whose share of the step a message spends: its lowest sender.
+i32 BudgetSlot(const NetMessage &m) {
+  for (u32 i = 0; i < kMaxHumanPlayers; ++i)
+    if ((m.senders >> i) & 1u) return static_cast<i32>(i);
+  return -1;
+}
+
+// Takes one chat line from the player's allowance; false when it is spent.
+bool TakeChatLine(u32 slot) {
+  SlotAllowance &a = allowances[slot];
+  const u32 now = GetMilliseconds();
+  const u32 earned = (now - a.chatRefilledAt) / kChatIntervalMs;
+  if (earned > 0) {
+    a.chatLines = a.chatLines + earned > kChatBurst ? kChatBurst : a.chatLines + earned;
+    a.chatRefilledAt = a.chatLines == kChatBurst ? now : a.chatRefilledAt + earned * kChatIntervalMs;
+  }
+  if (a.chatLines == 0) return false;
+  --a.chatLines;
+  return true;
+}
+
+void Refuse() { ++refusedMessages; }
 
 Cworld &World() { return GetServerWorld(); }
 
@@ -86,9 +136,13 @@ void CreateServerModel(Cvehicle &v) {
 
 void OnJoinMessage(const NetMessage &m) {
   PlayerEntry entry;
-  if (!DecodeJoin(m.data, static_cast<u32>(m.length), &entry)) return;
-  // A slot joins once; a second join for it would put two vehicles under one id.
-  if (FindVehicle(entry.playerId)) return;
+  // A client joins as its own slot, and once: a join for anyone else would
+  // leave a player no connection owns, a second one two vehicles under one id.
+  if (!DecodeJoin(m.data, static_cast<u32>(m.length), &entry) || !SentBy(m, entry.playerId) ||
+      FindVehicle(entry.playerId)) {
+    Refuse();
+    return;
+  }
   const GameSetup *setup = GetGameSetup();
   // The player limit belongs to hosted games; a local race is always full
   // of computer drivers and must keep them.
@@ -109,43 +163,82 @@ void OnJoinMessage(const NetMessage &m) {
 
 void OnReady(const NetMessage &m) {
   u8 id;
-  if (!DecodeByte(m.data, static_cast<u32>(m.length), &id) || !FindRemotePlayer(id)) return;
+  if (!DecodeByte(m.data, static_cast<u32>(m.length), &id) || !SentBy(m, id) || !FindRemotePlayer(id)) {
+    Refuse();
+    return;
+  }
   if (World().tick == kNoServerTick) World().tick = 0;
   u8 payload[kEnterRoundSize];
   EncodeEnterRound(EnterRoundMessage{id, World().tick}, payload);
   ServerSend(payload, kMsgEnterRound, kEnterRoundSize);
   ServerSendStates();
-  SetHook(ServerTick);
+  // "Ready" starts a world that waits for its first driver, and nothing
+  // else: between rounds the hook is the one that sets up the next round.
+  if (GetGame() && GetGame()->GetNetworkHook() == ServerMessagesOnly) SetHook(ServerTick);
 }
 
 void OnRespawn(const NetMessage &m) {
   u8 id;
-  if (!DecodeByte(m.data, static_cast<u32>(m.length), &id)) return;
-  Cvehicle *v = FindRemotePlayer(id);
+  Cvehicle *v = nullptr;
+  if (DecodeByte(m.data, static_cast<u32>(m.length), &id) && SentBy(m, id)) v = FindRemotePlayer(id);
   // Only a player waiting to be placed may ask; a living one would jump.
-  if (!v || !v->HasState(Cvehicle::kDead)) return;
+  if (!v || !v->HasState(Cvehicle::kDead)) {
+    Refuse();
+    return;
+  }
   PlaceAtSpawn(World(), id);
   ServerSendStates();
 }
 
 void OnChat(const NetMessage &m) {
   ChatMessage chat;
-  if (!DecodeChat(m.data, static_cast<u32>(m.length), &chat) || !FindRemotePlayer(chat.senderId)) return;
+  if (!DecodeChat(m.data, static_cast<u32>(m.length), &chat) || !SentBy(m, chat.senderId) ||
+      !FindRemotePlayer(chat.senderId) || !TakeChatLine(chat.senderId)) {
+    Refuse();
+    return;
+  }
   ServerSend(m.data, kMsgChatLine, kChatSize);
 }
 
-void OnConnectionLost(const NetMessage &m) {
+// A slot's connection opened (3000) or closed (3001): whatever the slot
+// held starts afresh. On a close its player leaves the game.
+void OnConnectionEvent(const NetMessage &m) {
   u32 slot;
-  if (!DecodeU32Payload(m.data, static_cast<u32>(m.length), &slot) || slot >= kMaxHumanPlayers) return;
+  if (!DecodeU32Payload(m.data, static_cast<u32>(m.length), &slot) || !SentBy(m, slot)) {
+    Refuse();
+    return;
+  }
+  ResetAllowance(slot);
+  if (m.type != kMsgDisconnected) return;
   SendByte(kMsgLeave, static_cast<u8>(slot));
   RemovePlayer(World(), slot);
   UpdateServer(CountClients());
 }
 
+void OnPingRequest(const NetMessage &m) {
+  // One answer a step per client: each one goes to every client.
+  const i32 slot = BudgetSlot(m);
+  if (slot < 0 || allowances[slot].pingAnswered) {
+    Refuse();
+    return;
+  }
+  allowances[slot].pingAnswered = 1;
+  SendClock();
+}
+
 void OnPingEcho(const NetMessage &m) {
   PingEchoMessage echo;
-  if (!DecodePingEcho(m.data, static_cast<u32>(m.length), &echo)) return;
+  if (!DecodePingEcho(m.data, static_cast<u32>(m.length), &echo) || !SentBy(m, echo.playerId)) {
+    Refuse();
+    return;
+  }
+  // An echo answers a clock this server sent, and not long ago: any other
+  // value would make a round trip of days for everyone's scoreboard.
   const u32 elapsed = GetMilliseconds() - echo.clock;
+  if (elapsed > kMaxRoundTripMs) {
+    Refuse();
+    return;
+  }
   u8 payload[kPingResultSize];
   EncodePingResult(PingResultMessage{echo.playerId, static_cast<f32>(static_cast<u64>(elapsed))}, payload);
   ServerSend(payload, kMsgPingResult, kPingResultSize);
@@ -156,6 +249,7 @@ void OnPingEcho(const NetMessage &m) {
 i32 GetLocalGamePort() { return localGamePort; }
 void SetDeathMatchScope(ServerScope scope) { deathMatchScope = scope; }
 u32 IsServerBetweenRounds() { return betweenRounds; }
+u64 GetServerRefusedCount() { return refusedMessages; }
 
 int StartServer() {
   const u32 deadline = GetMilliseconds() + kStartAttemptMs;
@@ -164,6 +258,7 @@ int StartServer() {
   SetNetworkWindow(nullptr);
   betweenRounds = 0;
   pingCounter = 0;
+  for (u32 slot = 0; slot < kMaxHumanPlayers; ++slot) ResetAllowance(slot);
 
   const i32 mode = CurrentGameMode();
   if (!IsLocalGameMode(mode) && !IsDeathMatchMode(mode)) return 1;
@@ -203,19 +298,29 @@ void ServerSend(const void *data, i32 type, u32 size) {
 void ServerProcessMessages() {
   std::lock_guard<std::recursive_mutex> hold(serverLock);
   if (!IsServerRunning()) return;
+  for (SlotAllowance &a : allowances) a.handledThisStep = a.pingAnswered = 0;
   NetMessage m;
   while (ServerIncoming().Pop(&m)) {
-    ServerDispatch(m);
+    const i32 slot = BudgetSlot(m);
+    // Connection events are this machine's own and always count.
+    if (slot >= 0 && !IsLocalEventType(m.type) && ++allowances[slot].handledThisStep > kMessagesPerClientStep) {
+      Refuse();
+    } else {
+      ServerDispatch(m);
+    }
     NetFree(m.data);
   }
   SendServerQueue();
 }
 
 void ServerDispatch(const NetMessage &m) {
-  if (m.length < 0) return;
+  if (m.length < 0) {
+    Refuse();
+    return;
+  }
   switch (m.type) {
     case kMsgPlayerState:
-      ServerRelayPlayerState(m.data, static_cast<u32>(m.length));
+      ServerRelayPlayerState(m);
       break;
     case kMsgJoin:
       OnJoinMessage(m);
@@ -229,16 +334,19 @@ void ServerDispatch(const NetMessage &m) {
     case kMsgChatLine:
       OnChat(m);
       break;
+    case kMsgConnected:
     case kMsgDisconnected:
-      OnConnectionLost(m);
+      OnConnectionEvent(m);
       break;
     case kMsgPingRequest:
-      SendClock();
+      OnPingRequest(m);
       break;
     case kMsgPingEcho:
       OnPingEcho(m);
       break;
     default:
+      // Nothing else is a client's to send.
+      Refuse();
       break;
   }
 }
@@ -269,6 +377,10 @@ int ServerBetweenRounds() {
     const LevelInfo &next = levels->levels[(index + 1) % count];
     std::memcpy(GetGameSetup()->levelName, next.name, sizeof(GetGameSetup()->levelName));
   }
+  // The joiners come back to the next round's server as soon as they hear
+  // this; one quicker than the host would otherwise get into this server
+  // just before the host closes it, and be told the connection is lost.
+  RefuseNewClients();
   SendByte(kMsgRoundState, 1);
   SendServerQueue();
   betweenRoundsTimer.Start(kNextRoundNeverSeconds, 0);
@@ -330,8 +442,11 @@ void ServerPlayerEvents() {
         ServerSend(death, kMsgDeath, kDeathSize);
         v->ClearState(Cvehicle::kSendState);
         if (v->HasState(Cvehicle::kControlledHere)) v->timer.Start(kRespawnDelaySeconds, 0);
+        // Counted as every client counts it from the 207: a player who runs
+        // into its own trail gets a death, not a kill. The roster hands these
+        // figures to players who join later, so both must agree.
         world.GetSlotScore(i)->deaths += 1;
-        if (killerSlot >= 0) world.GetSlotScore(static_cast<u32>(killerSlot))->kills += 1;
+        if (killerSlot >= 0 && static_cast<u32>(killerSlot) != i) world.GetSlotScore(static_cast<u32>(killerSlot))->kills += 1;
       }
     }
     if (v->TakeState(Cvehicle::kSendState)) {
@@ -379,15 +494,20 @@ void ServerJoin(const PlayerEntry &entry) {
   ServerSendRoster();
 }
 
-void ServerRelayPlayerState(const u8 *data, u32 size) {
+void ServerRelayPlayerState(const NetMessage &m) {
   PlayerState state;
-  if (!DecodeStateMessage(data, size, &state)) return;
-  Cvehicle *v = FindVehicle(state.playerId);
-  // A client speaks only for a vehicle another machine drives: never for a
-  // computer driver the server moves itself.
-  if (v && !v->HasState(Cvehicle::kNetworkDriven)) return;
-  ServerSend(data, kMsgPlayerState, kPlayerStateSlot);
-  if (!v) return;
+  // A client speaks only for its own vehicle, which another machine drives:
+  // never for another player, a computer driver the server moves itself,
+  // or a player that is not in the game.
+  Cvehicle *v = nullptr;
+  if (DecodeStateMessage(m.data, static_cast<u32>(m.length), &state) && SentBy(m, state.playerId)) {
+    v = FindRemotePlayer(state.playerId);
+  }
+  if (!v) {
+    Refuse();
+    return;
+  }
+  ServerSend(m.data, kMsgPlayerState, kPlayerStateSlot);
   v->SetState(Cvehicle::kFreshNetworkState);
   ApplyPlayerUpdate(World(), *v, state);
 }

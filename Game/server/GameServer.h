@@ -11,8 +11,13 @@
 // ServerBetweenRounds once a round is over, until the host starts the next.
 //
 // Nothing a peer sends is trusted: every payload goes through its decoder,
-// ids are checked against the players that may send them, and a bad message
-// is dropped without a message box (a box would stall the host for everyone).
+// every id a message names is checked against the connection it came from
+// (NetMessage::senders: a client speaks only for its own slot), and a bad
+// message is dropped and counted, without a message box (a box would stall
+// the host for everyone). A client's share of each step is bounded, so is
+// the chat it can have relayed (a few lines a second) and the ping answers
+// it can ask for; the rest of a flood is dropped. When a connection closes,
+// its player and everything its slot held go with it.
 #pragma once
 #include "Network/NetServer.h"
 #include "Network/MessageQueue.h"
@@ -55,8 +60,12 @@ void ServerSendRoster();
 void ServerSendStates();
 // Adds a joining player to the server world and sends the new roster.
 void ServerJoin(const struct PlayerEntry &entry);
-// Relays a client's state to everyone and applies it to the server world.
-void ServerRelayPlayerState(const u8 *data, u32 size);
+// Relays a client's state of its own vehicle to everyone and applies it to
+// the server world.
+void ServerRelayPlayerState(const NetMessage &message);
 
 // Non-zero between the end of a round and the set-up of the next.
 u32 IsServerBetweenRounds();
+// Messages from clients dropped so far: bad payloads, ids a sender may not
+// speak for, types no client sends, and floods beyond a client's share.
+u64 GetServerRefusedCount();

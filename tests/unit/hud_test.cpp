@@ -3,6 +3,7 @@
 // the message list and its feed lines, the chat line and the race camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -488,6 +489,53 @@ TEST_F(HudTest, MessageLinesStackScrollUpAndExpireOffTheTop) {
   EXPECT_EQ(list.GetCount(), 0u);
   AddMessageLine("again", 0, 0, 0);
   EXPECT_NEAR(Top(list.GetLine(0)), 0.2f, 1e-6f);
+}
+
+TEST_F(HudTest, AFloodOfLinesKeepsAScreenfulWithTheNewestInViewAndSortsNothing) {
+  // The HUD's pictures, deliberately out of depth order: a line must go over
+  // the deeper ones, and placing it must leave their order alone.
+  C2dLayers &layers = graphics.Get2dLayers();
+  C2dGraphic *panel = graphics.Create2dGraphic(1, 0.5f, 0.5f, 0.5f, 0.0f);
+  C2dGraphic *back = graphics.Create2dGraphic(1, 0.5f, 0.5f, 0.5f, 0.0f);
+  C2dGraphic *bar = graphics.Create2dGraphic(1, 0.5f, 0.5f, 0.5f, 0.0f);
+  panel->SetDepth(0.5f);
+  back->SetDepth(3.0f);
+  bar->SetDepth(1.0f);
+  const auto indexOf = [&](const C2dObject *o) {
+    for (u32 i = 0; i < layers.Count(1); ++i)
+      if (layers.At(1, i) == o) return static_cast<i32>(i);
+    return -1;
+  };
+
+  CmessageList &list = GetMessageList();
+  char text[32];
+  u32 most = 0;
+  for (u32 k = 0; k < 100000; ++k) {
+    std::snprintf(text, sizeof text, "line %u", k);
+    AddMessageLine(text, 200, 200, 200);
+    most = std::max(most, list.GetCount());
+    if (k % 7 == 0) UpdateHud();
+  }
+  // Never more than a screenful, the newest line whole on screen at the
+  // bottom of the list, every other line above it in order.
+  EXPECT_LE(most, 40u);
+  EXPECT_EQ(layers.Count(1), 3u + list.GetCount());
+  const C2dText *newest = list.GetLine(list.GetCount() - 1);
+  EXPECT_STREQ(newest->GetText(), "line 99999");
+  EXPECT_LE(newest->GetRect().bottom, 1.0f + 1e-5f);
+  for (u32 i = 1; i < list.GetCount(); ++i) EXPECT_LT(Top(list.GetLine(i - 1)), Top(list.GetLine(i)));
+  EXPECT_GE(Top(list.GetLine(0)), -0.01f);
+
+  // Each line is drawn over every deeper picture (the layer draws from its
+  // end), and the pictures keep the order they were made in.
+  for (u32 i = 0; i < list.GetCount(); ++i) EXPECT_LT(indexOf(list.GetLine(i)), indexOf(panel));
+  EXPECT_LT(indexOf(panel), indexOf(back));
+  EXPECT_LT(indexOf(back), indexOf(bar));
+
+  // The list still scrolls away as before once the flood stops.
+  for (int i = 0; i < 1300; ++i) UpdateHud();
+  EXPECT_EQ(list.GetCount(), 0u);
+  EXPECT_EQ(layers.Count(1), 3u);
 }
 
 TEST_F(HudTest, FeedLinesNameKillerAndVictimAsTheyStand) {

@@ -98,8 +98,10 @@ class GameServerTest : public fixture::GameFixture {
     ASSERT_EQ(CountClients(), 1);
   }
 
-  void Dispatch(i32 type, std::vector<u8> payload) {
-    NetMessage m{type, static_cast<i32>(payload.size()), payload.empty() ? nullptr : payload.data()};
+  // As if the client in `sender`'s slot had sent it.
+  void Dispatch(i32 type, std::vector<u8> payload, u32 sender = 0) {
+    NetMessage m{type, static_cast<i32>(payload.size()), payload.empty() ? nullptr : payload.data(),
+                 static_cast<u8>(1u << sender)};
     ServerDispatch(m);
     SendServerQueue();
   }
@@ -141,8 +143,10 @@ TEST_F(GameServerTest, JoinReadyAndStatesAreAnsweredAndCheckedAgainstTheSender) 
   Join(0);  // a second join for the same slot adds nobody
   EXPECT_EQ(server.GetPlayerCount(), 3u);
 
-  // Ready: the first sets the server tick from -1 to 0, a later one keeps it.
-  Dispatch(kMsgReady, {5});  // nobody in slot 5
+  // Ready: the first sets the server tick from -1 to 0 and starts the world
+  // that waited for it, a later one keeps the tick.
+  game->SetNetworkHook(ServerMessagesOnly);
+  Dispatch(kMsgReady, {5}, 5);  // nobody in slot 5
   EXPECT_EQ(server.tick, 0xFFFFFFFFu);
   Dispatch(kMsgReady, {0});
   EXPECT_EQ(server.tick, 0u);
@@ -222,6 +226,48 @@ TEST_F(GameServerTest, PingEvery122TicksAndOnRequest) {
   ASSERT_EQ(DecodePingResult(result.payload.data(), static_cast<u32>(result.payload.size()), &pr), 1u);
   EXPECT_EQ(pr.playerId, 0u);
   EXPECT_EQ(pr.roundTripMs, 250.0f);
+
+  // An echo of a clock this server never sent (or sent over a minute ago)
+  // gets no answer: it would put a ping of weeks on every scoreboard.
+  const u64 refused = GetServerRefusedCount();
+  for (u32 clock : {5251u, 5250u - 60001u, 0x80000000u}) {
+    EncodePingEcho(PingEchoMessage{clock, 0}, echo.data());
+    Dispatch(kMsgPingEcho, echo);
+  }
+  EXPECT_EQ(GetServerRefusedCount(), refused + 3);
+  NetSetReceiveTimeout(peer.udp, 100);
+  EXPECT_EQ(peer.NextDatagram().type, 0);
+}
+
+TEST_F(GameServerTest, DeathsAndKillsAreCountedAsEveryClientCountsThem) {
+  Open(kModeDeathMatch, "Affine Space");
+  Cworld &server = GetServerWorld();
+  for (int k = 0; k < 3; ++k) ASSERT_GE(AddAIPlayer(), 0);  // drivers 8, 9 and 10
+  // 8 is killed by 9, 9 by the arena, 10 by its own trail: each a death, and
+  // only 9 a kill (the roster hands these figures to whoever joins later).
+  const struct {
+    u32 victim;
+    u8 killer;
+  } deaths[] = {{8, 9}, {9, Cworld::kArenaKiller}, {10, 10}};
+  for (const auto &d : deaths) {
+    Cvehicle *v = server.GetPlayer(static_cast<u32>(FindPlayerIndex(server, d.victim)));
+    v->killerId = d.killer;
+    v->SetState(Cvehicle::kHit | Cvehicle::kDead);
+  }
+  ServerPlayerEvents();
+  SendServerQueue();
+  for (const auto &d : deaths) {
+    const Frame death = peer.Next(kMsgDeath);
+    ASSERT_EQ(death.payload.size(), kDeathSize);
+    EXPECT_EQ(death.payload[0], d.victim);
+    EXPECT_EQ(death.payload[1], d.killer);
+  }
+  const u32 kills[] = {0, 1, 0};
+  for (u32 i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(server.scores[i].deaths, 1u);
+    EXPECT_EQ(server.scores[i].kills, kills[i]);
+  }
 }
 
 TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirstLevel) {
@@ -233,6 +279,9 @@ TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirst
   for (int k = 0; k < 3; ++k) ASSERT_GE(AddAIPlayer(), 0);
   for (Cvehicle *v : server.players) v->state = Cvehicle::kDead;
   game->SetNetworkHook(ServerTick);
+  // The step's time, as the game's tick takes it before running the hook
+  // (the game object was made while the real clock still ran).
+  UpdateSystemTime();
 
   server.tick = 60;  // a second left: however many are dead, no end
   ServerPlayerEvents();
@@ -256,6 +305,17 @@ TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirst
   const Frame next = peer.Next(kMsgRoundState);
   ASSERT_EQ(next.payload.size(), 1u);
   EXPECT_EQ(next.payload[0], 1);
+  // The round is wound up: a newcomer (a joiner quicker than the host to
+  // come back) is refused rather than taken in just before the server
+  // closes; the players connected stay.
+  NetSocket late = NetOpenTcp();
+  ASSERT_TRUE(NetConnect(late, NetAddress{kNetLoopback, static_cast<u16>(port)}, kWaitMs));
+  NetSetReceiveTimeout(late, kWaitMs);
+  u8 hello[4] = {};
+  EXPECT_TRUE(NetRecvAll(late, hello, sizeof(hello)));
+  EXPECT_NE(ReadU32LE(hello), GetNetworkMagic());
+  NetClose(late);
+  EXPECT_EQ(CountClients(), 1);
 }
 
 }  // namespace

@@ -80,6 +80,39 @@ TEST(MessageQueue, ManyPushersOnePopperLoseNothingAndKeepEachSendersOrder) {
   EXPECT_TRUE(q.IsEmpty());
 }
 
+TEST(MessageQueue, EachSenderGetsItsShareAndNoMoreWhileEventsAlwaysGoIn) {
+  CmessageQueue q;
+  q.SetLimit(3);
+  const u8 slot2 = 1u << 2, slot5 = 1u << 5, shared = slot2 | slot5;
+  // Slot 2 floods: its fourth is refused (and freed: LeakSanitizer checks),
+  // while slot 5 and the server's own messages (no slot) still get theirs.
+  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(111, 8, Payload(2, i), slot2));
+  EXPECT_FALSE(q.Offer(111, 8, Payload(2, 3), slot2));
+  // A datagram from an address two slots share counts against the lowest.
+  EXPECT_FALSE(q.Offer(111, 8, Payload(2, 4), shared));
+  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(212, 8, Payload(5, i), slot5));
+  EXPECT_TRUE(q.Offer(202, 8, Payload(9, 0), 0));
+  EXPECT_EQ(q.DroppedCount(), 2u);
+  // A connection event is never refused, however full its slot is.
+  q.Push(3001, 4, Payload(2, 9), slot2);
+  q.CountDrop();
+  EXPECT_EQ(q.DroppedCount(), 3u);
+  EXPECT_EQ(q.Count(), 8);
+
+  // Popping gives the slot its share back (the event took a place in it
+  // too); the sender travels with each message.
+  NetMessage m;
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_FALSE(q.Offer(111, 8, Payload(2, 5), slot2));
+    ASSERT_TRUE(q.Pop(&m));
+    EXPECT_EQ(m.senders, slot2);
+    NetFree(m.data);
+  }
+  EXPECT_TRUE(q.Offer(111, 8, Payload(2, 5), slot2));
+  q.Clear();
+  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(111, 8, Payload(2, i), slot2)) << "the share comes back on Clear";
+}
+
 TEST(Sending, WithoutAConnectionMessagesAreDroppedAndFreed) {
   ShutdownClient();
   // Not connected: the flush discards the message (LeakSanitizer checks the payload).

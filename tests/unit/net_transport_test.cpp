@@ -115,6 +115,11 @@ class WirePeer {
   }
   bool SendRaw(const Bytes &b) { return NetSendAll(tcp_, b.data(), static_cast<u32>(b.size()), kWaitMs); }
   bool Send(i32 type, const Bytes &payload) { return SendRaw(Frame(type, payload)); }
+  // Datagrams from now on leave from 127.0.0.1:`port`.
+  bool BindUdp(i32 port) {
+    if (udp_ == kNoSocket) udp_ = NetOpenUdp();
+    return NetBind(udp_, NetAddress{kNetLoopback, static_cast<u16>(port)});
+  }
   bool SendDatagram(i32 port, const Bytes &b) {
     if (udp_ == kNoSocket) udp_ = NetOpenUdp();
     return NetSendTo(udp_, b.data(), static_cast<u32>(b.size()), NetAddress{kNetLoopback, static_cast<u16>(port)}) ==
@@ -430,9 +435,15 @@ TEST_F(Transport, PeersCannotForgeConnectionEventsOrTheSlotFrame) {
   });
   EXPECT_EQ(heard, (std::vector<Got>{{1004, U32(3)}, {212, Pattern(25, 3)}}));
 
-  WirePeer udp;
-  for (i32 type : {3001, 1004, 4002}) EXPECT_TRUE(udp.SendDatagram(fake.port + 1, Frame(type, U32(9))));
+  // Datagrams count only from the server's own address and port, and only
+  // in the types that travel by datagram; the rest are counted as dropped.
+  WirePeer stranger, serverPort;
+  ASSERT_TRUE(serverPort.BindUdp(fake.port));
+  const u64 dropped = ClientIncoming().DroppedCount();
+  EXPECT_TRUE(stranger.SendDatagram(fake.port + 1, Frame(4002, U32(7))));
+  for (i32 type : {3001, 1004, 212, 4002}) EXPECT_TRUE(serverPort.SendDatagram(fake.port + 1, Frame(type, U32(9))));
   EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{4002, U32(9)}}));
+  EXPECT_EQ(ClientIncoming().DroppedCount(), dropped + 4);
 
   // A real loss is still reported.
   fake.Hangup();

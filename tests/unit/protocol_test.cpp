@@ -220,6 +220,14 @@ TEST(Protocol, SmallRecordsAreExactAndRefuseWrongSizesAndRanges) {
   EXPECT_EQ(pr.roundTripMs, 42.5f);
   PutF32(result, 4, std::numeric_limits<f32>::infinity());
   EXPECT_EQ(DecodePingResult(result.data(), 8, &pr), 0u);
+  // A round trip longer than a minute is nobody's ping; one past the range
+  // of the whole milliseconds a scoreboard keeps would not even convert.
+  for (f32 bad : {60000.5f, 6.4e19f, -1.0f}) {
+    PutF32(result, 4, bad);
+    EXPECT_EQ(DecodePingResult(result.data(), 8, &pr), 0u) << bad;
+  }
+  PutF32(result, 4, 60000.0f);
+  EXPECT_EQ(DecodePingResult(result.data(), 8, &pr), 1u);
 
   PlayerEntry join = Entry("Zed", 7);
   u8 j[kPlayerEntrySize];

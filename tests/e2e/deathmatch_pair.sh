@@ -1,0 +1,251 @@
+# Sourced by the scripts that play a networked DeathMatch between real game
+# processes on this machine (arguments of the script: the game binary and the
+# run folder). Each game gets an X display of its own; a joiner also gets a
+# network namespace of its own, linked to this one by a veth pair, so that it
+# can take the client's datagram port (the server's port + 1) as a second
+# machine would. Without the rights for that (not root, no `ip netns`), the
+# joiner runs in this namespace and plays over the stream connection alone;
+# $pair_path says which ("datagrams" or "stream only").
+#
+# start_host NAME / start_joiner NAME   a game with its window and display
+# use NAME       the game that to/click/press/snap/... of play_menus.sh act on
+# menu_click MENU BUTTON   a click on a button, found by name in the menu files
+# host_deathmatch PORT [QUARTERS]   through the menus: DeathMatch, a character,
+#                          Host, the port, a match of one minute (less
+#                          QUARTERS quarter minutes), Start
+# join_deathmatch ADDRESS PORT [NEXT]   through the menus: DeathMatch, the
+#                          character NEXT (1) places on, Join, By address,
+#                          address, port, Connect
+# pair_rss NAME  the game's resident memory in kB
+# On exit every game, display, namespace and scratch folder goes.
+
+binary=$(readlink -f "$1")
+rundir=$(readlink -f "$2")
+work=$(mktemp -d)
+shots="$rundir/../e2e_shots"
+mkdir -p "$shots"
+
+declare -A game_pid game_display game_xvfb game_wid game_out
+pair_namespaces=()
+pair_links=()
+# A subnet per run, so two runs side by side never share one.
+pair_net="10.$((16 + $$ % 200)).$(( ($$ / 200) % 250 ))"
+pair_path=""
+
+pair_cleanup() {
+  local name
+  for name in "${!game_pid[@]}"; do kill "${game_pid[$name]}" 2>/dev/null || true; done
+  # A game that does not end when asked (one stuck in a step) is stopped.
+  for name in "${!game_pid[@]}"; do
+    for _ in $(seq 1 50); do
+      kill -0 "${game_pid[$name]}" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "${game_pid[$name]}" 2>/dev/null || true
+    wait "${game_pid[$name]}" 2>/dev/null || true
+  done
+  for name in "${!game_xvfb[@]}"; do kill "${game_xvfb[$name]}" 2>/dev/null || true; done
+  for name in "${pair_links[@]}"; do ip link del "$name" 2>/dev/null || true; done
+  for name in "${pair_namespaces[@]}"; do ip netns del "$name" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap pair_cleanup EXIT
+# A script stopped from outside (a test's time limit) still cleans up.
+trap 'exit 143' TERM INT
+
+# Whether a joiner can have a namespace of its own here.
+pair_can_isolate() {
+  [ "$(id -u)" -eq 0 ] && command -v ip > /dev/null && ip netns add "brind_probe_$$" 2> /dev/null &&
+    ip netns del "brind_probe_$$"
+}
+
+# A namespace for the joiner numbered $1 (its name in $pair_ns), linked to
+# this one: this side is $pair_net.(4n+1), the joiner's side $pair_net.(4n+2).
+# Not run in a subshell: the lists of what to remove at the end are kept here.
+pair_namespace() {
+  local n=$1 here="bh$$_$1" there="bj$$_$1"
+  pair_ns="brind_$$_$1"
+  ip netns add "$pair_ns"
+  pair_namespaces+=("$pair_ns")
+  ip link add "$here" type veth peer name "$there"
+  pair_links+=("$here")
+  ip link set "$there" netns "$pair_ns"
+  ip addr add "$pair_net.$((4 * n + 1))/30" dev "$here"
+  ip link set "$here" up
+  ip netns exec "$pair_ns" ip addr add "$pair_net.$((4 * n + 2))/30" dev "$there"
+  ip netns exec "$pair_ns" ip link set "$there" up
+  ip netns exec "$pair_ns" ip link set lo up
+}
+
+# An X display of its own for game $1 (its number in game_display).
+pair_display() {
+  local name=$1 fd_file="$work/display_$1"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$fd_file" 2> /dev/null &
+  game_xvfb[$name]=$!
+  for _ in $(seq 1 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.1
+  done
+  game_display[$name]=":$(head -n 1 "$fd_file")"
+}
+
+# Starts game $1 on its display, in namespace $2 when given.
+pair_start() {
+  local name=$1 ns=${2:-}
+  pair_display "$name"
+  game_out[$name]="$work/$name.out"
+  local run=()
+  [ -n "$ns" ] && run=(ip netns exec "$ns")
+  # Memory errors only: LeakSanitizer's exit-time scan of the whole game
+  # (GL driver threads and all) sometimes crashes its own tracer.
+  (cd "$rundir" && DISPLAY="${game_display[$name]}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null \
+    exec "${run[@]}" "$binary" > "${game_out[$name]}" 2>&1) &
+  game_pid[$name]=$!
+  local wid=""
+  for _ in $(seq 1 150); do
+    wid=$(DISPLAY="${game_display[$name]}" xdotool search --all --name '^Brindlemoor$' 2> /dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "${game_pid[$name]}" 2> /dev/null || { echo "$name ended before its window opened:"; cat "${game_out[$name]}"; exit 1; }
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "no window for $name"; exit 1; }
+  game_wid[$name]=$wid
+}
+
+start_host() { pair_start "$1"; }
+
+start_joiner() {
+  local name=$1 ns=""
+  if pair_can_isolate; then
+    pair_namespace "${#pair_namespaces[@]}"
+    ns=$pair_ns
+    pair_path="datagrams"
+  else
+    pair_path="stream only"
+  fi
+  pair_start "$name" "$ns"
+}
+
+# The address this namespace has on joiner $1's link.
+pair_host_address() {
+  if [ "$pair_path" = "datagrams" ]; then echo "$pair_net.$((4 * $1 + 1))"; else echo "127.0.0.1"; fi
+}
+
+use() {
+  current=$1
+  export DISPLAY="${game_display[$1]}"
+  wid=${game_wid[$1]}
+  pid=${game_pid[$1]}
+  shot_prefix="deathmatch_pair_$1"
+  read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
+}
+
+alive() {
+  local name
+  for name in "${!game_pid[@]}"; do
+    kill -0 "${game_pid[$name]}" 2> /dev/null || { echo "$name ended $1:"; tail -n 40 "${game_out[$name]}"; exit 1; }
+  done
+}
+
+# Button $3 of menu $2 in the menu file $1: its rectangle in window
+# fractions (x y w h) and its picture.
+menu_button() {
+  python3 - "$rundir/$1" "$2" "$3" <<'EOF'
+import re, sys
+path, menu, button = sys.argv[1:]
+text = open(path).read()
+def field(tag, name):
+    m = re.search(r"name=%s\b[^>]*?texName=(\S+)[^>]*?X=([\d.]+)\s+Y=([\d.]+)\s+W=([\d.]+)\s+H=([\d.]+)" % re.escape(name), tag)
+    return (m.group(1),) + tuple(map(float, m.groups()[1:])) if m else None
+block = re.search(r"<MENU> name=%s\b.*?</MENU>" % re.escape(menu), text, re.S)
+if not block:
+    sys.exit("no menu %s in %s" % (menu, path))
+_, mx, my, mw, mh = field(block.group(0).split("\n")[0], menu)
+b = field(block.group(0), button)
+if not b:
+    sys.exit("no button %s in menu %s" % (button, menu))
+texture, bx, by, bw, bh = b
+print("%.4f %.4f %.4f %.4f %s" % (mx + bx * mw, my + by * mh, bw * mw, bh * mh, texture))
+EOF
+}
+
+# A click on button $2 of menu $1; a plain button is first waited for until
+# its face is lit (a busy machine brings a screen up late).
+menu_click() {
+  local file=menu.txt x y w h texture
+  case "$1" in Change*) file=menu2.txt ;; esac
+  read -r x y w h texture <<< "$(menu_button "$file" "$1" "$2")"
+  if [ "$texture" = "Button.png" ]; then
+    local r b lit=0
+    for _ in $(seq 1 20); do
+      snap "$1"
+      read -r r b <<< "$(red_blue "$1" "$x" "$y" "$w" "$h")"
+      # Lit blue, or orange under the pointer.
+      if { [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ]; } || { [ "$r" -gt $((b + 30)) ] && [ "$r" -gt 100 ]; }; then
+        lit=1
+        break
+      fi
+      alive "while waiting for $1 $2"
+      sleep 0.5
+    done
+    [ "$lit" -eq 1 ] || { echo "no face of $1 $2 at $x,$y (red $r blue $b)"; exit 1; }
+  fi
+  click "$(awk -v a="$x" -v w="$w" 'BEGIN { print a + w / 2 }')" "$(awk -v a="$y" -v h="$h" 'BEGIN { print a + h / 2 }')"
+  alive "after $1 $2"
+}
+
+# Types $2 into dialog $1 over what it held, and enters it.
+dialog_enter() {
+  # shellcheck disable=SC2046
+  xdotool key --window "$wid" --delay 40 $(printf 'BackSpace %.0s' $(seq 1 32))
+  xdotool type --window "$wid" --delay 60 "$2"
+  sleep 0.3
+  menu_click "$1" Enter
+}
+
+host_deathmatch() {
+  menu_click MainMenu DeathMatch
+  menu_click Character SelectChar
+  menu_click DeathMatchHostJoin HostOpt
+  menu_click DeathMatchHostOpt ChangePortNumber
+  dialog_enter ChangePort "$1"
+  # Five minutes to begin with: four off, then the quarters.
+  for _ in 1 2 3 4; do menu_click DeathMatchHostOpt LowerTimeMin; done
+  for _ in $(seq 1 "${2:-0}"); do menu_click DeathMatchHostOpt LowerTime; done
+  snap options
+  menu_click DeathMatchHostOpt StartHostGame
+}
+
+join_deathmatch() {
+  menu_click MainMenu DeathMatch
+  # Another character than the host's, in another colour.
+  for _ in $(seq 1 "${3:-1}"); do menu_click Character NextChar; done
+  menu_click Character SelectChar
+  menu_click DeathMatchHostJoin JoinOpt
+  menu_click DeathMatchJoinOpt TCPOpt
+  menu_click DeathMatchTCPOpt ChangeIPAddress
+  dialog_enter ChangeIP "$1"
+  menu_click DeathMatchTCPOpt ChangeCPortNumber
+  dialog_enter ChangeCPort "$2"
+  snap join
+  menu_click DeathMatchTCPOpt ConnectIP
+}
+
+pair_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/${game_pid[$1]}/status"; }
+
+# A free TCP port P with P and P + 1 free for datagrams too.
+pair_free_port() {
+  python3 - <<'EOF'
+import socket
+for _ in range(50):
+    t = socket.socket(); t.bind(("", 0)); p = t.getsockname()[1]
+    try:
+        u1 = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u1.bind(("", p))
+        u2 = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u2.bind(("", p + 1))
+    except OSError:
+        continue
+    print(p)
+    break
+EOF
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# A DeathMatch between two real game processes, each on its own display: the
+# host (with its computer drivers) and a joiner in a network namespace of its
+# own, so datagrams go both ways as between two machines. Both get there
+# through the menus; the joiner says something in the chat, which the host's
+# screen shows; both players spawn and crash until the round is over, and
+# then both scoreboards list the same players with the same kills and deaths
+# (and the joiner's own ping, which only datagrams carry); then the next
+# round starts on both screens.
+# Arguments: the game binary and the run folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/deathmatch_pair.sh"
+click_settle=0.4
+source "$here/play_menus.sh"
+screens() { python3 "$here/deathmatch_screens.py" "$@"; }
+
+start_host host
+start_joiner joiner
+echo "the joiner plays over: $pair_path"
+use host
+wait_for_menus
+use joiner
+wait_for_menus
+
+port=$(pair_free_port)
+use host
+# A 45 s match: time to join, talk and crash, then the round ends.
+host_deathmatch "$port" 1
+started=$SECONDS
+use joiner
+join_deathmatch "$(pair_host_address 0)" "$port"
+echo "joined $((SECONDS - started)) s into the round"
+
+# Both in the arena, waiting to spawn.
+for name in host joiner; do
+  use "$name"
+  for _ in $(seq 1 60); do
+    snap arena
+    screens waiting "$work/arena.png" > /dev/null && break
+    alive "on the way into the arena"
+    sleep 0.5
+  done
+  screens waiting "$work/arena.png" || { echo "$name is not in the arena"; exit 1; }
+done
+
+# A chat line from the joiner, relayed by the host's server to the host's
+# own screen. Only such a long line reaches the end of the message list.
+use host
+for _ in $(seq 1 20); do
+  snap before_chat
+  screens clear "$work/before_chat.png" > /dev/null && break
+  sleep 0.5
+done
+use joiner
+press Return
+xdotool type --window "$wid" --delay 60 "WWWWWWWWWWWWWWWWWWWW"
+press Return
+use host
+heard=0
+for _ in $(seq 1 12); do
+  snap chat
+  if screens newline "$work/before_chat.png" "$work/chat.png"; then heard=1; break; fi
+  sleep 0.25
+done
+[ "$heard" -eq 1 ] || { echo "the joiner's chat line never reached the host's screen"; exit 1; }
+
+# The round: both players spawn (boost), drive into a wall and spawn again
+# until the time is up; the round ends once the computer drivers are down
+# to one. Then both scoreboards must tell the same story.
+same=0
+for _ in $(seq 1 300); do
+  for name in host joiner; do
+    use "$name"
+    key_hold=0.1 key_settle=0.02 press Up
+  done
+  use host
+  snap board_host
+  use joiner
+  snap board_joiner
+  if screens board "$work/board_host.png" "$work/board_joiner.png" "${pair_path% only}" > "$work/board.txt"; then
+    same=1
+    break
+  fi
+  alive "during the round"
+done
+cat "$work/board.txt"
+echo "the round ended $((SECONDS - started)) s after it began"
+[ "$same" -eq 1 ] || { echo "the two scoreboards never agreed"; exit 1; }
+
+# The next round: the joiner comes back to the host's new server, and both
+# wait to spawn in the next arena.
+for name in host joiner; do
+  use "$name"
+  for _ in $(seq 1 120); do
+    snap next
+    screens waiting "$work/next.png" > /dev/null && break
+    alive "on the way into the next round"
+    sleep 0.5
+  done
+  screens waiting "$work/next.png" || { echo "$name is not in the next round"; exit 1; }
+done
+alive "in the next round"
+echo "two games, one DeathMatch: chat, kills and the next round on both screens ($pair_path)"

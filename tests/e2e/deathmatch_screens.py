@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""What two players' screens of one DeathMatch show, read from screenshots.
+
+  deathmatch_screens.py board HOST.png JOINER.png [stream]
+      Both show the scoreboard with the same players, kills and deaths in
+      the same rows, and (unless the joiner plays over the stream alone)
+      the joiner's own row has a ping, which datagrams carry both ways.
+      Exit 0 when so; 1 with the reason otherwise.
+  deathmatch_screens.py newline BEFORE.png AFTER.png
+      A long line (a chat line of many letters) stands in the message list
+      on AFTER, out to its right end, where BEFORE had none. Exit 0 when so.
+  deathmatch_screens.py clear SHOT.png
+      No long line stands at the message list's end. Exit 0 when so.
+  deathmatch_screens.py waiting SHOT.png
+      The arena with the status line ("Press BOOST to spawn" and the like)
+      and no scoreboard over it: a round the player waits to enter. Exit 0
+      when so.
+
+Text of the game is drawn in a player's colour lightened to c / 2 + 127, so
+every channel of a text pixel is at least 127; the panels, bars and dark
+arenas under it are darker. Cells are compared by those text pixels alone.
+"""
+import subprocess
+import sys
+
+# The scoreboard, in screen fractions: eight rows from 0.30, 0.05 apart.
+ROWS = 8
+FIRST_ROW, ROW_HEIGHT = 0.30, 0.05
+CELLS = {"name": (0.12, 0.57), "kills": (0.62, 0.72), "deaths": (0.72, 0.82), "ping": (0.82, 0.92)}
+BAR = (0.11, 0.61)
+HEADER = (0.12, 0.30, 0.235, 0.285)
+# The status line, pale yellow (255, 255, 128) across the middle.
+STATUS = (0.2, 0.8, 0.45, 0.5)
+# The message list's lines end at the right edge; only a long line reaches here.
+LIST_END = (0.90, 0.99)
+
+
+class Shot:
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+        magic, size, _, pixels = data.split(b"\n", 3)
+        if magic != b"P6":
+            raise SystemExit("%s: not a picture" % path)
+        self.w, self.h = map(int, size.split())
+        self.px = pixels
+
+    def rgb(self, x, y):
+        i = 3 * (y * self.w + x)
+        return self.px[i], self.px[i + 1], self.px[i + 2]
+
+    def box(self, left, right, top, bottom):
+        return (int(left * self.w), int(right * self.w), int(top * self.h), int(bottom * self.h))
+
+    def text(self, left, right, top, bottom):
+        x0, x1, y0, y1 = self.box(left, right, top, bottom)
+        return {(x - x0, y - y0) for y in range(y0, y1) for x in range(x0, x1) if min(self.rgb(x, y)) >= 127}
+
+    def brightness(self, left, right, top, bottom):
+        x0, x1, y0, y1 = self.box(left, right, top, bottom)
+        total = sum(sum(self.rgb(x, y)) for y in range(y0, y1) for x in range(x0, x1))
+        return total / max(1, 3 * (x1 - x0) * (y1 - y0))
+
+
+def differ(a, b):
+    union = a | b
+    return len(a ^ b) / len(union) if union else 0.0
+
+
+def cell(shot, row, name):
+    left, right = CELLS[name]
+    top = FIRST_ROW + row * ROW_HEIGHT
+    return shot.text(left, right, top, top + ROW_HEIGHT)
+
+
+def board(host_path, joiner_path, path="datagrams"):
+    host, joiner = Shot(host_path), Shot(joiner_path)
+    rows = {}
+    for label, shot in (("host", host), ("joiner", joiner)):
+        rows[label] = sum(1 for r in range(ROWS) if len(cell(shot, r, "name")) > 20)
+    print("rows with a name: host %d, joiner %d" % (rows["host"], rows["joiner"]))
+    if rows["host"] < 2 or rows["host"] != rows["joiner"]:
+        return "the scoreboards do not list the same number of players"
+    for r in range(rows["host"]):
+        for name in ("name", "kills", "deaths"):
+            d = differ(cell(host, r, name), cell(joiner, r, name))
+            if d > 0.25:
+                return "row %d: the %s differ (%.2f of their text)" % (r, name, d)
+    if path == "stream":
+        return None
+    # The joiner's own row is the one under the light bar; its ping came by
+    # datagrams (the server's clock out, the echo back, the figure out again).
+    bars = [joiner.brightness(BAR[0], BAR[1], FIRST_ROW + r * ROW_HEIGHT + 0.01, FIRST_ROW + (r + 1) * ROW_HEIGHT - 0.01)
+            for r in range(rows["joiner"])]
+    own = bars.index(max(bars))
+    pings = [frozenset(cell(joiner, r, "ping")) for r in range(rows["joiner"])]
+    zero = max(set(pings), key=pings.count)  # the computer drivers' "0"
+    print("joiner's row %d, its ping %s the drivers'" % (own, "unlike" if differ(pings[own], zero) > 0.3 else "like"))
+    if differ(pings[own], zero) <= 0.3:
+        return "the joiner's own ping is 0: no datagrams went both ways"
+    return None
+
+
+def long_line_rows(shot):
+    x0, x1, _, _ = shot.box(LIST_END[0], LIST_END[1], 0, 1)
+    counts = [sum(1 for x in range(x0, x1) if min(shot.rgb(x, y)) >= 127) for y in range(shot.h // 2)]
+    band, best = 0, 0
+    for n in counts:
+        band = band + 1 if n >= 8 else 0
+        best = max(best, band)
+    return best
+
+
+def newline(before_path, after_path):
+    before, after = long_line_rows(Shot(before_path)), long_line_rows(Shot(after_path))
+    print("rows of a long line at the list's end: before %d, after %d" % (before, after))
+    if before >= 5:
+        return "the list's end is not clear before the line"
+    if after < 5:
+        return "no long line in the message list"
+    return None
+
+
+def clear(path):
+    rows = long_line_rows(Shot(path))
+    return "a long line at the list's end" if rows >= 5 else None
+
+
+def waiting(path):
+    shot = Shot(path)
+    x0, x1, y0, y1 = shot.box(*STATUS)
+    status = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            r, g, b = shot.rgb(x, y)
+            status += 1 if r > 200 and g > 200 and 90 < b < 180 else 0
+    header = len(shot.text(*HEADER))
+    print("status line pixels %d, scoreboard header pixels %d" % (status, header))
+    if status < 40:
+        return "no status line"
+    if header > 20:
+        return "the scoreboard is up"
+    return None
+
+
+def main():
+    modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "clear": (clear, 3, 3)}
+    if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:
+        raise SystemExit(__doc__)
+    fault = modes[sys.argv[1]][0](*sys.argv[2:])
+    if fault:
+        print(fault)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# A long DeathMatch between three real game processes: a host with its
+# computer drivers and two joiners, each joiner in a network namespace of its
+# own (see tests/e2e/deathmatch_pair.sh). All three keep spawning and crashing
+# round after round for the given time. Every round each game connects to the
+# round's server anew: the connections are counted (the local end of each
+# game's connection to the server's port), and so are the round starts seen on
+# each screen (the player waiting to spawn, no scoreboard up). At the end it
+# reports, for each game, the rounds it joined and was seen to start, its
+# resident memory at the start of the second round and at the end, and any
+# report of a sanitizer in its output; it fails on a sanitizer report, on a
+# game that ended, on a joiner that missed a round the host played, or on
+# memory that grew by more than a quarter after the first round.
+#
+# Not part of ./test.sh. Run it as root on the AddressSanitizer build:
+#   tests/soak/deathmatch_soak.sh build/asan/run/brindlemoor build/asan/run [seconds, default 600]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../e2e" && pwd)
+duration=${3:-600}
+source "$here/deathmatch_pair.sh" "$1" "$2"
+click_settle=0.4
+source "$here/play_menus.sh"
+screens() { python3 "$here/deathmatch_screens.py" "$@"; }
+games=(host joiner1 joiner2)
+declare -A game_ns=([host]="")
+
+start_host host
+start_joiner joiner1
+game_ns[joiner1]=$pair_ns
+start_joiner joiner2
+game_ns[joiner2]=$pair_ns
+[ "$pair_path" = "datagrams" ] || { echo "the soak needs a namespace for each joiner (run it as root)"; exit 1; }
+for name in "${games[@]}"; do
+  use "$name"
+  wait_for_menus
+done
+
+port=$(pair_free_port)
+use host
+# Half-minute rounds: more of them in the time.
+host_deathmatch "$port" 2
+use joiner1
+join_deathmatch "$(pair_host_address 0)" "$port" 1
+use joiner2
+join_deathmatch "$(pair_host_address 1)" "$port" 2
+
+# The local port of game $1's connection to the server, or nothing.
+connection() {
+  local run=()
+  [ -n "${game_ns[$1]}" ] && run=(ip netns exec "${game_ns[$1]}")
+  "${run[@]}" ss -Htn state established "( dport = :$port )" | awk '{ split($3, a, ":"); print a[2]; exit }'
+}
+
+declare -A joined seen waiting last second_rss
+for name in "${games[@]}"; do
+  joined[$name]=0
+  seen[$name]=0
+  waiting[$name]=0
+  last[$name]=""
+done
+start=$SECONDS
+look=0
+while [ $((SECONDS - start)) -lt "$duration" ]; do
+  alive "during the soak"
+  look=$((look + 1))
+  for name in "${games[@]}"; do
+    local_port=$(connection "$name")
+    if [ -n "$local_port" ] && [ "$local_port" != "${last[$name]}" ]; then
+      last[$name]=$local_port
+      joined[$name]=$((${joined[$name]} + 1))
+      echo "$((SECONDS - start)) s: $name joins round ${joined[$name]} (RSS $(pair_rss "$name") kB)"
+      # Memory is measured from the start of the second round on: the first
+      # round loaded what every later one uses.
+      [ "${joined[$name]}" -eq 2 ] && second_rss[$name]=$(pair_rss "$name")
+    fi
+    use "$name"
+    snap look
+    if screens waiting "$work/look.png" > /dev/null; then
+      waiting[$name]=$((${waiting[$name]} + 1))
+      # Seen twice running: a single look can catch the moment between a
+      # death and the scoreboard coming up.
+      [ "${waiting[$name]}" -eq 2 ] && seen[$name]=$((${seen[$name]} + 1))
+      # Spawn after a few looks at the waiting screen.
+      [ "${waiting[$name]}" -ge 3 ] && key_hold=0.1 key_settle=0.02 press Up
+    else
+      waiting[$name]=0
+      # Dead or alive: boost, which respawns the dead while the round lasts.
+      [ $((look % 3)) -eq 0 ] && key_hold=0.1 key_settle=0.02 press Up
+    fi
+  done
+done
+
+status=0
+echo "== after $((SECONDS - start)) s"
+for name in "${games[@]}"; do
+  rss=$(pair_rss "$name")
+  reports=$(grep -c -E 'ERROR: (Address|Leak|Thread)Sanitizer|runtime error:' "${game_out[$name]}" || true)
+  echo "$name: rounds joined ${joined[$name]}, round starts seen ${seen[$name]}," \
+    "RSS at round 2 ${second_rss[$name]:-?} kB, at the end $rss kB, sanitizer reports $reports"
+  [ "$reports" -eq 0 ] || { grep -E -A20 'ERROR: |runtime error:' "${game_out[$name]}" | head -60; status=1; }
+  if [ -n "${second_rss[$name]:-}" ] && [ "$rss" -gt $((${second_rss[$name]} * 5 / 4)) ]; then
+    echo "$name: memory grew by more than a quarter"
+    status=1
+  fi
+done
+[ "${joined[host]}" -ge 3 ] || { echo "fewer than three rounds in the time"; status=1; }
+for name in joiner1 joiner2; do
+  # A joiner arrives during the first round; after that it must be in every
+  # round the host starts.
+  [ "${joined[$name]}" -ge $((${joined[host]} - 1)) ] || { echo "$name missed rounds"; status=1; }
+done
+exit $status

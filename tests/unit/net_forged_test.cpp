@@ -1,0 +1,441 @@
+// A hostile peer against a real DeathMatch on loopback: the host's server and
+// its own client run through the game object's tick and the real transport,
+// and a second "player" on raw sockets, from another loopback address
+// (127.0.0.2), joins and then sends what no honest client sends. Every forged
+// message must be dropped (and counted where it was dropped) and the game
+// must go on: the honest traffic afterwards still gets through.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/ui/2dText.h"
+#include "Game/net/Protocol.h"
+#include "Network/Framing.h"
+#include "Network/MessageQueue.h"
+#include "Platform/net.h"
+#include "unit/support/game_fixture.h"
+
+namespace {
+
+constexpr u32 kPeerIp = 0x7F000002u;      // 127.0.0.2
+constexpr u32 kStrangerIp = 0x7F000003u;  // 127.0.0.3
+constexpr u32 kWaitMs = 2000;
+// Where no vehicle ever is: a forged state that was applied shows up here.
+constexpr f32 kForgedX = 123.25f;
+
+std::vector<u8> Frame(i32 type, const std::vector<u8> &payload) {
+  std::vector<u8> frame(kMaxFrameSize);
+  const u32 n = BuildFrame(type, static_cast<i32>(payload.size()), payload.empty() ? nullptr : payload.data(),
+                           frame.data());
+  frame.resize(n);
+  return frame;
+}
+
+std::vector<u8> State(u8 id, f32 x, f32 z) {
+  std::vector<u8> b(kPlayerStateSlot);
+  EncodePlayerState(PlayerState{x, z, 1, 0, 0, id, 1}, b.data());
+  return b;
+}
+
+std::vector<u8> Chat(u8 id, const char *text) {
+  ChatMessage chat{};
+  chat.senderId = id;
+  std::snprintf(chat.text, sizeof chat.text, "%s", text);
+  std::vector<u8> b(kChatSize);
+  EncodeChat(chat, b.data());
+  return b;
+}
+
+std::vector<u8> Entry(u8 id, const char *name) {
+  PlayerEntry e;
+  std::memset(&e, 0, sizeof e);
+  std::snprintf(e.name, sizeof e.name, "%s", name);
+  e.characterIndex = 2;
+  e.playerId = id;
+  std::vector<u8> b(kPlayerEntrySize);
+  EncodePlayerEntry(e, b.data());
+  return b;
+}
+
+std::vector<u8> U32(u32 v) {
+  std::vector<u8> b(4);
+  WriteU32LE(b.data(), v);
+  return b;
+}
+
+std::vector<u8> Echo(u32 clock, u32 id) {
+  std::vector<u8> b(kPingEchoSize);
+  EncodePingEcho(PingEchoMessage{clock, id}, b.data());
+  return b;
+}
+
+// A second machine's game client, written by hand: its stream and its
+// datagram socket both on 127.0.0.2.
+class HostilePeer {
+ public:
+  ~HostilePeer() { Close(); }
+  bool Join(i32 port, const char *name) {
+    tcp = NetOpenTcp();
+    udp = NetOpenUdp();
+    if (!NetBind(tcp, NetAddress{kPeerIp, 0}) || !NetBind(udp, NetAddress{kPeerIp, static_cast<u16>(port + 1)}))
+      return false;
+    server = NetAddress{kNetLoopback, static_cast<u16>(port)};
+    if (!NetConnect(tcp, server, kWaitMs)) return false;
+    NetSetReceiveTimeout(tcp, kWaitMs);
+    u8 hello[4 + 8 + 4];
+    if (!NetRecvAll(tcp, hello, sizeof hello) || ReadU32LE(hello + 4) != static_cast<u32>(kMsgSlotAssigned))
+      return false;
+    slot = ReadU32LE(hello + 12);
+    return Stream(kMsgJoin, Entry(static_cast<u8>(slot), name));
+  }
+  bool Stream(i32 type, const std::vector<u8> &payload) {
+    const std::vector<u8> f = Frame(type, payload);
+    return !f.empty() && NetSendAll(tcp, f.data(), static_cast<u32>(f.size()), kWaitMs);
+  }
+  bool Datagram(i32 type, const std::vector<u8> &payload) {
+    const std::vector<u8> f = Frame(type, payload);
+    return !f.empty() && NetSendTo(udp, f.data(), static_cast<u32>(f.size()), server) == static_cast<i32>(f.size());
+  }
+  // Frames of `type` the server sent on the stream until it fell quiet.
+  u32 CountFrames(i32 type) {
+    NetSetReceiveTimeout(tcp, 300);
+    u32 count = 0;
+    u8 header[kFrameHeaderSize];
+    std::vector<u8> payload;
+    while (NetRecvAll(tcp, header, sizeof header)) {
+      payload.resize(ReadU32LE(header + 4));
+      if (!payload.empty() && !NetRecvAll(tcp, payload.data(), static_cast<u32>(payload.size()))) break;
+      count += static_cast<i32>(ReadU32LE(header)) == type ? 1 : 0;
+    }
+    return count;
+  }
+  void Close() {
+    if (tcp != kNoSocket) NetShutdown(tcp);
+    NetClose(tcp);
+    NetClose(udp);
+    tcp = udp = kNoSocket;
+  }
+  NetSocket tcp = kNoSocket;
+  NetSocket udp = kNoSocket;
+  NetAddress server;
+  u32 slot = 99;
+};
+
+class ForgedMessages : public fixture::GameFixture {
+ protected:
+  // A DeathMatch hosted here, its host's client waiting to spawn.
+  void Host(i32 roundSeconds, i32 drivers) {
+    ASSERT_TRUE(ready);
+    fixture::TestGameMode() = kModeDeathMatch;
+    GameSetup *setup = GetGameSetup();
+    port = FindFreeLoopbackPortPair();
+    ASSERT_GT(port, 0);
+    setup->port = port;
+    std::strcpy(setup->host, "127.0.0.1");
+    std::strcpy(setup->levelName, "Affine Space");
+    std::strcpy(setup->serverName, "Forgeries");
+    setup->playerLimit = 4;
+    setup->driverCount = drivers;
+    setup->roundTime = roundSeconds;
+    SetDeathMatchScope(ServerScope::Loopback);
+    game->SetStateFunction(StartHostGame);
+    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+  }
+
+  // The peer joins into slot 1; both worlds then hold the same players,
+  // kept in `players`: the host (0), the peer (1) and the computer drivers.
+  // (The host's own join may reach the server after the peer's: each
+  // connection has its own reader.)
+  void JoinPeer() {
+    ASSERT_TRUE(peer.Join(port, "Mallory"));
+    ASSERT_EQ(peer.slot, 1u);
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          players = Ids(GetServerWorld());
+          return std::count(players.begin(), players.end(), 0u) == 1 &&
+                 std::count(players.begin(), players.end(), 1u) == 1 && Ids(GetClientWorld()) == players;
+        },
+        600));
+  }
+
+  static std::vector<u32> Ids(const Cworld &world) {
+    std::vector<u32> ids;
+    for (const Cvehicle *v : world.players) ids.push_back(v->playerId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  static bool Forged(const Cworld &world) {
+    for (const Cvehicle *v : world.players)
+      if (v->position.x == kForgedX) return true;
+    return false;
+  }
+
+  static u32 LinesContaining(const char *text) {
+    u32 n = 0;
+    const CmessageList &list = GetMessageList();
+    for (u32 i = 0; i < list.GetCount(); ++i) n += std::strstr(list.GetLine(i)->GetText(), text) ? 1 : 0;
+    return n;
+  }
+
+  // Steps until a flood has drained: nothing waiting and nothing more
+  // dropped or refused for a while (the socket may still hold some of it
+  // when the sender is done).
+  bool Settle() {
+    u32 quiet = 0;
+    u64 seen = 0;
+    for (int k = 0; k < 3000 && quiet < 20; ++k) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const u64 now = GetServerRefusedCount() + ServerIncoming().DroppedCount();
+      quiet = ServerIncoming().IsEmpty() && now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+    return quiet >= 20;
+  }
+
+  i32 port = 0;
+  HostilePeer peer;
+  std::vector<u32> players;
+};
+
+// Where a forged message is caught: by the game server's checks, or by the
+// transport before it reaches a queue (server or client side).
+enum class Catcher { ServerGame, ServerTransport, ClientTransport };
+
+u64 Caught(Catcher c) {
+  switch (c) {
+    case Catcher::ServerGame:
+      return GetServerRefusedCount();
+    case Catcher::ServerTransport:
+      return ServerIncoming().DroppedCount();
+    case Catcher::ClientTransport:
+      return ClientIncoming().DroppedCount();
+  }
+  return 0;
+}
+
+TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(Host(120, 1));
+  ASSERT_NO_FATAL_FAILURE(JoinPeer());
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  NetSocket stranger = NetOpenUdp();
+  ASSERT_TRUE(NetBind(stranger, NetAddress{kStrangerIp, 0}));
+  const NetAddress hostClientUdp{kNetLoopback, static_cast<u16>(port + 1)};
+
+  enum class Path { Stream, Datagram, StrangerToClient };
+  const struct {
+    const char *what;
+    Path path;
+    i32 type;
+    std::vector<u8> payload;
+    Catcher catcher;
+  } forgeries[] = {
+      {"a join for the host's slot", Path::Stream, kMsgJoin, Entry(0, "Ghost"), Catcher::ServerGame},
+      {"a join for an empty slot", Path::Stream, kMsgJoin, Entry(5, "Ghost"), Catcher::ServerGame},
+      {"a second join for its own slot", Path::Stream, kMsgJoin, Entry(1, "Ghost"), Catcher::ServerGame},
+      {"the host's vehicle's state", Path::Datagram, kMsgPlayerState, State(0, kForgedX, 5), Catcher::ServerGame},
+      {"a computer driver's state", Path::Datagram, kMsgPlayerState, State(8, kForgedX, 5), Catcher::ServerGame},
+      {"a state for nobody", Path::Datagram, kMsgPlayerState, State(6, kForgedX, 5), Catcher::ServerGame},
+      {"the host's state by stream", Path::Stream, kMsgPlayerState, State(0, kForgedX, 5), Catcher::ServerGame},
+      {"chat as the host", Path::Stream, kMsgChatLine, Chat(0, "forged words"), Catcher::ServerGame},
+      {"chat as a computer driver", Path::Stream, kMsgChatLine, Chat(8, "forged words"), Catcher::ServerGame},
+      {"ready for the host", Path::Stream, kMsgReady, {0}, Catcher::ServerGame},
+      {"respawn for the host", Path::Stream, kMsgRespawn, {0}, Catcher::ServerGame},
+      {"a ping echo as the host", Path::Datagram, kMsgPingEcho, Echo(1, 0), Catcher::ServerGame},
+      {"a roster, which only servers send", Path::Stream, kMsgRoster, std::vector<u8>(kRosterSize), Catcher::ServerGame},
+      {"a round end, which only servers send", Path::Stream, kMsgRoundState, {0}, Catcher::ServerGame},
+      {"its own chat by datagram", Path::Datagram, kMsgChatLine, Chat(1, "forged words"), Catcher::ServerTransport},
+      {"its own join by datagram", Path::Datagram, kMsgJoin, Entry(1, "Ghost"), Catcher::ServerTransport},
+      {"its own respawn by datagram", Path::Datagram, kMsgRespawn, {1}, Catcher::ServerTransport},
+      {"its own ready by datagram", Path::Datagram, kMsgReady, {1}, Catcher::ServerTransport},
+      {"the host's connection lost", Path::Stream, kMsgDisconnected, U32(0), Catcher::ServerTransport},
+      {"the host's connection lost by datagram", Path::Datagram, kMsgDisconnected, U32(0), Catcher::ServerTransport},
+      {"a state from a stranger", Path::StrangerToClient, kMsgPlayerState, State(1, kForgedX, 5),
+       Catcher::ClientTransport},
+      {"chat from a stranger", Path::StrangerToClient, kMsgChatLine, Chat(1, "forged words"), Catcher::ClientTransport},
+      {"a round end from a stranger", Path::StrangerToClient, kMsgRoundState, {0}, Catcher::ClientTransport},
+  };
+
+  for (const auto &f : forgeries) {
+    SCOPED_TRACE(f.what);
+    const u64 before = Caught(f.catcher);
+    const u32 tickBefore = server.tick;
+    const std::vector<u8> frame = Frame(f.type, f.payload);
+    switch (f.path) {
+      case Path::Stream:
+        ASSERT_TRUE(peer.Stream(f.type, f.payload));
+        break;
+      case Path::Datagram:
+        ASSERT_TRUE(peer.Datagram(f.type, f.payload));
+        break;
+      case Path::StrangerToClient:
+        ASSERT_EQ(NetSendTo(stranger, frame.data(), static_cast<u32>(frame.size()), hostClientUdp),
+                  static_cast<i32>(frame.size()));
+        break;
+    }
+    EXPECT_TRUE(StepUntil([&] { return Caught(f.catcher) > before; }, 300)) << "not caught where expected";
+    Step();
+    // Nothing of it took: the same players on both sides, no forged place,
+    // no forged words, the host still waiting to spawn and the round running.
+    EXPECT_EQ(Ids(server), players);
+    EXPECT_EQ(Ids(client), players);
+    EXPECT_FALSE(Forged(server));
+    EXPECT_FALSE(Forged(client));
+    EXPECT_EQ(LinesContaining("forged"), 0u);
+    EXPECT_EQ(LinesContaining("Ghost"), 0u);
+    EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+    EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+    EXPECT_GT(server.tick, tickBefore);
+  }
+  NetClose(stranger);
+
+  // The same peer speaking for itself is heard on the host's screen, and
+  // its vehicle goes where it says (and drives on from there).
+  ASSERT_TRUE(peer.Stream(kMsgChatLine, Chat(1, "honest words")));
+  ASSERT_TRUE(peer.Datagram(kMsgPlayerState, State(1, 77.5f, 5)));
+  bool heard = false, placed = false;
+  EXPECT_TRUE(StepUntil(
+      [&] {
+        const i32 s = FindPlayerIndex(client, 1);
+        const f32 x = s >= 0 ? client.GetPlayer(static_cast<u32>(s))->position.x : 0.0f;
+        heard = heard || LinesContaining(": \"honest words\"") == 1;
+        placed = placed || (x >= 77.5f && x < 79.0f);
+        return heard && placed;
+      },
+      150));
+
+  // When it goes, everything its slot held goes too, and its address is a
+  // stranger's again.
+  peer.Close();
+  std::vector<u32> left = players;
+  left.erase(std::find(left.begin(), left.end(), 1u));
+  ASSERT_TRUE(StepUntil([&] { return Ids(server) == left && Ids(client) == left; }, 300));
+  NetSocket late = NetOpenUdp();
+  ASSERT_TRUE(NetBind(late, NetAddress{kPeerIp, 0}));
+  const std::vector<u8> frame = Frame(kMsgPlayerState, State(1, kForgedX, 5));
+  const u64 before = ServerIncoming().DroppedCount();
+  NetSendTo(late, frame.data(), static_cast<u32>(frame.size()), NetAddress{kNetLoopback, static_cast<u16>(port)});
+  EXPECT_TRUE(StepUntil([&] { return ServerIncoming().DroppedCount() > before; }, 300));
+  NetClose(late);
+  EXPECT_EQ(Ids(server), left);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+TEST_F(ForgedMessages, AReadyBetweenRoundsLeavesTheNextRoundToStart) {
+  // The host alone: once its second has run out, the round is over.
+  ASSERT_NO_FATAL_FAILURE(Host(1, 0));
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetNetworkHook() == ServerBetweenRounds; }, 300));
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientBetweenRounds; }, 300));
+  // The peer joins between rounds and says "ready" in its own name, which
+  // no DeathMatch client sends.
+  ASSERT_NO_FATAL_FAILURE(JoinPeer());
+  const u64 before = GetServerRefusedCount();
+  ASSERT_TRUE(peer.Stream(kMsgReady, {1}));
+  Step();
+  Step();
+  EXPECT_EQ(GetServerRefusedCount(), before);  // its own id: answered, not refused
+  EXPECT_EQ(game->GetNetworkHook(), ServerBetweenRounds);
+  // Three seconds later the next round is set up and the host's game starts it.
+  ASSERT_TRUE(StepUntil([] { return std::strcmp(GetGameSetup()->levelName, "Affine Space") != 0; }, 400));
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+  EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+}
+
+// Sends `count` copies of one message as fast as the socket takes them.
+void Flood(HostilePeer &peer, bool datagrams, i32 type, const std::vector<u8> &payload, u32 count,
+           std::atomic<u32> *sent) {
+  const std::vector<u8> f = Frame(type, payload);
+  if (datagrams) {
+    for (u32 k = 0; k < count; ++k) {
+      NetSendTo(peer.udp, f.data(), static_cast<u32>(f.size()), peer.server);
+      sent->fetch_add(1);
+    }
+    return;
+  }
+  // Frames back to back in large writes, as a stream flood arrives.
+  std::vector<u8> block;
+  for (u32 k = 0; k < 1000; ++k) block.insert(block.end(), f.begin(), f.end());
+  for (u32 k = 0; k < count; k += 1000) {
+    if (!NetSendAll(peer.tcp, block.data(), static_cast<u32>(block.size()), 10 * kWaitMs)) return;
+    sent->fetch_add(1000);
+  }
+}
+
+TEST_F(ForgedMessages, ADatagramFloodIsBoundedDroppedAndCounted) {
+  ASSERT_NO_FATAL_FAILURE(Host(120, 1));
+  ASSERT_NO_FATAL_FAILURE(JoinPeer());
+  Cworld &client = GetClientWorld();
+  // The flood arrives while the game is not stepping: the queue stops at
+  // the peer's share and the rest is dropped and counted.
+  const u64 droppedBefore = ServerIncoming().DroppedCount();
+  std::atomic<u32> sent{0};
+  Flood(peer, true, kMsgPlayerState, State(1, 200, 5), 100000, &sent);
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (ServerIncoming().DroppedCount() == droppedBefore && std::chrono::steady_clock::now() < settle)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(ServerIncoming().DroppedCount(), droppedBefore);
+  EXPECT_LE(static_cast<u32>(ServerIncoming().Count()), kServerIncomingPerClient + 2);
+
+  // One step takes only the peer's share of it; the rest is refused.
+  const u64 refusedBefore = GetServerRefusedCount();
+  const auto start = std::chrono::steady_clock::now();
+  Step();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_GT(GetServerRefusedCount(), refusedBefore);
+
+  // And the game goes on: once the flood has drained away, the peer's next
+  // state reaches the host's screen.
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(peer.Datagram(kMsgPlayerState, State(1, 55.5f, 5)));
+  EXPECT_TRUE(StepUntil(
+      [&] {
+        const i32 s = FindPlayerIndex(client, 1);
+        const f32 x = s >= 0 ? client.GetPlayer(static_cast<u32>(s))->position.x : 0.0f;
+        return x >= 55.5f && x < 57.0f;
+      },
+      300));
+}
+
+TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
+  ASSERT_NO_FATAL_FAILURE(Host(600, 1));
+  ASSERT_NO_FATAL_FAILURE(JoinPeer());
+  const u32 startMs = clock;
+  std::atomic<u32> sent{0};
+  std::thread flood(Flood, std::ref(peer), false, kMsgChatLine, Chat(1, "spam"), 100000u, &sent);
+  // The host's game steps all through the flood, each step quick.
+  auto slowest = std::chrono::steady_clock::duration::zero();
+  for (int k = 0; k < 20000 && sent.load() < 100000; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    Step();
+    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+  }
+  flood.join();
+  ASSERT_EQ(sent.load(), 100000u);
+  ASSERT_TRUE(Settle());
+  EXPECT_LT(slowest, std::chrono::seconds(2));
+
+  // A few lines a second were relayed, the rest dropped; the list on the
+  // host's screen stays a screenful.
+  const u32 seconds = (clock - startMs) / 1000 + 1;
+  const u32 relayed = peer.CountFrames(kMsgChatLine);
+  EXPECT_GE(relayed, 1u);
+  EXPECT_LE(relayed, 4u + 2u * seconds);
+  EXPECT_LE(GetMessageList().GetCount(), 40u);
+
+  // Once the allowance has come back (a line every half second), the peer
+  // is heard again.
+  for (int k = 0; k < 60; ++k) Step();
+  ASSERT_TRUE(peer.Stream(kMsgChatLine, Chat(1, "after the flood")));
+  EXPECT_TRUE(StepUntil([] { return LinesContaining("after the flood") == 1; }, 300));
+}
+
+}  // namespace
