@@ -37,26 +37,9 @@ shim="$build/bench/libframe_clock.so"
 [ -x "$rundir/brindlemoor" ] || { echo "no game in $rundir"; exit 1; }
 [ -f "$shim" ] || { echo "no frame clock at $shim (configure with -DBRIND_BENCH=ON)"; exit 1; }
 
-work=$(mktemp -d)
-xvfb=""
 pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own, free when we look.
-if [ -z "$display" ]; then
-  for n in $(seq 90 189); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
-  done
-fi
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/own_display.sh"
 export DISPLAY=":$display"
-for _ in $(seq 1 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 cd "$rundir"
 BRIND_FRAME_LOG="$work/frames.txt" LD_PRELOAD="$shim" BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null \

@@ -27,22 +27,7 @@ if [ ! -x "$build/bench/frame_bench" ]; then
 fi
 build=$(readlink -f "$build")
 
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -z "$display" ]; then
-  for n in $(seq 90 189); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
-  done
-fi
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do DISPLAY=":$display" xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+source bench/own_display.sh
 
 export BRIND_MASTER_SERVER=127.0.0.1:9 ALSOFT_DRIVERS=null BRIND_NO_MSGBOX=1
 for b in world_step_bench game_step_bench frame_bench; do

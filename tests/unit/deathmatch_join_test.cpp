@@ -16,7 +16,7 @@
 #include "FrontEnd/MenuSetup.h"
 #include "Game/server/GameServer.h"
 #include "Network/Network.h"
-#include "unit/support/game_fixture.h"
+#include "unit/support/deathmatch_menus_fixture.h"
 
 namespace {
 
@@ -26,23 +26,11 @@ bool Readable(int fd, int ms) {
   return poll(&p, 1, ms) == 1;
 }
 
-class DeathMatchJoin : public fixture::GameFixture {
+class DeathMatchJoin : public fixture::DeathMatchMenusFixture {
  protected:
   void SetUp() override {
-    fixture::GameFixture::SetUp();
-    ASSERT_TRUE(ready);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    ASSERT_EQ(InitMenus(), 1);
-    SetGameModeReader(GetGameMode);
-    data = GetMainMenuData();
-    ASSERT_NE(data, nullptr);
-    data->gameMode = kModeDeathMatch;
-    data->allowAI = 0;
-  }
-
-  bool Shown(const char *menuName) {
-    Cmenu *menu = game->GetMenuChain1().GetMenu(menuName);
-    return menu && menu->IsActive();
+    fixture::DeathMatchMenusFixture::SetUp();
+    if (data) data->allowAI = 0;
   }
 
   // The hosting copy: hosts on `port`, says 'R' on `report` once its player
@@ -68,7 +56,6 @@ class DeathMatchJoin : public fixture::GameFixture {
     return 5;
   }
 
-  MainMenuData *data = nullptr;
 };
 
 // Ends the hosting copy however the test ends.

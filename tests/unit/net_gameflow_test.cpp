@@ -226,18 +226,8 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   FakeMasterServer master;
   ASSERT_GT(master.port, 0);
   SetMasterServer("127.0.0.1", master.port);
-  fixture::TestGameMode() = kModeDeathMatch;
-  GameSetup *setup = GetGameSetup();
-  setup->port = FindFreeLoopbackPortPair();
-  ASSERT_GT(setup->port, 0);
-  std::strcpy(setup->host, "127.0.0.1");
-  std::strcpy(setup->levelName, "Affine Space");
-  std::strcpy(setup->serverName, "Night Drive");
-  setup->playerLimit = 4;
-  setup->driverCount = 0;
-  setup->roundTime = 60;
-  SetDeathMatchScope(ServerScope::Loopback);
-  game->SetStateFunction(StartHostGame);
+  ASSERT_TRUE(StartLoopbackDeathMatch());
+  const GameSetup *setup = GetGameSetup();
 
   Cworld &client = GetClientWorld();
   Cworld &server = GetServerWorld();

@@ -47,18 +47,7 @@ class MasterServerGames : public fixture::GameFixture {
   }
 
   void HostDeathMatch() {
-    fixture::TestGameMode() = kModeDeathMatch;
-    GameSetup *setup = GetGameSetup();
-    setup->port = FindFreeLoopbackPortPair();
-    ASSERT_GT(setup->port, 0);
-    std::strcpy(setup->host, "127.0.0.1");
-    std::strcpy(setup->levelName, "Affine Space");
-    std::strcpy(setup->serverName, "Night Drive");
-    setup->playerLimit = 4;
-    setup->driverCount = 0;
-    setup->roundTime = 60;
-    SetDeathMatchScope(ServerScope::Loopback);
-    game->SetStateFunction(StartHostGame);
+    ASSERT_TRUE(StartLoopbackDeathMatch());
     ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
   }
 

@@ -21,7 +21,7 @@
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/GameStart.h"
 #include "Network/MasterServer.h"
-#include "unit/support/game_fixture.h"
+#include "unit/support/deathmatch_menus_fixture.h"
 
 namespace {
 
@@ -71,26 +71,11 @@ i32 RefusingPort() {
   return port;
 }
 
-class WaitingScreens : public fixture::GameFixture {
+class WaitingScreens : public fixture::DeathMatchMenusFixture {
  protected:
-  void SetUp() override {
-    fixture::GameFixture::SetUp();
-    ASSERT_TRUE(ready);
-    ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
-    ASSERT_EQ(InitMenus(), 1);
-    SetGameModeReader(GetGameMode);
-    data = GetMainMenuData();
-    ASSERT_NE(data, nullptr);
-    data->gameMode = kModeDeathMatch;
-  }
   void TearDown() override {
     SetMasterServer(nullptr, 0);
-    fixture::GameFixture::TearDown();
-  }
-
-  bool Shown(const char *menuName) {
-    Cmenu *menu = game->GetMenuChain1().GetMenu(menuName);
-    return menu && menu->IsActive();
+    fixture::DeathMatchMenusFixture::TearDown();
   }
 
   // One step of the game, timed.
@@ -99,8 +84,6 @@ class WaitingScreens : public fixture::GameFixture {
     Step();
     return Clock::now() - start;
   }
-
-  MainMenuData *data = nullptr;
 };
 
 TEST_F(WaitingScreens, AJoinOfAHostThatDoesNotAnswerKeepsTheGameSteppingUntilTheErrorScreen) {

@@ -150,6 +150,25 @@ class GameFixture : public ::testing::Test {
     return done();
   }
 
+  // A DeathMatch hosted on a free loopback port by StartHostGame: "Night
+  // Drive" on Affine Space, four players at most, no computer drivers, a
+  // minute a round. False when no port pair was free.
+  bool StartLoopbackDeathMatch() {
+    fixture::TestGameMode() = kModeDeathMatch;
+    GameSetup *setup = GetGameSetup();
+    setup->port = FindFreeLoopbackPortPair();
+    if (setup->port <= 0) return false;
+    std::strcpy(setup->host, "127.0.0.1");
+    std::strcpy(setup->levelName, "Affine Space");
+    std::strcpy(setup->serverName, "Night Drive");
+    setup->playerLimit = 4;
+    setup->driverCount = 0;
+    setup->roundTime = 60;
+    SetDeathMatchScope(ServerScope::Loopback);
+    game->SetStateFunction(StartHostGame);
+    return true;
+  }
+
   std::filesystem::path previous;
   BoxRecorder boxes;
   std::unique_ptr<CpartsData> parts;
