@@ -209,6 +209,7 @@ class GfxDevice {
     u32 native = 0;          // back-end object (GL buffer name)
     u32 nativeWritten = 0;   // the write the back end took last
     u32 nativeEntries = 0;   // how many entries of that write it holds
+    u32 nativeStore = 0;     // how many entries its store has room for
   };
   // What a back end draws: the vertices of the call and, for indexed draws,
   // the indices (already checked against the vertex count). A draw from

@@ -609,13 +609,19 @@ int GlDevice::Upload(BufferObject &b, u32 entries) {
     state_.BindArrayBuffer(b.native);
   }
   const GLenum target = index ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-  if (b.nativeWritten != b.written) {
+  if (b.nativeWritten != b.written || entries > b.nativeStore) {
     // New contents: a fresh store, so a draw still reading the old one is
-    // never waited for.
-    gl.BufferData(target, static_cast<GLsizeiptr>(b.capacity) * b.stride, nullptr, GL_DYNAMIC_DRAW);
+    // never waited for. It is sized for what is drawn (a text's few letters
+    // from a buffer with room for thousands), as a driver may clear all of a
+    // new store; a later draw that needs more takes a larger one.
+    u32 store = 64;
+    while (store < entries) store *= 2;
+    store = std::min(store, b.capacity);
+    gl.BufferData(target, static_cast<GLsizeiptr>(store) * b.stride, nullptr, GL_DYNAMIC_DRAW);
     state_.Count();
     b.nativeWritten = b.written;
     b.nativeEntries = 0;
+    b.nativeStore = store;
   }
   if (entries > b.nativeEntries) {
     const size_t from = static_cast<size_t>(b.nativeEntries) * b.stride;
