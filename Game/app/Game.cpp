@@ -124,9 +124,7 @@ int Cgame::Tick() {
 
 u32 Cgame::GetIdleMs() const {
   const u32 now = GetMilliseconds();
-  const u32 step = gameTimer.MsUntilDue(now);
-  if (step == 0) return 0;
-  return std::min({step, renderTimer.MsUntilDue(now), oneSecondTimer.MsUntilDue(now)});
+  return std::min({gameTimer.MsUntilDue(now), renderTimer.MsUntilDue(now), oneSecondTimer.MsUntilDue(now)});
 }
 
 int Cgame::ResyncTimers() {

@@ -434,7 +434,9 @@ int GfxDevice::WriteTexture(GfxTexture texture, u32 level, const void *texels, u
   }
   NoteLevelAlpha(*t, level);
   const int ok = OnWriteTexture(*t, level);
-  DropTexels(*t);
+  // The top level of a mipped texture stays until its mip levels are built
+  // from it: reading it back from the driver would stall for a copy we had.
+  if (level != 0 || t->levels.size() == 1) DropTexels(*t);
   return ok;
 }
 

@@ -200,9 +200,8 @@ const char *GlDevice::GetRendererName() const {
 
 int GlDevice::OnPresent() {
   SDL_GL_SwapWindow(static_cast<SDL_Window *>(window_));
-  state_.Count();
   // Errors are looked for once a frame; each kind is told once.
-  state_.Count();
+  state_.Count(2);
   for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
     state_.Count();
     if (reportedErrors_ < 8) {
@@ -258,7 +257,8 @@ int GlDevice::OnClear(u32 flags, u32 argb, f32 z, u32 stencil) {
   state_.Count();
   appliedSerial_ = 0;  // the next draw sets its own masks and scissor again
 #ifndef NDEBUG
-  state_.Count();
+  // Debug builds look after every clear and draw; the check is not counted,
+  // so call counts are the same in every build.
   if (glGetError() != GL_NO_ERROR) return 0;
 #endif
   return 1;
@@ -715,7 +715,8 @@ int GlDevice::OnDraw(const DrawCall &call) {
   }
   state_.Count();
 #ifndef NDEBUG
-  state_.Count();
+  // Debug builds look after every clear and draw; the check is not counted,
+  // so call counts are the same in every build.
   if (glGetError() != GL_NO_ERROR) return 0;
 #endif
   return 1;
