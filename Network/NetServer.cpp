@@ -7,7 +7,6 @@
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Network/Network.h"
-#include "Platform/messagebox.h"
 
 namespace {
 
@@ -64,19 +63,12 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   stop_.store(false);
   refusing_.store(false);
 
-  // The server still runs over TCP alone when its UDP port is taken.
+  // The server still runs over TCP alone when its UDP port is taken: every
+  // client then gets everything over its stream (SendFrames).
   OpenUdpReceiveSocket(port, bindIp, &udpReceive_);
-
-  udpSend_ = NetOpenUdp();
-  if (udpSend_ == kNoSocket) {
-    ShowMessageBox("couldn't create DGRAM socket in server", "Error");
-    NetClose(udpReceive_);
-    udpReceive_ = kNoSocket;
-    NetClose(listen_);
-    listen_ = kNoSocket;
-    return false;
-  }
-  NetSetSendTimeout(udpSend_, kNetSendTimeoutMs);
+  // The datagrams leave from this socket too, on the game thread, which a
+  // full send buffer must not hold up.
+  if (udpReceive_ != kNoSocket) NetSetSendTimeout(udpReceive_, kNetSendTimeoutMs);
 
   started_ = true;
   if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetServer::UdpLoop, this);
@@ -105,8 +97,7 @@ void CnetServer::Stop() {
 
   NetClose(listen_);
   NetClose(udpReceive_);
-  NetClose(udpSend_);
-  listen_ = udpReceive_ = udpSend_ = kNoSocket;
+  listen_ = udpReceive_ = kNoSocket;
   started_ = false;
 }
 
@@ -261,34 +252,28 @@ void CnetServer::OfferDatagram(const NetMessage &m, u32 ip) {
   ServerIncoming().Offer(m.type, m.length, m.data, senders);
 }
 
-void CnetServer::SendFrame(const u8 *frame, u32 size, bool udp) {
-  OutgoingFrames one;
-  one.Add(frame, size, udp);
-  SendFrames(one);
-}
-
 void CnetServer::SendFrames(const OutgoingFrames &frames) {
   std::vector<const u8 *> starts;
   starts.reserve(frames.sizes.size());
   for (u32 offset = 0, i = 0; i < frames.sizes.size(); offset += frames.sizes[i++])
     starts.push_back(frames.datagrams.data() + offset);
   const u32 count = static_cast<u32>(frames.sizes.size());
+  // Clients take datagrams from their server's address and port only, so a
+  // server without its own UDP port has no way to send them one.
+  const bool noDatagrams = udpReceive_ == kNoSocket;
   for (Slot &slot : slots_) {
     std::lock_guard<std::mutex> guard(slot.lock);
     if (slot.state != SlotState::Open) continue;
     bool ok;
-    if (slot.streamOnly.load()) {
+    if (noDatagrams || slot.streamOnly.load()) {
       ok = frames.all.empty() ||
            NetSendAll(slot.socket, frames.all.data(), static_cast<u32>(frames.all.size()), kNetSendTimeoutMs);
     } else {
       ok = frames.stream.empty() || NetSendAll(slot.socket, frames.stream.data(),
                                                static_cast<u32>(frames.stream.size()), kNetSendTimeoutMs);
       if (ok && count > 0) {
-        // From the server's own port when it has it: clients take datagrams
-        // from their server's address and port only.
-        const NetSocket from = udpReceive_ != kNoSocket ? udpReceive_ : udpSend_;
         NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
-        ok = NetSendToMany(from, starts.data(), frames.sizes.data(), count, to) == static_cast<i32>(count);
+        ok = NetSendToMany(udpReceive_, starts.data(), frames.sizes.data(), count, to) == static_cast<i32>(count);
       }
     }
     if (!ok) {

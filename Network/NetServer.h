@@ -8,8 +8,9 @@
 // the connected slots at its source address. Datagrams from any other
 // address, datagrams of a type that travels by stream, and what a peer
 // sends beyond its share of the queue are dropped and counted in
-// ServerIncoming's drop count. Sending runs on the game thread (SendFrame);
-// datagrams leave from the server's own UDP port.
+// ServerIncoming's drop count. Sending runs on the game thread (SendFrames);
+// datagrams leave from the server's own UDP port, and a server that could
+// not bind that port sends every client everything over its stream.
 //
 // Each run has its own stop token and is stopped and joined before the next
 // run is made, so no thread of one game can touch the next.
@@ -60,12 +61,12 @@ class CnetServer {
     bool Empty() const { return all.empty(); }
   };
 
-  // Sends one built frame to every connected slot, in slot order. A slot
-  // whose send fails (or times out) is shut down and skipped from then on.
-  void SendFrame(const u8 *frame, u32 size, bool udp);
-  // The same for a batch, with one call per slot and transport: the stream's
-  // frames in one send, the datagrams (each its own) in another; a
-  // stream-only slot gets them all, in order, over its stream.
+  // Sends a batch of built frames to every connected slot, in slot order,
+  // with one call per slot and transport: the stream's frames in one send,
+  // the datagrams (each its own) in another. A stream-only slot, and every
+  // slot of a server without its UDP port, gets them all, in order, over its
+  // stream. A slot whose send fails (or times out) is shut down and skipped
+  // from then on.
   void SendFrames(const OutgoingFrames &frames);
   int CountClients() const;
   // From now on every new connection is refused; those open stay.
@@ -102,8 +103,9 @@ class CnetServer {
   i32 port_ = 0;
   int clientLimit_ = 0;
   NetSocket listen_ = kNoSocket;
+  // Receives the clients' datagrams and sends the server's; kNoSocket when
+  // the port was taken.
   NetSocket udpReceive_ = kNoSocket;
-  NetSocket udpSend_ = kNoSocket;
   Slot slots_[kMaxSlots];
   std::thread acceptThread_;
   std::thread udpThread_;

@@ -348,6 +348,30 @@ TEST_F(Transport, AStreamOnlyClientGetsAFlushInTheOrderItWasQueued) {
   NetClose(holder);
 }
 
+// A server whose own UDP port is held by another program runs over TCP
+// alone. Its clients take datagrams only from that port, so it sends them
+// every type over their streams, in the order it was queued.
+TEST_F(Transport, ServerWhoseDatagramPortIsHeldSendsEverythingOverTheStream) {
+  NetSocket holder = NetOpenUdp();
+  ASSERT_TRUE(NetBind(holder, NetAddress{kNetLoopback, static_cast<u16>(port_)}));
+  SetMessageBoxHandler([](const char *, const char *, MessageBoxKind) { return MessageBoxAnswer::Ok; });
+  StartServer();
+  StartClient();
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3000, U32(0)}}));
+  ASSERT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{1004, U32(0)}}));
+
+  const Got ping{4002, U32(99)};
+  SendToClients(ping.type, 4, Copy(ping.payload));
+  EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{ping}));
+  const std::vector<Got> queued = {{111, Pattern(28, 1)}, {201, Pattern(30, 2)}, {4001, Pattern(20, 3)}};
+  for (const Got &q : queued) QueueToClients(q.type, static_cast<i32>(q.payload.size()), Copy(q.payload));
+  SendServerQueue();
+  EXPECT_EQ(Collect(ClientIncoming(), queued.size()), queued);
+  EXPECT_EQ(CountClients(), 1) << "the client stays connected";
+  SetMessageBoxHandler(nullptr);
+  NetClose(holder);
+}
+
 TEST_F(Transport, FullServerRefusesTheNextClient) {
   StartServer(1);
   WirePeer first;
