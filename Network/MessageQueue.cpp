@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "Network/Framing.h"
+
 u8 *NetAlloc(u32 size, int /*line*/, const char * /*file*/) {
   // malloc(0) may hand back a pointer; a zero-length payload is always null.
   if (size == 0) return nullptr;
@@ -12,23 +14,28 @@ void NetFree(u8 *data) { std::free(data); }
 
 CmessageQueue::~CmessageQueue() { Clear(); }
 
-int CmessageQueue::SenderKey(u8 senders) {
-  if (senders == 0) return kSenderKeys - 1;
-  int slot = 0;
-  while (!(senders & (1u << slot))) ++slot;
-  return slot;
+u32 &CmessageQueue::Share(i32 type, u8 senders) {
+  int sender = kSenders - 1;
+  if (senders != 0) {
+    sender = 0;
+    while (!(senders & (1u << sender))) ++sender;
+  }
+  // Connection events are never refused, yet take a place: in the share
+  // that can spare one, so the peer's stream frames keep all of theirs.
+  const bool stream = !IsUdpType(type) && !IsLocalEventType(type);
+  return waiting_[sender][stream ? 0 : 1];
 }
 
 void CmessageQueue::Push(i32 type, i32 length, u8 *data, u8 senders) {
   std::lock_guard<std::mutex> guard(lock_);
   messages_.push_back(NetMessage{type, length, data, senders});
-  ++waiting_[SenderKey(senders)];
+  ++Share(type, senders);
 }
 
 bool CmessageQueue::Offer(i32 type, i32 length, u8 *data, u8 senders) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    u32 &waiting = waiting_[SenderKey(senders)];
+    u32 &waiting = Share(type, senders);
     if (limit_ == 0 || waiting < limit_) {
       messages_.push_back(NetMessage{type, length, data, senders});
       ++waiting;
@@ -49,7 +56,7 @@ bool CmessageQueue::Pop(NetMessage *out) {
   }
   *out = messages_.front();
   messages_.pop_front();
-  --waiting_[SenderKey(out->senders)];
+  --Share(out->type, out->senders);
   return true;
 }
 
@@ -65,7 +72,7 @@ void CmessageQueue::Clear() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     dropped.swap(messages_);
-    for (u32 &waiting : waiting_) waiting = 0;
+    for (auto &sender : waiting_) sender[0] = sender[1] = 0;
   }
   // Freed outside the lock, like every payload.
   for (NetMessage &m : dropped) NetFree(m.data);

@@ -12,8 +12,12 @@
 // What peers send is offered, not pushed: the incoming queues hold at most a
 // fixed number of messages per sender, so a peer that floods one of them
 // loses its own excess (freed and counted) and can neither grow memory
-// without limit nor crowd out the other players. Connection events are made
-// on this machine and always go in.
+// without limit nor crowd out the other players. Each sender has two such
+// shares: one for the stream's types, whose loss the game cannot repair,
+// and one for the datagram types, which may be lost anyway. A datagram
+// flood, even one charged to a slot by a shared address, never costs a
+// slot its stream messages. Connection events are made on this machine and
+// always go in.
 //
 // Locks: each queue has its own, held only for one append or removal. No
 // thread ever holds two queue locks. The flushes take their flush lock first
@@ -54,7 +58,8 @@ class CmessageQueue {
   void Push(i32 type, i32 length, u8 *data, u8 senders = 0);
   // Takes ownership of `data` and queues it unless the message's sender (its
   // lowest slot, or "no slot" for 0) already has the limit's worth of
-  // messages waiting; a refused message is freed and counted.
+  // messages of the same transport waiting (stream or datagram types); a
+  // refused message is freed and counted.
   bool Offer(i32 type, i32 length, u8 *data, u8 senders);
   // Moves the oldest message into `out` and returns true; an empty queue
   // gives an all-zero record and false.
@@ -72,13 +77,15 @@ class CmessageQueue {
   u64 DroppedCount() const;
 
  private:
-  static constexpr int kSenderKeys = 9;  // eight slots and "no slot"
-  static int SenderKey(u8 senders);
+  static constexpr int kSenders = 9;  // eight slots and "no slot"
+  // The share a message is counted in: its sender's, for its transport.
+  // Called with lock_ held.
+  u32 &Share(i32 type, u8 senders);
 
   // Plain mutex: no operation calls out while holding it.
   mutable std::mutex lock_;
   std::deque<NetMessage> messages_;
-  u32 waiting_[kSenderKeys] = {};
+  u32 waiting_[kSenders][2] = {};  // [sender][stream 0, datagram 1]
   u32 limit_ = 0;
   u64 dropped_ = 0;
 };

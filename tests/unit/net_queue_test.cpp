@@ -113,6 +113,26 @@ TEST(MessageQueue, EachSenderGetsItsShareAndNoMoreWhileEventsAlwaysGoIn) {
   for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(111, 8, Payload(2, i), slot2)) << "the share comes back on Clear";
 }
 
+TEST(MessageQueue, ADatagramFloodLeavesASlotRoomForItsStreamMessages) {
+  CmessageQueue q;
+  q.SetLimit(3);
+  const u8 slot1 = 1u << 1, slot5 = 1u << 5, shared = slot1 | slot5;
+  // Player 5 floods datagrams from the address it shares with player 1: they
+  // count against slot 1, whose datagram share fills and refuses the rest,
+  // slot 1's own datagrams included.
+  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(111, 8, Payload(5, i), shared));
+  EXPECT_FALSE(q.Offer(4001, 8, Payload(5, 3), shared));
+  EXPECT_FALSE(q.Offer(111, 8, Payload(1, 0), slot1));
+  // A connection event takes no place a stream message needs.
+  q.Push(3000, 4, Payload(1, 9), slot1);
+  // Slot 1's stream messages still get their whole share, and no more.
+  const i32 stream[] = {212, 202, 204};
+  for (i32 type : stream) EXPECT_TRUE(q.Offer(type, 8, Payload(1, 1), slot1)) << type;
+  EXPECT_FALSE(q.Offer(212, 8, Payload(1, 2), slot1));
+  EXPECT_EQ(q.DroppedCount(), 3u);
+  EXPECT_EQ(q.Count(), 7);
+}
+
 TEST(Sending, WithoutAConnectionMessagesAreDroppedAndFreed) {
   ShutdownClient();
   // Not connected: the flush discards the message (LeakSanitizer checks the payload).
