@@ -15,6 +15,7 @@
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
+#include "Network/Framing.h"
 #include "Network/MasterServer.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
@@ -28,9 +29,12 @@ constexpr f64 kRespawnDelaySeconds = 5.0;
 constexpr f64 kBetweenRoundsSeconds = 3.0;
 constexpr f64 kNextRoundNeverSeconds = 60000.0;
 constexpr u32 kCircuitKillPoints = 500;
-// What one client may have handled in a single server step; the rest of a
-// flood is dropped, so no peer can stretch the step for everyone. A client
-// sends a state or two a step, a few more after a stall of its network.
+// The datagrams (states, ping traffic) one client may have handled in a
+// single server step; the rest of a flood is dropped, so no peer can stretch
+// the step for everyone. A client sends a state or two a step, a few more
+// after a stall of its network, and the next one replaces any lost. Stream
+// messages are not counted: each is sent once and never again, and the
+// incoming queue's per-client limit already bounds them.
 constexpr u32 kMessagesPerClientStep = 32;
 // Chat relayed for one player: a burst of a few lines, then two a second.
 constexpr u32 kChatBurst = 4;
@@ -295,22 +299,35 @@ void ServerSend(const void *data, i32 type, u32 size) {
   QueueToClients(type, static_cast<i32>(size), payload);
 }
 
-void ServerProcessMessages() {
+namespace {
+
+// Pops and handles every waiting message; what the handling queued is left
+// for the caller's flush. Returns false when no server runs.
+bool ProcessMessages() {
   std::lock_guard<std::recursive_mutex> hold(serverLock);
-  if (!IsServerRunning()) return;
+  if (!IsServerRunning()) return false;
   for (SlotAllowance &a : allowances) a.handledThisStep = a.pingAnswered = 0;
   NetMessage m;
   while (ServerIncoming().Pop(&m)) {
     const i32 slot = BudgetSlot(m);
-    // Connection events are this machine's own and always count.
-    if (slot >= 0 && !IsLocalEventType(m.type) && ++allowances[slot].handledThisStep > kMessagesPerClientStep) {
+    // Only datagrams spend the step's share: a join, ready, respawn or chat
+    // line behind a burst of states must still be handled, and connection
+    // events are this machine's own.
+    if (slot >= 0 && IsUdpType(m.type) && ++allowances[slot].handledThisStep > kMessagesPerClientStep) {
       Refuse();
     } else {
       ServerDispatch(m);
     }
     NetFree(m.data);
   }
-  SendServerQueue();
+  return true;
+}
+
+}  // namespace
+
+void ServerProcessMessages() {
+  std::lock_guard<std::recursive_mutex> hold(serverLock);
+  if (ProcessMessages()) SendServerQueue();
 }
 
 void ServerDispatch(const NetMessage &m) {
@@ -352,7 +369,9 @@ void ServerDispatch(const NetMessage &m) {
 }
 
 int ServerTick() {
-  ServerProcessMessages();
+  // The step's one flush at its end carries what the messages said too, so
+  // each client is woken once a step.
+  ProcessMessages();
   ++World().tick;
   ServerUpdateWorld();
   ServerWorldPasses();

@@ -14,9 +14,9 @@
 // every id a message names is checked against the connection it came from
 // (NetMessage::senders: a client speaks only for its own slot), and a bad
 // message is dropped and counted, without a message box (a box would stall
-// the host for everyone). A client's share of each step is bounded, so is
-// the chat it can have relayed (a few lines a second) and the ping answers
-// it can ask for; the rest of a flood is dropped. When a connection closes,
+// the host for everyone). The datagrams a client has handled in each step
+// are bounded, so is the chat it can have relayed (a few lines a second) and
+// the ping answers it can ask for; the rest of a flood is dropped. When a connection closes,
 // its player and everything its slot held go with it.
 #pragma once
 #include "Network/NetServer.h"
@@ -53,8 +53,9 @@ void ServerPing();
 
 // Copies `size` bytes into a new payload and queues it for every client
 // (no payload when size is 0). Sent by the next SendServerQueue: each phase
-// of the server (its messages, its step, the pause between rounds) ends with
-// one, so what a phase says reaches each client in one go.
+// of the server (its messages alone, a step with its messages, the pause
+// between rounds) ends with one, so what a phase says reaches each client in
+// one go.
 void ServerSend(const void *data, i32 type, u32 size);
 void ServerSendRoster();
 void ServerSendStates();

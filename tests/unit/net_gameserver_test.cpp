@@ -12,6 +12,7 @@
 #include "Game/data/LevelLoader.h"
 #include "Game/net/Protocol.h"
 #include "Network/Framing.h"
+#include "Network/MessageQueue.h"
 #include "Platform/net.h"
 #include "unit/support/game_fixture.h"
 
@@ -316,6 +317,41 @@ TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirst
   EXPECT_NE(ReadU32LE(hello), GetNetworkMagic());
   NetClose(late);
   EXPECT_EQ(CountClients(), 1);
+}
+
+// A join, ready or respawn goes over the stream once and is never sent
+// again: however many states the client's network let pile up ahead of it
+// in one step, it must still be handled, while the states beyond the
+// client's share of the step are dropped.
+TEST_F(GameServerTest, StreamRequestsBehindABurstOfStatesAreStillHandled) {
+  Open(kModeDeathMatch, "Affine Space");
+  Cworld &server = GetServerWorld();
+  Join(0);
+  Cvehicle *own = server.GetPlayer(static_cast<u32>(FindPlayerIndex(server, 0)));
+  own->ClearState(Cvehicle::kAlive);
+  own->SetState(Cvehicle::kDead);
+  game->SetNetworkHook(ServerMessagesOnly);
+
+  auto queue = [](i32 type, const std::vector<u8> &payload) {
+    u8 *data = NetAlloc(static_cast<u32>(payload.size()), __LINE__, __FILE__);
+    ASSERT_NE(data, nullptr);
+    std::memcpy(data, payload.data(), payload.size());
+    ServerIncoming().Push(type, static_cast<i32>(payload.size()), data, 1u);  // slot 0's connection
+  };
+  for (u32 k = 0; k < 200; ++k) queue(kMsgPlayerState, StateBytes(0, static_cast<f32>(k), 0));
+  queue(kMsgRespawn, {0});
+  queue(kMsgReady, {0});
+  const u64 refused = GetServerRefusedCount();
+  ServerProcessMessages();
+
+  EXPECT_GT(GetServerRefusedCount(), refused);
+  EXPECT_FALSE(own->HasState(Cvehicle::kDead));
+  EXPECT_TRUE(own->HasState(Cvehicle::kAlive));
+  EXPECT_EQ(server.tick, 0u);
+  EXPECT_EQ(game->GetNetworkHook(), ServerTick);
+  const Frame enter = peer.Next(kMsgEnterRound);
+  ASSERT_EQ(enter.payload.size(), kEnterRoundSize);
+  EXPECT_EQ(enter.payload[0], 0);
 }
 
 }  // namespace
