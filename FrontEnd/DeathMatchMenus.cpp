@@ -531,10 +531,9 @@ void ShowConnectError() {
   Cgame *game = GetGame();
   MainMenuData *data = GetMainMenuData();
   if (!game || !data) return;
-  // The game goes first: a host's withdrawal from the server list needs the
-  // network hook that EndRound then switches off.
+  // The game goes first. EndRound also withdraws a host's server from the
+  // list and switches the network hook off.
   EndRound(&GetClientWorld(), GetHudBlock(), 0);
-  game->SetHookEnabled(0);
   data->inGame = 0;
   data->notRacing = 1;
   if (data->menuBackdrop) data->menuBackdrop->SetVisible(1);

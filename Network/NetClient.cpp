@@ -48,7 +48,6 @@ bool CnetClient::Start(const char *host, i32 port, u32 magic, char *errorText) {
 
 bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
   if (started_) Stop();
-  NetSetReceiveTimeout(tcp, 0);
   NetSetNoDelay(tcp);
 
   udpSend_ = NetOpenUdp();

@@ -106,25 +106,17 @@ NetSocket NetAccept(NetSocket s, NetAddress *peer) {
 }
 
 bool NetConnect(NetSocket s, NetAddress to, u32 timeoutMs) {
-  if (s < 0) return false;
-  int flags = fcntl(s, F_GETFL, 0);
-  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return false;
-  sockaddr_in sa = ToSockaddr(to);
-  bool ok = connect(s, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
-  if (!ok && (errno == EINPROGRESS || errno == EINTR)) {
-    pollfd p{s, POLLOUT, 0};
-    int ready;
-    do {
-      ready = poll(&p, 1, static_cast<int>(timeoutMs));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 1) {
-      int err = 0;
-      socklen_t len = sizeof err;
-      ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-    }
+  // One deadline for the whole wait: a poll that a signal cuts short goes on
+  // for the time that is left, not for the whole timeout again.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  NetProgress progress = NetConnectStart(s, to);
+  if (progress == NetProgress::Pending) progress = NetConnectPoll(s, timeoutMs);
+  while (progress == NetProgress::Pending) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    progress = NetConnectPoll(s, static_cast<u32>(left.count()));
   }
-  if (fcntl(s, F_SETFL, flags) != 0) return false;
-  return ok;
+  return progress == NetProgress::Done;
 }
 
 NetProgress NetConnectStart(NetSocket s, NetAddress to) {

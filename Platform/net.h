@@ -42,7 +42,8 @@ bool NetBind(NetSocket s, NetAddress at);
 bool NetListen(NetSocket s, int backlog);
 // The next connection, or kNoSocket when accept fails (or the socket was shut down).
 NetSocket NetAccept(NetSocket s, NetAddress *peer);
-// Gives up after the timeout; the socket is left blocking.
+// Gives up after the timeout. A connected socket is left blocking; one that
+// failed is left to be closed.
 bool NetConnect(NetSocket s, NetAddress to, u32 timeoutMilliseconds);
 
 // A connect in two halves, for a thread that must not wait on it: the start

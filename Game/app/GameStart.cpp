@@ -113,10 +113,9 @@ void SetFailedStartReturn(StateFunction function) { failedStartReturn = function
 int AbandonGameStart(const char *text) {
   if (text) ShowMessageBox(text, "ERROR");
   Cgame *game = GetGame();
-  // Nothing was announced to the master server, and no circuit race was
-  // run: with the hook off and the server world empty, EndRound takes down
-  // only what the start had set up.
-  if (game) game->SetHookEnabled(0);
+  // No match was played and no circuit race was run: with the server world
+  // empty, EndRound reports and pays nothing and takes down only what the
+  // start had set up (it switches the network hook off itself).
   RemoveAllPlayers(GetServerWorld());
   EndRound(&GetClientWorld(), GetHudBlock(), 0);
   if (game) game->SetStateFunction(failedStartReturn ? failedStartReturn : Idle);

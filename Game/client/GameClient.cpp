@@ -39,9 +39,6 @@ constexpr i32 kClickCode = 2000;
 constexpr u32 kPressed = 2;
 constexpr f64 kCountdownSeconds = 3.0;
 constexpr f32 kBubbleFade = 0.01f;
-// A round trip longer than a minute is no ping the scoreboard could show,
-// and beyond 2^32 it would not even fit the integer it is kept in.
-constexpr f32 kLongestPingMs = 60000.0f;
 
 std::vector<u8> pendingRemovals;
 u32 respawnPending = 0;
@@ -391,7 +388,9 @@ int ClientConnect() {
   World().SetFlags(Cworld::kClientWorld);
   const GameSetup *setup = GetGameSetup();
   const bool local = IsLocalGameMode(CurrentGameMode());
-  const char *host = local ? "localhost" : setup->host;
+  // A local game's server is on this machine's loopback address: given as
+  // a number it needs no name look-up at each try.
+  const char *host = local ? "127.0.0.1" : setup->host;
   const i32 port = local ? GetLocalGamePort() : setup->port;
   // The connection is tried step by step, never waiting on the server, so
   // the connecting screen stays drawn and the window answers meanwhile; a
@@ -586,8 +585,8 @@ int HandleServerMessage(NetMessage *message) {
     }
     case kMsgPingResult: {
       PingResultMessage result;
+      // The decoder takes only a round trip the scoreboard can show.
       if (!Gated() || !DecodePingResult(m.data, size, &result)) return 0;
-      if (!(result.roundTripMs >= 0.0f && result.roundTripMs <= kLongestPingMs)) return 0;
       if (Cvehicle *v = FindVehicle(result.playerId)) v->ping = static_cast<u32>(result.roundTripMs);
       break;
     }
@@ -655,13 +654,15 @@ int ClientIntroEnd() {
     v->held = 0;
     StartChaseMove(*v);
   }
+  // No pause while the lamps count: the stopwatch would run on under it.
+  // The countdown turns Escape back on when it ends, and so does a game
+  // that ends during it (ResetClientState).
+  EnableEscape(0);
   SetState(ClientCountdown);
   return 1;
 }
 
 int ClientCountdown() {
-  // No pause while the lamps count: the stopwatch would run on under it.
-  EnableEscape(0);
   UpdateCountdownLights(stopwatch);
   if (stopwatch.GetProgress() < 1.0) return 1;
   const u8 id = World().localPlayerId;
