@@ -17,8 +17,10 @@
 # Usage: bench/measure_game.sh [-d DISPLAY_NUMBER] [-s RACE_SECONDS] BUILD_DIR
 #   BUILD_DIR  a release build with the benches on (the game in BUILD_DIR/run,
 #              the shim in BUILD_DIR/bench/libframe_clock.so)
-# The menu clicks are those of tests/e2e/race_test.sh.
+# The way to the race is that of tests/e2e/race_test.sh, with the same hands
+# and eyes (tests/e2e/play_menus.sh).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 display=""
 race_seconds=30
@@ -38,7 +40,7 @@ shim="$build/bench/libframe_clock.so"
 [ -f "$shim" ] || { echo "no frame clock at $shim (configure with -DBRIND_BENCH=ON)"; exit 1; }
 
 pid=""
-source "$(dirname "$0")/own_display.sh"
+source "$here/own_display.sh"
 export DISPLAY=":$display"
 
 cd "$rundir"
@@ -47,23 +49,14 @@ BRIND_FRAME_LOG="$work/frames.txt" LD_PRELOAD="$shim" BRIND_NO_MSGBOX=1 ALSOFT_D
 pid=$!
 alive() { kill -0 "$pid" 2>/dev/null || { echo "the game ended $1:"; cat "$work/out.txt"; exit 1; }; }
 
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  alive "before its window opened"
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window appeared"; exit 1; }
-
-mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-for _ in $(seq 1 60); do
-  sleep 0.5
-  alive "during loading"
-  import -window "$wid" "$work/load.png"
-  awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
-done
-read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
+source "$here/../tests/e2e/game_window.sh"
+await_game_window "$pid"
+# Its screenshots stay in the scratch folder: the build's run folder is left
+# as it was.
+shot_prefix=measure
+shots="$work"
+source "$here/../tests/e2e/play_menus.sh"
+wait_for_menus
 
 ticks_per_second=$(getconf CLK_TCK)
 # CPU ticks (user + system) of one thread, or of the whole process.
@@ -94,33 +87,24 @@ measure() {
   read -r fps worst_gap <<< "$(frame_rate "$((f0 + 1))" "$f1")"
 }
 
-# The pointer sweeps to the top left first: the game moves its own cursor by
-# the mouse's motion (as tests/e2e/play_menus.sh explains).
-click() {
-  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1)); sleep 0.2
-  xdotool mousemove --window "$wid" 0 0; sleep 0.2
-  xdotool mousemove --window "$wid" "$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')" \
-    "$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')"
-  sleep 0.3
-  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.5
-}
-
+# The menus settle (their first frames after loading are not the idle ones).
 sleep 3
 measure "$menu_seconds"
 menu_main=$main_cpu menu_process=$process_cpu menu_fps=$fps menu_gap=$worst_gap
 menu_hwm=$(hwm_mb)
 
-# Instant Action -> Select -> Race, then Space skips the intro flight.
+# Instant Action -> Select -> Race, each clicked once its screen is up; then
+# the intro flight is skipped and the race measured from the moment the
+# countdown is over (kept as shot "race").
 click 0.3464 0.694
+snap character
+expect_button character 0.36 0.77 0.2 0.05
 click 0.5 0.794
+snap course
+expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
-sleep 6
-alive "during the intro"
-xdotool keydown --window "$wid" space; sleep 0.3; xdotool keyup --window "$wid" space
-# The countdown, then the race.
-sleep 5
-alive "when the race started"
-import -window "$wid" "$work/race.png"
+skip_intro
+wait_for_race_start race
 measure "$race_seconds"
 race_main=$main_cpu race_process=$process_cpu race_fps=$fps race_gap=$worst_gap
 race_hwm=$(hwm_mb)

@@ -17,8 +17,13 @@
 #                          character NEXT (1) places on, Join, By address,
 #                          address, port, Connect
 # pair_rss NAME  the game's resident memory in kB
+# screens CHECK SHOT...   deathmatch_screens.py's CHECK on screenshots
+# await_waiting SHOT TRIES PLACE   looks (as shot SHOT, up to TRIES times half
+#                          a second apart) until the game in use waits to
+#                          spawn in PLACE ("the arena"), or ends the script
 # On exit every game, display, namespace and scratch folder goes.
 
+pair_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 binary=$(readlink -f "$1")
 rundir=$(readlink -f "$2")
 work=$(mktemp -d)
@@ -233,6 +238,20 @@ join_deathmatch() {
 }
 
 pair_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/${game_pid[$1]}/status"; }
+
+screens() { python3 "$pair_dir/deathmatch_screens.py" "$@"; }
+
+# (snap is play_menus.sh's, sourced after this file.)
+await_waiting() {
+  local shot=$1 tries=$2 place=$3
+  for _ in $(seq 1 "$tries"); do
+    snap "$shot"
+    screens waiting "$work/$shot.png" > /dev/null && break
+    alive "on the way into $place"
+    sleep 0.5
+  done
+  screens waiting "$work/$shot.png" || { echo "$current is not in $place"; exit 1; }
+}
 
 # A free TCP port P with P and P + 1 free for datagrams too.
 pair_free_port() {

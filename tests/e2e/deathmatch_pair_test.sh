@@ -13,7 +13,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
 click_settle=0.4
 source "$here/play_menus.sh"
-screens() { python3 "$here/deathmatch_screens.py" "$@"; }
 
 start_host host
 start_joiner joiner
@@ -35,13 +34,7 @@ echo "joined $((SECONDS - started)) s into the round"
 # Both in the arena, waiting to spawn.
 for name in host joiner; do
   use "$name"
-  for _ in $(seq 1 60); do
-    snap arena
-    screens waiting "$work/arena.png" > /dev/null && break
-    alive "on the way into the arena"
-    sleep 0.5
-  done
-  screens waiting "$work/arena.png" || { echo "$name is not in the arena"; exit 1; }
+  await_waiting arena 60 "the arena"
 done
 
 # A chat line from the joiner, relayed by the host's server to the host's
@@ -92,13 +85,7 @@ echo "the round ended $((SECONDS - started)) s after it began"
 # wait to spawn in the next arena.
 for name in host joiner; do
   use "$name"
-  for _ in $(seq 1 120); do
-    snap next
-    screens waiting "$work/next.png" > /dev/null && break
-    alive "on the way into the next round"
-    sleep 0.5
-  done
-  screens waiting "$work/next.png" || { echo "$name is not in the next round"; exit 1; }
+  await_waiting next 120 "the next round"
 done
 alive "in the next round"
 echo "two games, one DeathMatch: chat, kills and the next round on both screens ($pair_path)"

@@ -29,8 +29,8 @@ FIRST_ROW, ROW_HEIGHT = 0.30, 0.05
 CELLS = {"name": (0.12, 0.57), "kills": (0.62, 0.72), "deaths": (0.72, 0.82), "ping": (0.82, 0.92)}
 BAR = (0.11, 0.61)
 HEADER = (0.12, 0.30, 0.235, 0.285)
-# The status line, pale yellow (255, 255, 128) across the middle.
-STATUS = (0.2, 0.8, 0.45, 0.5)
+# The status line, pale yellow (255, 255, 128), below where the scoreboard stands.
+STATUS = (0.2, 0.8, 0.81, 0.87)
 # The message list's lines end at the right edge; only a long line reaches here.
 LIST_END = (0.90, 0.99)
 

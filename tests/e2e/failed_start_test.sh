@@ -31,26 +31,12 @@ source "$(dirname "$0")/play_menus.sh"
 # click in a test): how many times this one was shown.
 shown() { grep -c -F -x "ERROR: Game cannot load level.." "$work/out.txt" || true; }
 
-# The main menu's six buttons lit on a shot: 0, else 1 (and nothing said).
-main_menu_up() {
-  local col row x y r b
-  for col in 0 1; do
-    for row in 0 1 2; do
-      x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
-      y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
-      read -r r b <<< "$(red_blue "$1" "$x" "$y" 0.2816 0.0512)"
-      [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || return 1
-    done
-  done
-}
-# Looked at until the main menu is back (or time is up), then checked.
+# The main menu back after `$1`, on shot $2 (each button is looked at again
+# for a while before it counts as missing).
 expect_main_menu_back() {
-  for _ in $(seq 1 20); do
-    sleep 0.5
-    alive "$1"
-    snap "$2"
-    if main_menu_up "$2"; then break; fi
-  done
+  sleep 0.5
+  alive "$1"
+  snap "$2"
   expect_main_menu "$2"
 }
 

@@ -1,6 +1,7 @@
 # Sourced by the end-to-end scripts after start_game.sh: a player's hands and
 # eyes on the game's window. Before sourcing, set $shot_prefix; screenshots
-# are kept as "<prefix>_<name>.png" in the run folder's sibling "e2e_shots".
+# are kept as "<prefix>_<name>.png" in the run folder's sibling "e2e_shots",
+# or in $shots when the script sets it.
 # A script whose steps were timed for other pauses sets $click_hold and
 # $click_settle (a click's hold and the wait after it) or $key_hold and
 # $key_settle (a key's hold and the wait after it) before sourcing.
@@ -25,7 +26,7 @@ click_settle=${click_settle:-0.5}
 key_hold=${key_hold:-0.3}
 key_settle=${key_settle:-0.5}
 
-shots="$rundir/../e2e_shots"
+shots=${shots:-"$rundir/../e2e_shots"}
 mkdir -p "$shots"
 
 mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }

@@ -28,6 +28,8 @@ pid=""
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; eval "${on_exit:-}"; rm -rf "$work"' EXIT
 
+# Before the cd: the path this file was sourced by may be relative.
+source "$(dirname "${BASH_SOURCE[0]}")/game_window.sh"
 cd "$rundir"
 eval "${before_game:-}"
 
@@ -43,14 +45,7 @@ launch_game() {
     BRIND_NO_MSGBOX=1 ALSOFT_DRIVERS=null "$binary" > "$gameout" 2>&1 &
   pid=$!
   pids+=("$pid")
-  wid=""
-  for _ in $(seq 1 100); do
-    wid=$(xdotool search --all --pid "$pid" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
-    alive "before its window opened"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "no window appeared"; exit 1; }
+  await_game_window "$pid"
 }
 launch_game
 

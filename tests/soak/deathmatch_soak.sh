@@ -20,7 +20,6 @@ duration=${3:-600}
 source "$here/deathmatch_pair.sh" "$1" "$2"
 click_settle=0.4
 source "$here/play_menus.sh"
-screens() { python3 "$here/deathmatch_screens.py" "$@"; }
 games=(host joiner1 joiner2)
 declare -A game_ns=([host]="")
 

@@ -110,7 +110,13 @@ class HostilePeer {
     u8 header[kFrameHeaderSize];
     std::vector<u8> payload;
     while (NetRecvAll(tcp, header, sizeof header)) {
-      payload.resize(ReadU32LE(header + 4));
+      // A length no frame can have is a broken stream, not a frame.
+      const u32 length = ReadU32LE(header + 4);
+      if (length > kMaxPayloadSize) {
+        ADD_FAILURE() << "the server sent a frame of " << length << " bytes";
+        break;
+      }
+      payload.resize(length);
       if (!payload.empty() && !NetRecvAll(tcp, payload.data(), static_cast<u32>(payload.size()))) break;
       count += static_cast<i32>(ReadU32LE(header)) == type ? 1 : 0;
     }
@@ -133,19 +139,8 @@ class ForgedMessages : public fixture::GameFixture {
   // A DeathMatch hosted here, its host's client waiting to spawn.
   void Host(i32 roundSeconds, i32 drivers) {
     ASSERT_TRUE(ready);
-    fixture::TestGameMode() = kModeDeathMatch;
-    GameSetup *setup = GetGameSetup();
-    port = FindFreeLoopbackPortPair();
-    ASSERT_GT(port, 0);
-    setup->port = port;
-    std::strcpy(setup->host, "127.0.0.1");
-    std::strcpy(setup->levelName, "Affine Space");
-    std::strcpy(setup->serverName, "Forgeries");
-    setup->playerLimit = 4;
-    setup->driverCount = drivers;
-    setup->roundTime = roundSeconds;
-    SetDeathMatchScope(ServerScope::Loopback);
-    game->SetStateFunction(StartHostGame);
+    ASSERT_TRUE(StartLoopbackDeathMatch(roundSeconds, drivers));
+    port = GetGameSetup()->port;
     ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
   }
 

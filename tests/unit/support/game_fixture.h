@@ -116,8 +116,6 @@ class GameFixture : public ::testing::Test {
     MenusShown() = 0;
     *GetGameSetup() = GameSetup{};
     *GetCircuitStandings() = CircuitStandings{};
-    clock = 1000;
-    SetManualClock(clock);
   }
   void TearDown() override {
     ClearRaces();
@@ -151,9 +149,10 @@ class GameFixture : public ::testing::Test {
   }
 
   // A DeathMatch hosted on a free loopback port by StartHostGame: "Night
-  // Drive" on Affine Space, four players at most, no computer drivers, a
-  // minute a round. False when no port pair was free.
-  bool StartLoopbackDeathMatch() {
+  // Drive" on Affine Space, four players at most, `drivers` computer drivers
+  // (none unless asked) and rounds of `roundTime` seconds (a minute unless
+  // asked). False when no port pair was free.
+  bool StartLoopbackDeathMatch(i32 roundTime = 60, i32 drivers = 0) {
     fixture::TestGameMode() = kModeDeathMatch;
     GameSetup *setup = GetGameSetup();
     setup->port = FindFreeLoopbackPortPair();
@@ -162,8 +161,8 @@ class GameFixture : public ::testing::Test {
     std::strcpy(setup->levelName, "Affine Space");
     std::strcpy(setup->serverName, "Night Drive");
     setup->playerLimit = 4;
-    setup->driverCount = 0;
-    setup->roundTime = 60;
+    setup->driverCount = drivers;
+    setup->roundTime = roundTime;
     SetDeathMatchScope(ServerScope::Loopback);
     game->SetStateFunction(StartHostGame);
     return true;
