@@ -48,6 +48,21 @@ void HideDeathMatchTCPOpt();
 void ShowInternetServer();
 void HideInternetServer();
 
+// The text dialogs over the host and join options. Each edits a working
+// copy; the server port and the port to join share one.
+void ShowChangeServerName();
+void HideChangeServerName();
+void ShowChangePort();
+void HideChangePort();
+void ShowChangeIP();
+void HideChangeIP();
+void ShowChangeCPort();
+void HideChangeCPort();
+
+// The error box alone, over whatever the menus show.
+void ShowConnectErrorBox();
+void HideConnectErrorBox();
+
 void ShowConnecting();
 // Also takes the backdrop away: the game's own pictures follow.
 void HideConnecting();
@@ -85,9 +100,6 @@ int OnRaiseTime(CmenuObject *object, MenuEventArg arg);
 int OnLowerTimeMin(CmenuObject *object, MenuEventArg arg);
 int OnRaiseTimeMin(CmenuObject *object, MenuEventArg arg);
 
-// The main menu's DeathMatch button: the character selection, for a
-// DeathMatch.
-int OnDeathMatchClick(CmenuObject *object, MenuEventArg arg);
 // "ConnectError"'s Ok: back to joining by address.
 int OnConnectErrorOk(CmenuObject *object, MenuEventArg arg);
 

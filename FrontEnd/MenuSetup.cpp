@@ -26,6 +26,7 @@
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "FrontEnd/Shop.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
@@ -193,7 +194,7 @@ int ReturnToMenus() {
   if (data->gameMode == kModeInstantAction && data->offerTryAgain && data->inGame == 1) {
     RestoreMenuScene();
     StopGameSounds();
-    ShowTryAgainMenu();
+    Follow(Screen::Race, "try again offered");
     game->SetStateFunction(MenuFrame);
     return 1;
   }
@@ -205,7 +206,7 @@ int ReturnToMenus() {
   data->inGame = 0;
   RestoreMenuScene();
   StopGameSounds();
-  ShowMainMenu();
+  Follow(Screen::Race, "race over");
   game->SetStateFunction(MenuFrame);
   return 1;
 }
@@ -224,7 +225,7 @@ int ReturnAfterFailedStart() {
   RestoreMenuScene();
   StopGameSounds();
   PlayMenuMusic();
-  ShowMainMenu();
+  Follow(Screen::Race, "race over");
   game->SetStateFunction(MenuFrame);
   return 1;
 }
@@ -269,7 +270,7 @@ int InitMenus() {
   CreateModelView();
   ShowCharacterChassisModel();
 
-  ShowMainMenu();
+  EnterScreenFlow(Screen::MainMenu);
   PlayMenuMusic();
 
   if (graphics && graphics->GetWindow()) {
