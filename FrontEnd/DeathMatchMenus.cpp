@@ -442,22 +442,16 @@ void StepMatchTime(i32 delta) {
 
 }  // namespace
 
-void ShowChangeServerName() {
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeServerName", data->serverName, kLongEditTextSize);
+const TextDialog kServerNameDialog = {"ChangeServerName", &MainMenuData::serverName, kLongEditTextSize};
+const TextDialog kServerPortDialog = {"ChangePort", &MainMenuData::portEdit, kEditTextSize};
+const TextDialog kAddressDialog = {"ChangeIP", &MainMenuData::ipEdit, kLongEditTextSize};
+const TextDialog kAddressPortDialog = {"ChangeCPort", &MainMenuData::portEdit, kEditTextSize};
+
+void OpenTextDialog(const TextDialog &dialog) {
+  if (MainMenuData *data = GetMainMenuData()) OpenDialog(dialog.menu, data->*dialog.work, dialog.size);
 }
-void HideChangeServerName() { CloseDialog("ChangeServerName"); }
-void ShowChangePort() {
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangePort", data->portEdit, kEditTextSize);
-}
-void HideChangePort() { CloseDialog("ChangePort"); }
-void ShowChangeIP() {
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeIP", data->ipEdit, kLongEditTextSize);
-}
-void HideChangeIP() { CloseDialog("ChangeIP"); }
-void ShowChangeCPort() {
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeCPort", data->portEdit, kEditTextSize);
-}
-void HideChangeCPort() { CloseDialog("ChangeCPort"); }
+
+void CloseTextDialog(const TextDialog &dialog) { CloseDialog(dialog.menu); }
 
 void ShowConnectErrorBox() { ShowScreen("ConnectError"); }
 void HideConnectErrorBox() { SetMenuActive(1, "ConnectError", 0); }
@@ -727,8 +721,6 @@ void BindDeathMatchJoinButtons() {
 
 void BindConnectErrorButtons() {
   BindMenuItem(1, {"ConnectError", "Ok", OnConnectErrorOk, OnButtonMouseOver, OnButtonMouseOut});
-  // The client game brings these screens up when a join fails or a game is lost.
-  SetConnectionScreens(HideConnecting, ShowConnectError);
 }
 
 void BindTextDialogButtons() {

@@ -22,6 +22,8 @@
 #include "Engine/ui/MenuItemCallback.h"
 #include "Platform/types.h"
 
+struct MainMenuData;
+
 // Characters a dialog's text may hold.
 constexpr u32 kAddressEditLimit = 29;
 constexpr u32 kPortEditLimit = 10;
@@ -48,16 +50,30 @@ void HideDeathMatchTCPOpt();
 void ShowInternetServer();
 void HideInternetServer();
 
-// The text dialogs over the host and join options. Each edits a working
-// copy; the server port and the port to join share one.
-void ShowChangeServerName();
-void HideChangeServerName();
-void ShowChangePort();
-void HideChangePort();
-void ShowChangeIP();
-void HideChangeIP();
-void ShowChangeCPort();
-void HideChangeCPort();
+// A text dialog over the host or join options: its menu of chain 2 and the
+// working copy of the menu data it edits, `size` bytes. The server port and
+// the port to join share one copy.
+struct TextDialog {
+  const char *menu;
+  char *MainMenuData::*work;
+  u32 size;
+};
+extern const TextDialog kServerNameDialog;
+extern const TextDialog kServerPortDialog;
+extern const TextDialog kAddressDialog;
+extern const TextDialog kAddressPortDialog;
+// Opening puts the copy in the box and takes typed text until it closes.
+void OpenTextDialog(const TextDialog &dialog);
+void CloseTextDialog(const TextDialog &dialog);
+// The same as screens the flow can show and hide.
+template <const TextDialog &dialog>
+void ShowTextDialog() {
+  OpenTextDialog(dialog);
+}
+template <const TextDialog &dialog>
+void HideTextDialog() {
+  CloseTextDialog(dialog);
+}
 
 // The error box alone, over whatever the menus show.
 void ShowConnectErrorBox();

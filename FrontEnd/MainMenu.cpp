@@ -55,28 +55,32 @@ void HideMainMenu() {
   if (data->logoModel) data->logoModel->SetVisible(0);
 }
 
-int OnInstantActionClick(CmenuObject *, MenuEventArg) {
-  Follow(Screen::MainMenu, "Instant");
-  if (MainMenuData *data = GetMainMenuData()) data->gameMode = kModeInstantAction;
-  PlayButtonSound();
-  return 1;
-}
-
-int OnCircuitClick(CmenuObject *, MenuEventArg) {
-  Follow(Screen::MainMenu, "Circuit");
+namespace {
+// The game buttons lead to the character selection, for their game mode.
+int ChooseGameMode(i32 mode) {
   if (MainMenuData *data = GetMainMenuData()) {
-    data->gameMode = kModeCircuit;
-    data->courseIndex = 0;
+    data->gameMode = mode;
+    // A circuit starts at the first course.
+    if (mode == kModeCircuit) data->courseIndex = 0;
   }
   PlayButtonSound();
   return 1;
 }
+}  // namespace
+
+int OnInstantActionClick(CmenuObject *, MenuEventArg) {
+  Follow(Screen::MainMenu, "Instant");
+  return ChooseGameMode(kModeInstantAction);
+}
+
+int OnCircuitClick(CmenuObject *, MenuEventArg) {
+  Follow(Screen::MainMenu, "Circuit");
+  return ChooseGameMode(kModeCircuit);
+}
 
 int OnDeathMatchClick(CmenuObject *, MenuEventArg) {
   Follow(Screen::MainMenu, "DeathMatch");
-  if (MainMenuData *data = GetMainMenuData()) data->gameMode = kModeDeathMatch;
-  PlayButtonSound();
-  return 1;
+  return ChooseGameMode(kModeDeathMatch);
 }
 
 int OnOptionsClick(CmenuObject *, MenuEventArg) {

@@ -84,7 +84,7 @@ void LeaveRaceForMenus(MainMenuData *data, Cgraphics *graphics) {
   data->offerTryAgain = 0;
   if (graphics) graphics->ShowCursor(1);
   RestoreMenuScene();
-  Follow(Screen::Pause, "Escape");
+  Follow(Screen::Pause, "escape key");
   // The race itself goes: worlds, connections and the race's scenery.
   EndClientGame();
   StopGameSounds();

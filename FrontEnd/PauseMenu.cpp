@@ -63,7 +63,7 @@ void OpenPauseMenu() {
   ShowGraphic(data->overlayBackdrop, 1);
   ShowCursor(1);
   if (data->inGame == 1) {
-    Follow(Screen::Race, "Escape");
+    Follow(Screen::Race, "escape key");
     data->savedStateFunction = game->GetStateFunction();
     game->SetStateFunction(MenuFrame);
     PauseAllSounds();

@@ -90,4 +90,3 @@ void Follow(Screen from, const char *button);
 // The front end's first screen, with nothing before it to hide (menus that
 // were just built have nothing up).
 void EnterScreenFlow(Screen first);
-Screen GetCurrentScreen();

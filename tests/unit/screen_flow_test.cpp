@@ -1,11 +1,14 @@
 // The screen table as a graph: every row sits at its own index and can show
-// and hide itself, every exit leads to a screen of the table, each menu
-// button it names is in the menu files, every screen is reached from the
+// and hide itself, every exit leads to a screen of the table, each button it
+// names is in the menu files, every screen is reached from the
 // main menu and leads back to it, and FrontEnd/README.md draws the same
 // graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -94,9 +97,11 @@ TEST(ScreenFlow, RowsAreWholeAndExitsLeadToScreens) {
     for (const ScreenExit &exit : Exits(s)) {
       SCOPED_TRACE(exit.button);
       EXPECT_TRUE(exit.next == Screen::ByGameMode || IsScreen(exit.next));
-      if (!IsMenuScreen(s)) continue;
+      // Keys and the ends of races are written in lower case.
+      if (!IsMenuScreen(s) || std::islower(static_cast<unsigned char>(exit.button[0]))) continue;
       // An outcome in brackets follows the button's own name.
-      const std::string button(exit.button, std::string(exit.button).find(" ("));
+      const std::string label = exit.button;
+      const std::string button = label.substr(0, label.find(" ("));
       EXPECT_TRUE(HasItem(menus, button)) << "no such button in the menu files";
     }
   }
@@ -145,6 +150,49 @@ TEST(ScreenFlow, TheGameModePicksTheScreenAfterTheCharacter) {
       {4, Screen::DeathMatchHostJoin},
   };
   for (const auto &c : cases) EXPECT_EQ(ScreenAfterCharacter(c.mode), c.next) << "mode " << c.mode;
+}
+
+// A move the table does not know does nothing, silently: every Follow in the
+// front end's sources must name an exit of its screen. A call that picks its
+// screen or button by a condition must work with each of them.
+TEST(ScreenFlow, EveryFollowInTheSourcesNamesAnExit) {
+  // The enumerators in the order of Screen.
+  const char *const kIds[] = {"None", "MainMenu", "Credits", "Options", "GraphicConfig", "ApplyGraphics", "Audio",
+                              "CharacterSelect", "CustomChar", "NewCharacter", "OkBox", "CourseSelect",
+                              "RoundPause", "FinalRoundInfo", "Garage", "Race", "Pause", "TryAgain",
+                              "DeathMatchHostJoin", "DeathMatchHostOpt", "ChangeServerName", "ChangePort",
+                              "DeathMatchJoinOpt", "DeathMatchTCPOpt", "ChangeIP", "ChangeCPort", "InternetServer",
+                              "ConnectError"};
+  ASSERT_EQ(std::size(kIds), kScreenCount);
+  u32 calls = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(std::string(BRIND_SOURCE_DIR) + "/FrontEnd")) {
+    if (entry.path().extension() != ".cpp" || entry.path().filename() == "ScreenFlow.cpp") continue;
+    const std::string text = ReadFile(entry.path().string());
+    for (size_t at = text.find("Follow("); at != std::string::npos; at = text.find("Follow(", at + 1)) {
+      const size_t open = at + 7;
+      const std::string args = text.substr(open, text.find(");", open) - open);
+      SCOPED_TRACE(entry.path().filename().string() + ": Follow(" + args + ")");
+      std::vector<Screen> froms;
+      for (size_t m = args.find("Screen::"); m != std::string::npos; m = args.find("Screen::", m + 1)) {
+        size_t end = m + 8;
+        while (end < args.size() && std::isalnum(static_cast<unsigned char>(args[end]))) ++end;
+        const std::string name = args.substr(m + 8, end - m - 8);
+        const auto *id = std::find(std::begin(kIds), std::end(kIds), name);
+        ASSERT_NE(id, std::end(kIds)) << name;
+        froms.push_back(static_cast<Screen>(id - std::begin(kIds)));
+      }
+      std::vector<std::string> buttons;
+      for (size_t q = args.find('"'); q != std::string::npos; q = args.find('"', args.find('"', q + 1) + 1))
+        buttons.push_back(args.substr(q + 1, args.find('"', q + 1) - q - 1));
+      ASSERT_FALSE(froms.empty());
+      ASSERT_FALSE(buttons.empty());
+      for (Screen from : froms)
+        for (const std::string &button : buttons) EXPECT_NE(NextScreen(from, button.c_str()), Screen::None) << button;
+      ++calls;
+    }
+  }
+  // The walk found the handlers at all.
+  EXPECT_GT(calls, 40u);
 }
 
 // The README's graph is the table written out: one line a screen, its exits
