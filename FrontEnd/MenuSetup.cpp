@@ -230,6 +230,21 @@ int ReturnAfterFailedStart() {
   return 1;
 }
 
+MenuHooks FrontEndHooks() {
+  MenuHooks hooks;
+  hooks.gameMode = GetGameMode;
+  hooks.returnToMenus = ReturnToMenus;
+  hooks.failedStartReturn = ReturnAfterFailedStart;
+  hooks.openPauseMenu = OpenPauseMenu;
+  hooks.enableEscape = [](u8 enabled) {
+    if (MainMenuData *data = GetMainMenuData()) data->escapeEnabled = enabled;
+  };
+  // The client brings these up when a join fails or a game is lost.
+  hooks.hideConnecting = HideConnecting;
+  hooks.showConnectError = ShowConnectError;
+  return hooks;
+}
+
 int InitMenus() {
   Cgame *game = GetGame();
   if (!game) return 0;
@@ -247,12 +262,6 @@ int InitMenus() {
     return garage && row >= 0 ? garage->Enter(static_cast<u32>(row), static_cast<u32>(mode)) : 0;
   });
   game->SetStateFunction(MenuFrame);
-  SetReturnToMenus(ReturnToMenus);
-  SetFailedStartReturn(ReturnAfterFailedStart);
-  SetEscapeSwitch([](u8 enabled) {
-    if (MainMenuData *menuData = GetMainMenuData()) menuData->escapeEnabled = enabled;
-  });
-  game->SetPauseOpener(OpenPauseMenu);
 
   game->GetMenuChain1().Load("menu.txt", 1);
   game->GetMenuChain2().Load("menu2.txt", 1);
