@@ -11,6 +11,7 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameExit.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/VehicleInput.h"
 #include "Game/app/LoadingScreen.h"
@@ -82,6 +83,9 @@ int main() {
     return 0;
   }
 
+  // From here on a signal or the display going away ends the game cleanly.
+  WatchForGameExit();
+
   Cgame game(graphics.get(), MenuFrame);
   SetGame(&game);
 
@@ -141,5 +145,5 @@ int main() {
   // Remaining order of destruction (locals, last built first): sound, game,
   // graphics, input, then the catalogues.
   SetGame(nullptr);
-  return 0;
+  return GameExitStatus();
 }
