@@ -11,6 +11,7 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameExit.h"
 #include "Game/app/GameWiring.h"
 #include "Game/app/VehicleInput.h"
 #include "Game/app/LoadingScreen.h"
@@ -81,6 +82,9 @@ int main() {
     return 0;
   }
 
+  // From here on a signal or the display going away ends the game cleanly.
+  WatchForGameExit();
+
   Cgame game(graphics.get(), MenuFrame);
   CinputVehicleInput vehicleInput(&input);
   WireGame(game, *graphics, &vehicleInput, FrontEndHooks());
@@ -123,5 +127,5 @@ int main() {
   SetSound(nullptr);
   // Remaining order of destruction (locals, last built first): sound, game,
   // graphics, input, then the catalogues.
-  return 0;
+  return GameExitStatus();
 }

@@ -10,6 +10,7 @@
 #include "Engine/ui/Button.h"
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItem.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
@@ -289,8 +290,12 @@ void CreditCircuitWinnings() {
       SavedGame copy = saved->games[static_cast<u32>(data->customRow)];
       const u64 raised = static_cast<u64>(copy.cash) + static_cast<u64>(static_cast<i64>(slot.score) - best);
       copy.cash = raised > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(raised);
-      // What could not be stored stays owed: the next credit pays it.
-      if (!saved->Save(copy)) continue;
+      // What could not be stored stays owed: the next credit pays it, and
+      // since the bank in memory did not move either it is paid only once.
+      if (!saved->Save(copy)) {
+        ShowSaveFailedBox(copy.character.name);
+        continue;
+      }
       data->bestCash = slot.score > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<i32>(slot.score);
     }
   }

@@ -24,6 +24,7 @@
 #include "Game/app/Game.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/SavedGames.h"
+#include "Platform/messagebox.h"
 
 namespace {
 
@@ -235,6 +236,12 @@ void ShowOkBox() {
   ShowInert("OkBox2", 1);
   SetMenuActive(2, "OkBox", 1);
   if (MainMenuData *data = GetMainMenuData()) data->screenId = kScreenOkBox;
+}
+
+void ShowSaveFailedBox(const char *name) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Could not save %.63s. Its saved game is unchanged.", name ? name : "");
+  ShowMessageBox(text, "ERROR");
 }
 
 void HideOkBox() {

@@ -46,6 +46,9 @@ void HideNewCharacter();
 // The name-taken notice over its backing (screenId 10).
 void ShowOkBox();
 void HideOkBox();
+// Tells the player that a saved character could not be written; every
+// caller keeps the character as its file still holds it.
+void ShowSaveFailedBox(const char *name);
 
 // A colour channel from a slider value 0..1: 255 at 0 down to 5 at 1.
 u8 NeonChannel(f32 sliderValue);

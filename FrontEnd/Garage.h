@@ -44,6 +44,7 @@
 
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItemCallback.h"
+#include "Game/data/SavedGames.h"
 #include "Platform/types.h"
 
 class C2dGraphic;
@@ -201,6 +202,9 @@ class Cgarage {
   u32 partType = 0;
   i32 firstChoice = 0;
   u32 selectedPart = 0;
+  // The record as its file last held it: fitting happens on the list entry
+  // itself, so a save that fails on the way out puts this back.
+  SavedGame stored;
   std::vector<u32> prices[kGaragePartTypes];
   f32 statMax[kStatMaxCount] = {};
   f32 statLayout[kStatLayoutCount] = {};

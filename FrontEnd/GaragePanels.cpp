@@ -15,6 +15,7 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
@@ -231,6 +232,7 @@ int Cgarage::Enter(u32 row, u32 gameMode) {
   selectionChain.ResetInput();
   character = row;
   mode = gameMode;
+  stored = saved->games[row];
   partType = kGarageChassis;
   previewYaw = 0;
   firstChoice = 0;
@@ -276,10 +278,15 @@ int Cgarage::Leave() {
   }
   dragIcon = nullptr;
   SetPreviewModel(0, nullptr);
-  // The equipping done here reaches the saved game now; a failed write keeps
-  // the file as it was and the record in memory as fitted.
+  // The equipping done here reaches the saved game now. When the file
+  // cannot take it the fitting is undone, so the game goes on with the
+  // vehicle the file holds and the player is told.
   if (SavedGame *record = GetRecord()) {
-    if (CsavedGames *saved = GetSavedGames()) saved->Save(*record);
+    CsavedGames *saved = GetSavedGames();
+    if (saved && !saved->Save(*record)) {
+      *record = stored;
+      ShowSaveFailedBox(record->character.name);
+    }
     // The menus' preview shows the vehicle as it was just fitted.
     if (record->character.chassisId >= 0) ShowChassisModel(static_cast<u32>(record->character.chassisId));
   }
@@ -386,8 +393,11 @@ int Cgarage::BuySelected() {
   record->cash -= price;
   if (!saved->Save(*record)) {
     *record = before;
+    ShowSaveFailedBox(record->character.name);
     return 0;
   }
+  // The fitting so far went into the file with the purchase.
+  stored = *record;
   ShowSelection(partType, firstChoice, selectedPart);
   UpdateCash();
   return 1;

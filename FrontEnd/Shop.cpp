@@ -13,6 +13,7 @@
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItem.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/data/PartsData.h"
@@ -485,11 +486,10 @@ int OnPurchaseClick(CmenuObject *, MenuEventArg) {
       state.available[item] = 0;
       ListShopTab(tab);
     }
-  } else if (buying) {
-    // The file kept the old record: so does the game, and the item stays
-    // for sale rather than being paid for in memory only.
-    SavedGame restore = before;
-    games->Save(restore);
+  } else {
+    // The file kept the old record and so did the list: the item stays for
+    // sale rather than being paid for in memory only.
+    ShowSaveFailedBox(before.character.name);
   }
   ShowCharCash();
   PlayButtonSound();

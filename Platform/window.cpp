@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Platform/exitwatch.h"
 #include "Platform/input.h"
 
 namespace {
@@ -152,6 +153,9 @@ void GameWindow::SetKeyboardGrab(bool on) {
 }
 
 void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitMs) {
+  // A signal or a display error is answered as the desktop's close would be,
+  // so the game leaves through its one way out.
+  if (PendingExit() != ExitReason::NotAsked) sink.OnClose();
   // A caller's slip never makes the game deaf for long.
   const int waitLimit = static_cast<int>(std::min<u32>(waitMs, 1000));
   if (!native_) {

@@ -25,6 +25,11 @@ target_link_libraries(brind_platform PUBLIC PkgConfig::PNG PkgConfig::JPEG)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 target_link_libraries(brind_platform PUBLIC PkgConfig::GL)
 
+# The X connection's error handlers, so a lost display ends the game cleanly
+# (Platform/exitwatch); SDL opens the connection itself.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(brind_platform PRIVATE PkgConfig::X11)
+
 # Glyph rasterising for the text font (Platform/font).
 pkg_check_modules(FREETYPE2 REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

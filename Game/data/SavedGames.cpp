@@ -175,14 +175,15 @@ bool CsavedGames::IsListed(const SavedGame &record) const {
 
 int CsavedGames::Save(SavedGame &record) {
   if (!IsListed(record)) return 0;
-  SavedGame &listed = games[record.listIndex];
-  listed = record;
-  listed.character.description[sizeof listed.character.description - 1] = '\0';
-  listed.size = kRecordSize;
-  GetCharacters()->characters[static_cast<size_t>(listed.character.id)] = listed.character;
-  int written = WriteFile(listed);
-  record.size = listed.size;
-  return written;
+  // Memory follows the file: a write that fails leaves the list and the
+  // characters as the file still has them, so nothing is paid or lost twice.
+  SavedGame stored = record;
+  stored.character.description[sizeof stored.character.description - 1] = '\0';
+  if (!WriteFile(stored)) return 0;
+  games[record.listIndex] = stored;
+  GetCharacters()->characters[static_cast<size_t>(stored.character.id)] = stored.character;
+  record.size = stored.size;
+  return 1;
 }
 
 int CsavedGames::Delete(const SavedGame &record) {

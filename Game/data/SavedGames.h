@@ -78,8 +78,10 @@ class CsavedGames {
   // file and adds it. The character's index, or 0.
   int SaveNew(SavedGame &record);
 
-  // Stores an edited record over its list entry, its character and its file.
-  // 1, or 0 when the record is not the one at its list index.
+  // Stores an edited record in its file, then over its list entry and its
+  // character. 1, or 0 when the record is not the one at its list index or
+  // the file could not be written; on 0 the list, the characters and the
+  // file are all as they were.
   int Save(SavedGame &record);
 
   // Removes the record's file, character and list entry; later records and

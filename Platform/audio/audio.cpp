@@ -113,6 +113,18 @@ struct AudioState {
   std::thread feeder;
   std::condition_variable wake;
   bool quit = false;
+
+  // A process that leaves through exit() without closing the sound must
+  // not meet a running feeder here: that would abort it.
+  ~AudioState() {
+    if (!feeder.joinable()) return;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      quit = true;
+    }
+    wake.notify_all();
+    feeder.join();
+  }
 };
 
 AudioState g;

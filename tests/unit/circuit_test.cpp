@@ -243,6 +243,34 @@ TEST_F(CircuitTest, ACustomCharacterIsPaidWhatItsStandingsGainedAndNoMore) {
   EXPECT_EQ(Label(2, "RoundInfoCustom", "MaxCash"), " $0");
 }
 
+TEST_F(CircuitTest, WinningsWhoseSaveFailsArePaidExactlyOnceByALaterSave) {
+  PlayCustom(100);
+  data->gameMode = kModeCircuit;
+  data->notRacing = 0;
+  data->bestCash = 0;
+  // "Homebrew" in hexadecimal; a folder in its place makes every write fail.
+  const fs::path file = dir.root / "Saved Games" / "486f6d6562726577.bmor";
+  ASSERT_TRUE(fs::remove(file));
+  fs::create_directory(file);
+
+  GetCircuitStandings()->slots[0] = CircuitSlot{8, 500};
+  for (int attempt = 0; attempt < 2; ++attempt) CreditCircuitWinnings();
+  EXPECT_EQ(GetSavedCash(0), 100u);
+  EXPECT_EQ(data->bestCash, 0);
+  EXPECT_EQ(Label(2, "RoundInfoCustom", "MaxCash"), " $100");
+  EXPECT_EQ(boxes.boxes, std::vector<std::string>(2, "ERROR: Could not save Homebrew. Its saved game is unchanged."));
+
+  fs::remove(file);
+  GetCircuitStandings()->slots[0].score = 800;
+  CreditCircuitWinnings();
+  EXPECT_EQ(GetSavedCash(0), 900u);
+  EXPECT_EQ(data->bestCash, 800);
+  SavedGame reread;
+  ASSERT_EQ(saved->ReadFile(file.c_str(), reread), 1);
+  EXPECT_EQ(reread.cash, 900u);
+  boxes.boxes.clear();
+}
+
 TEST_F(CircuitTest, QuittingAPausedCircuitRaceKeepsWhatTheStandingsEarned) {
   PlayCustom(100);
   data->notRacing = 0;

@@ -91,6 +91,17 @@ TEST_F(CollisionTest, TurnOutcomes) {
          owner->trail.Update(&w.pools, Vec3(4, 0.6f, 59), kEast, 0);
        },
        {0, 0, true, 7}, true, {50, 100, false, 0}},
+      {"live trail alone: its neon damage is dealt and its owner credited", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(0, 0.6f, 30), kNorth));
+         Cvehicle *owner = a.Fit(new Cvehicle, 7, Vec3(-20, 0.6f, 0), kEast);
+         w.AddPlayer(owner);
+         owner->trail.Deactivate();
+         owner->trail.Reset(Vec3(-3, 0.6f, 30), kEast);
+         for (int k = 0; k < 8; ++k) IncrementFrameCount();
+         owner->trail.Update(&w.pools, Vec3(4, 0.6f, 30), kEast, 0);
+       },
+       {10, 100, false, 7}, true, {50, 100, false, 0}},
       {"far apart: no collision whatever the other spheres", Cworld::kServerWorld,
        [](fixture::Arena &a, Cworld &w) {
          // Nose to nose, the front spheres overlapping, the centres 9.5 apart.

@@ -101,9 +101,8 @@ TEST_F(DeathMatchJoin, AJoinByAddressPlaysInTheHostsGameAndItsEndBringsTheErrorB
   EXPECT_TRUE(Shown("Connect"));
   Cworld &client = GetClientWorld();
   // The host took slot 0, the joiner gets 1; both are in the joiner's world.
-  ASSERT_TRUE(StepUntil(
-      [&] { return client.localPlayerId == 1 && client.GetPlayerCount() == 2 && FindPlayerIndex(client, 0) >= 0; },
-      600));
+  ASSERT_TRUE(StepUntilDelivered(
+      [&] { return client.localPlayerId == 1 && client.GetPlayerCount() == 2 && FindPlayerIndex(client, 0) >= 0; }));
   EXPECT_FALSE(Shown("Connect"));
   EXPECT_EQ(game->IsHookEnabled(), 0u);  // no server of its own
   EXPECT_EQ(data->inGame, 1);
@@ -117,7 +116,7 @@ TEST_F(DeathMatchJoin, AJoinByAddressPlaysInTheHostsGameAndItsEndBringsTheErrorB
   EXPECT_EQ(host.Finish(), 0);
   close(report[0]);
 
-  ASSERT_TRUE(StepUntil([&] { return game->GetStateFunction() == &MenuFrame; }, 600));
+  ASSERT_TRUE(StepUntilDelivered([&] { return game->GetStateFunction() == &MenuFrame; }));
   EXPECT_TRUE(Shown("ConnectError"));
   EXPECT_EQ(data->inGame, 0);
   EXPECT_EQ(client.GetPlayerCount(), 0u);

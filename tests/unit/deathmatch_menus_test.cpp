@@ -109,9 +109,11 @@ class DeathMatchMenus : public fixture::FrontEndFixture {
   std::string Label(const char *menuName, const char *itemName) { return Label(1, menuName, itemName); }
   std::string Face(const char *menuName, const char *itemName) { return Face(1, menuName, itemName); }
 
-  // Menu steps until the master server's answer is in the list box.
+  // Menu steps until the master server's answer is in the list box; the
+  // worker thread gets a wall-clock minute, however busy the machine.
   void AwaitServerList() {
-    for (int k = 0; k < 5000 && IsServerListPending(); ++k) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (IsServerListPending() && std::chrono::steady_clock::now() < end) {
       MenuFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

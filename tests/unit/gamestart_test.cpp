@@ -17,6 +17,7 @@
 #include "Game/hud/MessageList.h"
 #include "Game/hud/Scoreboard.h"
 #include "Game/net/Protocol.h"
+#include "Game/world/Players.h"
 #include "Platform/random.h"
 #include "unit/support/game_fixture.h"
 
@@ -274,6 +275,43 @@ TEST_F(DeathMatchClient, AfterADeathTheBoardShowsItsRowsAndEnterOpensTheChatLine
   Step();
   keys.pressed[0] = -1;
   EXPECT_EQ(keys.textEntry, 0);
+}
+
+TEST_F(DeathMatchClient, TheDeathMessageCountsTheVictimsDeathAndCreditsTheKiller) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  Spawn();
+  if (HasFatalFailure()) return;
+  Cworld &world = GetClientWorld();
+  const i32 local = FindPlayerIndex(world, 2), driver = FindPlayerIndex(world, 8);
+  ASSERT_GE(local, 0);
+  ASSERT_GE(driver, 0);
+  struct Case {
+    u8 victim, killer;
+    u32 localKills, localDeaths, driverKills, driverDeaths;
+  } cases[] = {
+      {8, 2, 1, 0, 0, 1},    // the local player kills the computer driver
+      {2, 255, 1, 1, 0, 1},  // the arena kills the local player: nobody scores
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "victim " << int(c.victim) << " killer " << int(c.killer));
+    ASSERT_EQ(Deliver(kMsgDeath, {c.victim, c.killer}), 1);
+    EXPECT_EQ(world.GetSlotScore(static_cast<u32>(local))->kills, c.localKills);
+    EXPECT_EQ(world.GetSlotScore(static_cast<u32>(local))->deaths, c.localDeaths);
+    EXPECT_EQ(world.GetSlotScore(static_cast<u32>(driver))->kills, c.driverKills);
+    EXPECT_EQ(world.GetSlotScore(static_cast<u32>(driver))->deaths, c.driverDeaths);
+  }
+  // The board the dead player reads shows the kill and the death on its row.
+  ASSERT_TRUE(StepUntil([&] { return game->GetStateFunction() == ClientDeathMatchFrame; }, 101));
+  Step();
+  Step();
+  Cscoreboard &board = GetScoreboard();
+  const i32 row = board.FindRow(static_cast<u32>(local));
+  ASSERT_GE(row, 0);
+  ASSERT_NE(board.killsText[row], nullptr);
+  EXPECT_STREQ(board.killsText[row]->GetText(), "1");
+  EXPECT_STREQ(board.deathsText[row]->GetText(), "1");
 }
 
 TEST_F(DeathMatchClient, AHitOrARestoredArmourRedrawsTheDriversBar) {

@@ -293,6 +293,35 @@ TEST_F(GaragePanelsTest, BuyingPaysStoresAndSurvivesReloading) {
   EXPECT_STREQ(reloaded.character.name, "Tester");
 }
 
+TEST_F(GaragePanelsTest, ASaveThatFailsUndoesThePurchaseAndTheFittingAndSaysSo) {
+  OpenGarage();
+  // The file cannot be replaced while a folder stands in its place.
+  fs::remove(SavedFile());
+  fs::create_directory(SavedFile());
+  const std::string box = "ERROR: Could not save Tester. Its saved game is unchanged.";
+
+  Click("SELECTION", "Choice2Text");
+  ASSERT_EQ(garage->selectedPart, 1u);
+  Click("MAIN", "BuyButton");
+  EXPECT_EQ(Record().cash, 700u);
+  EXPECT_EQ(Record().ownedChassis, 0b1101u);
+  EXPECT_EQ(Label("Cash"), "$700");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0], box);
+
+  // Fitting that cannot be stored on the way out is undone, not kept in
+  // memory the file never saw.
+  garage->Unequip(kGarageShield);
+  ASSERT_EQ(Record().character.shieldId, static_cast<i32>(kNoGaragePart));
+  Click("MAIN", "Exit");
+  EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
+  EXPECT_EQ(Record().character.shieldId, 0);
+  EXPECT_EQ(characters->characters[static_cast<size_t>(Record().character.id)].shieldId, 0);
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1], box);
+  boxes.boxes.clear();
+}
+
 TEST_F(GaragePanelsTest, DraggingEquipsWithinSlotClassesAndExitNeedsACompleteVehicle) {
   // The custom characters' screen left the character's hull in the menu
   // scene; the garage's preview turns in that scene too and shows only its own.

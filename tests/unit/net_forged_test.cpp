@@ -141,7 +141,7 @@ class ForgedMessages : public fixture::GameFixture {
     ASSERT_TRUE(ready);
     ASSERT_TRUE(StartLoopbackDeathMatch(roundSeconds, drivers));
     port = GetGameSetup()->port;
-    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+    ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }));
   }
 
   // The peer joins into slot 1; both worlds then hold the same players,
@@ -151,13 +151,12 @@ class ForgedMessages : public fixture::GameFixture {
   void JoinPeer() {
     ASSERT_TRUE(peer.Join(port, "Mallory"));
     ASSERT_EQ(peer.slot, 1u);
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(StepUntilDelivered(
         [&] {
           players = Ids(GetServerWorld());
           return std::count(players.begin(), players.end(), 0u) == 1 &&
                  std::count(players.begin(), players.end(), 1u) == 1 && Ids(GetClientWorld()) == players;
-        },
-        600));
+        }));
   }
 
   static std::vector<u32> Ids(const Cworld &world) {
@@ -277,7 +276,7 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
                   static_cast<i32>(frame.size()));
         break;
     }
-    EXPECT_TRUE(StepUntil([&] { return Caught(f.catcher) > before; }, 300)) << "not caught where expected";
+    EXPECT_TRUE(StepUntilDelivered([&] { return Caught(f.catcher) > before; })) << "not caught where expected";
     Step();
     // Nothing of it took: the same players on both sides, no forged place,
     // no forged words, the host still waiting to spawn and the round running.
@@ -298,28 +297,27 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
   ASSERT_TRUE(peer.Stream(kMsgChatLine, Chat(1, "honest words")));
   ASSERT_TRUE(peer.Datagram(kMsgPlayerState, State(1, 77.5f, 5)));
   bool heard = false, placed = false;
-  EXPECT_TRUE(StepUntil(
+  EXPECT_TRUE(StepUntilDelivered(
       [&] {
         const i32 s = FindPlayerIndex(client, 1);
         const f32 x = s >= 0 ? client.GetPlayer(static_cast<u32>(s))->position.x : 0.0f;
         heard = heard || LinesContaining(": \"honest words\"") == 1;
         placed = placed || (x >= 77.5f && x < 79.0f);
         return heard && placed;
-      },
-      150));
+      }));
 
   // When it goes, everything its slot held goes too, and its address is a
   // stranger's again.
   peer.Close();
   std::vector<u32> left = players;
   left.erase(std::find(left.begin(), left.end(), 1u));
-  ASSERT_TRUE(StepUntil([&] { return Ids(server) == left && Ids(client) == left; }, 300));
+  ASSERT_TRUE(StepUntilDelivered([&] { return Ids(server) == left && Ids(client) == left; }));
   NetSocket late = NetOpenUdp();
   ASSERT_TRUE(NetBind(late, NetAddress{kPeerIp, 0}));
   const std::vector<u8> frame = Frame(kMsgPlayerState, State(1, kForgedX, 5));
   const u64 before = ServerIncoming().DroppedCount();
   NetSendTo(late, frame.data(), static_cast<u32>(frame.size()), NetAddress{kNetLoopback, static_cast<u16>(port)});
-  EXPECT_TRUE(StepUntil([&] { return ServerIncoming().DroppedCount() > before; }, 300));
+  EXPECT_TRUE(StepUntilDelivered([&] { return ServerIncoming().DroppedCount() > before; }));
   NetClose(late);
   EXPECT_EQ(Ids(server), left);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
@@ -328,8 +326,8 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
 TEST_F(ForgedMessages, AReadyBetweenRoundsLeavesTheNextRoundToStart) {
   // The host alone: once its second has run out, the round is over.
   ASSERT_NO_FATAL_FAILURE(Host(1, 0));
-  ASSERT_TRUE(StepUntil([] { return GetGame()->GetNetworkHook() == ServerBetweenRounds; }, 300));
-  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientBetweenRounds; }, 300));
+  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetNetworkHook() == ServerBetweenRounds; }));
+  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientBetweenRounds; }));
   // The peer joins between rounds and says "ready" in its own name, which
   // no DeathMatch client sends.
   ASSERT_NO_FATAL_FAILURE(JoinPeer());
@@ -340,8 +338,8 @@ TEST_F(ForgedMessages, AReadyBetweenRoundsLeavesTheNextRoundToStart) {
   EXPECT_EQ(GetServerRefusedCount(), before);  // its own id: answered, not refused
   EXPECT_EQ(game->GetNetworkHook(), ServerBetweenRounds);
   // Three seconds later the next round is set up and the host's game starts it.
-  ASSERT_TRUE(StepUntil([] { return std::strcmp(GetGameSetup()->levelName, "Affine Space") != 0; }, 400));
-  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+  ASSERT_TRUE(StepUntilDelivered([] { return std::strcmp(GetGameSetup()->levelName, "Affine Space") != 0; }));
+  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }));
   EXPECT_EQ(game->GetNetworkHook(), ServerTick);
 }
 
@@ -391,13 +389,12 @@ TEST_F(ForgedMessages, ADatagramFloodIsBoundedDroppedAndCounted) {
   // state reaches the host's screen.
   ASSERT_TRUE(Settle());
   ASSERT_TRUE(peer.Datagram(kMsgPlayerState, State(1, 55.5f, 5)));
-  EXPECT_TRUE(StepUntil(
+  EXPECT_TRUE(StepUntilDelivered(
       [&] {
         const i32 s = FindPlayerIndex(client, 1);
         const f32 x = s >= 0 ? client.GetPlayer(static_cast<u32>(s))->position.x : 0.0f;
         return x >= 55.5f && x < 57.0f;
-      },
-      300));
+      }));
 }
 
 TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
@@ -430,7 +427,7 @@ TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
   // is heard again.
   for (int k = 0; k < 60; ++k) Step();
   ASSERT_TRUE(peer.Stream(kMsgChatLine, Chat(1, "after the flood")));
-  EXPECT_TRUE(StepUntil([] { return LinesContaining("after the flood") == 1; }, 300));
+  EXPECT_TRUE(StepUntilDelivered([] { return LinesContaining("after the flood") == 1; }));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   Cworld &client = GetClientWorld();
   Cworld &server = GetServerWorld();
   // Connect, join, roster and level, the skipped introduction, the countdown.
-  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientGameFrame; }, 600))
+  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientGameFrame; }))
       << (boxes.boxes.empty() ? "" : boxes.boxes.front());
   EXPECT_EQ(server.GetPlayerCount(), 8u);
   EXPECT_EQ(client.GetPlayerCount(), 8u);
@@ -139,7 +139,7 @@ TEST_F(GameFlow, LocalRaceStartsWhileAnotherProgramHoldsThePortsLocalGamesOnceUs
   setup->driverCount = 1;
   setup->localCharacter = 0;
   game->SetStateFunction(StartLocalGame);
-  EXPECT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientGameFrame; }, 600))
+  EXPECT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientGameFrame; }))
       << (boxes.boxes.empty() ? "" : boxes.boxes.front());
   EXPECT_NE(GetLocalGamePort(), 2000);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
@@ -231,7 +231,7 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
 
   Cworld &client = GetClientWorld();
   Cworld &server = GetServerWorld();
-  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }));
   EXPECT_EQ(client.localPlayerId, 0);
   EXPECT_EQ(client.clientFlag, 1u);
   EXPECT_EQ(game->GetNetworkHook(), ServerTick);
@@ -254,7 +254,7 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   RawClient other;
   ASSERT_TRUE(other.Join(setup->port, "Visitor"));
   EXPECT_EQ(other.slot, 1u);
-  ASSERT_TRUE(StepUntil([&] { return client.GetPlayerCount() == 2; }, 300));
+  ASSERT_TRUE(StepUntilDelivered([&] { return client.GetPlayerCount() == 2; }));
   EXPECT_EQ(server.GetPlayerCount(), 2u);
   const i32 visitor = FindPlayerIndex(client, 1);
   ASSERT_GE(visitor, 0);
@@ -268,17 +268,16 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   ASSERT_TRUE(other.SendFrame(kMsgJoin, garbage, 3));
   u8 respawn = 1;
   ASSERT_TRUE(other.SendFrame(kMsgRespawn, &respawn, 1));
-  ASSERT_TRUE(StepUntil(
+  ASSERT_TRUE(StepUntilDelivered(
       [&] {
         const i32 s = FindPlayerIndex(server, 1);
         return s >= 0 && server.GetPlayer(static_cast<u32>(s))->HasState(Cvehicle::kAlive);
-      },
-      300));
+      }));
   EXPECT_EQ(server.GetPlayerCount(), 2u);
 
   // The visitor leaves: the server drops it and the host's client follows.
   other.Close();
-  ASSERT_TRUE(StepUntil([&] { return client.GetPlayerCount() == 1 && server.GetPlayerCount() == 1; }, 300));
+  ASSERT_TRUE(StepUntilDelivered([&] { return client.GetPlayerCount() == 1 && server.GetPlayerCount() == 1; }));
   EXPECT_EQ(FindPlayerIndex(client, 1), -1);
   EXPECT_EQ(client.localPlayerIndex, FindPlayerIndex(client, 0));
 

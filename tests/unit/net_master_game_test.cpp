@@ -48,7 +48,7 @@ class MasterServerGames : public fixture::GameFixture {
 
   void HostDeathMatch() {
     ASSERT_TRUE(StartLoopbackDeathMatch());
-    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+    ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }));
   }
 
   fixture::FakeMaster master;
@@ -64,8 +64,7 @@ TEST_F(MasterServerGames, ALocalRaceNeverTalksToTheMasterServer) {
     setup->roundTime = 30;
     game->SetStateFunction(StartLocalGame);
     // Joined: the server has had the client's join and the round is on.
-    ASSERT_TRUE(StepUntil([] { return GetServerWorld().GetPlayerCount() == 4 && GetClientWorld().GetPlayerCount() == 4; },
-                          600));
+    ASSERT_TRUE(StepUntilDelivered([] { return GetServerWorld().GetPlayerCount() == 4 && GetClientWorld().GetPlayerCount() == 4; }));
     EndRound(&GetClientWorld(), nullptr, 0);
   }
   EXPECT_EQ(Sent(), std::vector<std::string>{});
@@ -77,7 +76,7 @@ TEST_F(MasterServerGames, AHostIsListedWhileItsGameRunsAndWithdrawnWhenItEnds) {
   // A round's end takes the server off the list; the next round puts it back.
   EndRound(&GetClientWorld(), nullptr, 1);
   ASSERT_EQ(game->GetStateFunction(), &StartHostGame);
-  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }));
   EXPECT_EQ(Sent(), (std::vector<std::string>{"action=add", "action=upd", "action=del", "action=add", "action=upd"}));
   // Leaving a race resets the menus' game mode before the game ends.
   fixture::TestGameMode() = 0;

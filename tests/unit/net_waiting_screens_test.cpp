@@ -192,7 +192,7 @@ TEST_F(WaitingScreens, TheServerListWaitsOnASilentMasterServerWithoutHoldingTheM
 
   // The master server goes without a word: the list stays empty, the screen up.
   master.Close();
-  ASSERT_TRUE(StepUntil([] { return !IsServerListPending(); }, 3000));
+  ASSERT_TRUE(StepUntilDelivered([] { return !IsServerListPending(); }));
   Step();
   Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
   ASSERT_NE(list, nullptr);

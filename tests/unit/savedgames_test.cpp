@@ -362,9 +362,16 @@ TEST_F(SavedGamesTest, AWriteThatFailsHalfwayLeavesTheOldFileIntact) {
   fs::create_symlink("/dev/full", temporary);
   SavedGame edited = saved->games[0];
   edited.cash = 999;
+  edited.character.red = 7;
+  const u8 red = saved->games[0].character.red;
   EXPECT_EQ(saved->Save(edited), 0);
   EXPECT_EQ(Read(kAceFile), before);
   EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+  // Memory must still agree with the file, or the next save would build on
+  // money and parts that were never stored.
+  EXPECT_EQ(saved->games[0].cash, 0u);
+  EXPECT_EQ(saved->games[0].character.red, red);
+  EXPECT_EQ(characters->characters[8].red, red);
 
   EXPECT_EQ(saved->Save(edited), 1);
   StartUp();

@@ -273,6 +273,7 @@ TEST_F(ShopTest, AFailedSaveLeavesTheCharacterAndTheShopAsTheyWere) {
   EXPECT_EQ(data->shopItem, 1);
   EXPECT_EQ(data->availableChassis[1], 1u);
   EXPECT_EQ(Label("ShopPlayerInfo", "CharCash"), "$100000");
+  EXPECT_TRUE(boxes.Saw("ERROR: Could not save Shopper. Its saved game is unchanged."));
 }
 
 TEST_F(ShopTest, OwningEveryChassisSellsOutAndNoCharacterSellsNothing) {

@@ -128,6 +128,8 @@ class GameFixture : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
 
+  // Steps until `done`, at most `bound` steps: for what the game's own
+  // steps decide.
   template <typename Done>
   bool StepUntil(Done done, u32 bound) {
     for (u32 k = 0; k < bound; ++k) {
@@ -135,6 +137,19 @@ class GameFixture : public ::testing::Test {
       Step();
     }
     return done();
+  }
+
+  // Steps until `done` or until the wall clock passes a generous deadline:
+  // for what loopback threads must deliver, which a busy machine can hold
+  // up for any number of steps.
+  template <typename Done>
+  bool StepUntilDelivered(Done done, std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return done();
+      Step();
+    }
+    return true;
   }
 
   // A DeathMatch hosted on a free loopback port by StartHostGame: "Night

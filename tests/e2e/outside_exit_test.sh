@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The game ended from outside leaves cleanly, never with an abort: its window
+# destroyed by another client, or its X server killed while it hosts a
+# DeathMatch, it says in one line that the display was lost and exits with
+# status 1 (the host still takes its game off the master server's list);
+# SIGTERM, SIGINT and SIGHUP end it with status 0 and a line naming the
+# signal. Arguments: the game binary and the run folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+master_port=$(free_port)
+export BRIND_MASTER_SERVER="127.0.0.1:$master_port"
+source "$here/start_game.sh"
+shot_prefix=outside_exit
+source "$here/play_menus.sh"
+
+# The game must end within 20 s with status $1, its output holding exactly
+# one line that matches $2, and no sign of an abort.
+expect_exit() {
+  local want=$1 line=$2 what=$3 status=0
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the game did not end after $what:"
+    cat "$gameout"
+    exit 1
+  fi
+  wait "$pid" || status=$?
+  pid=""
+  echo "$what: exit code $status"
+  if [ "$status" -ne "$want" ] || grep -q 'terminate called\|Sanitizer' "$gameout" ||
+    [ "$(grep -c "$line" "$gameout")" -ne 1 ]; then
+    echo "expected exit code $want and one line \"$line\"; it said:"
+    cat "$gameout"
+    exit 1
+  fi
+}
+
+xdotool windowclose "$wid"
+expect_exit 1 "the display was lost" "its window destroyed from outside"
+
+for signal in TERM INT HUP; do
+  launch_game "sig$signal"
+  wait_for_menus
+  kill -s "$signal" "$pid"
+  expect_exit 0 "stopped by SIG$signal" "SIG$signal"
+done
+
+# A display of the game's own, to take away under it.
+Xvfb -displayfd 5 -nolisten tcp -screen 0 1024x768x24 5> "$work/display" 2> /dev/null &
+xvfb=$!
+pids+=("$xvfb")
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$work/display")"
+
+log="$work/master.log"
+python3 "$here/master_recorder.py" "$master_port" "$log" &
+pids+=($!)
+requests() { grep -c "^action=$1\(&\|$\)" "$log" 2> /dev/null || true; }
+await_request() {
+  for _ in $(seq 1 $(($2 * 5))); do
+    [ "$(requests "$1")" -ge 1 ] && return 0
+    sleep 0.2
+  done
+  echo "the master server never got action=$1; it got:"
+  cat "$log"
+  exit 1
+}
+
+launch_game hosting
+wait_for_menus
+# Main menu -> DeathMatch -> the character's Select -> Host, on a free port.
+click 0.3464 0.886
+click 0.5 0.794
+click 0.5 0.516
+click 0.6024 0.7607
+for _ in 1 2 3 4 5 6; do press BackSpace; done
+xdotool type --delay 150 "$(free_port)"
+sleep 0.3
+click 0.385 0.587
+click 0.5448 0.922
+alive "when the game was hosted"
+await_request add 30
+snap hosting
+kill "$xvfb"
+expect_exit 1 "the display was lost" "its X server killed"
+await_request del 1
