@@ -576,6 +576,9 @@ int HandleServerMessage(NetMessage *message) {
       if (value == 1) {
         if (world.clientFlag) EndRound(&world, GetHudBlock(), 1);
       } else if (IsDeathMatchMode(mode) && world.GetPlayerCount() > 0) {
+        // The gauges and the clock belong to the round just over; only the
+        // board and the wait for the next level are left to look at.
+        HideHud();
         ShowStatus("Loading next level...", kStatusBelowBoard);
         GetScoreboard().Show(1);
         SetState(ClientBetweenRounds);
@@ -762,7 +765,7 @@ int ClientSpawnWait() {
 
 int ClientBetweenRounds() {
   GetScoreboard().Show(1);
-  UpdateHud();
+  UpdateHudTexts();
   PumpClientMessages();
   return 1;
 }
