@@ -550,7 +550,7 @@ TEST_F(CustomCharactersTest, TheGarageButtonIsGreyedForABuiltInCharacter) {
   OnInstantActionClick(nullptr, {});
   OnSelectChar(nullptr, {});
   ASSERT_TRUE(Shown(1, "CourseSelect"));
-  EXPECT_EQ(garage()->GetText()->GetAlpha(), 5);
+  EXPECT_EQ(garage()->GetText()->GetAlpha(), 0);
   EXPECT_FALSE(garage()->GetGraphic()->IsVisible());
   EXPECT_EQ(OnGarageClick(garage(), {}), 0);
   EXPECT_EQ(data->garageRequested, 0);
