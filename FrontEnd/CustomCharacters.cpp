@@ -326,6 +326,14 @@ int OnNameBoxSelect(CmenuObject *, MenuEventArg arg) {
 
 int OnNewCustomClick(CmenuObject *, MenuEventArg) {
   HideCustomChar();
+  // A new character starts from nothing: the last name left in the box
+  // would take up the room the player types into and be refused as taken.
+  if (Ctextbox *box = GetMenu2Textbox(kNewMenu, "Textbox")) {
+    u32 n = box->GetLength();
+    if (n) box->DeleteString(0, &n);
+    box->SetCursor(0);
+  }
+  typedName[0] = '\0';
   ShowNewCharacter();
   PlayButtonSound();
   return 1;
