@@ -1,5 +1,6 @@
 #include "Engine/ui/Font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -106,11 +107,20 @@ int Cfont::CreateDeviceObjects(GfxDevice *dev) {
 
   texture = dev->CreateTexture(atlas.size, atlas.size, 1, GfxFormat::A4R4G4B4);
   if (!texture) return 0;
-  // White everywhere, the glyph's coverage (4 bits) as alpha.
+  // The glyph white, its rim black, so a text's colour tints the glyph and
+  // leaves the rim dark: the line reads on any sky. Alpha is the glyph and
+  // its rim together (4 bits each channel).
   std::vector<u16> texels(atlas.coverage.size());
   for (size_t i = 0; i < texels.size(); ++i) {
-    const u16 intensity = static_cast<u16>((atlas.coverage[i] >> 4) & 15);
-    texels[i] = intensity ? static_cast<u16>((intensity << 12) | 0x0FFF) : 0;
+    const u32 glyph = atlas.coverage[i];
+    const u32 covered = std::max(glyph, i < atlas.outline.size() ? static_cast<u32>(atlas.outline[i]) : 0u);
+    const u16 alpha = static_cast<u16>((covered >> 4) & 15);
+    if (!alpha) {
+      texels[i] = 0;
+      continue;
+    }
+    const u16 white = static_cast<u16>(std::min<u32>(15, (glyph * 15 + covered / 2) / covered));
+    texels[i] = static_cast<u16>(alpha << 12 | white << 8 | white << 4 | white);
   }
   if (!dev->WriteTexture(texture, 0, texels.data(), 0)) {
     DeleteDeviceObjects();
