@@ -147,7 +147,8 @@ void ShowTryAgainMenu() {
   ShowModel(data->youLoseModel, survived ? 0 : 1);
   // Said in words under the panel too: the emblem turns, and without a sound
   // card the fanfare or the boo is never heard.
-  SetMenuActive(1, survived ? "YouWin" : "YouLose", 1);
+  if (survived) SetMenuActive(1, "YouWin", 1);
+  else SetMenuActive(1, "YouLose", 1);
   data->screenId = kScreenTryAgain;
   ShowGraphic(data->menuBackdrop, 1);
   ShowCursor(1);

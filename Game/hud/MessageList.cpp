@@ -72,6 +72,8 @@ void CmessageList::AddLine(const char *text, u8 r, u8 g, u8 b) {
   C2dText *line = graphics->Create2dText(kLayer, rect, kWidthToHeight, "", C2dText::kDrawNow);
   if (!line) return;
   line->SetText(text);
+  // Pale on a pale sky reads only with a dark rim round the letters.
+  line->SetRimmed(1);
   line->SetColor(Lighten(r), Lighten(g), Lighten(b));
   line->SetVisible(1);
   lines.push_back(line);
