@@ -29,8 +29,9 @@ constexpr u32 kFirstCustomCharacter = 8;
 // The round time and player limit of every circuit race.
 constexpr i32 kCircuitRoundTime = 45;
 constexpr i32 kFirstRaceDrivers = 7;
-// The "Garage" button's label while a built-in character cannot use it.
-constexpr u8 kUnavailableAlpha = 5;
+// The "Garage" button's label while a built-in character cannot use it:
+// fully clear, as even a faint label reads as a button to try.
+constexpr u8 kUnavailableAlpha = 0;
 
 bool IsCustom(const MainMenuData *data) { return data->character >= kFirstCustomCharacter; }
 

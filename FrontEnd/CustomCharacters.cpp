@@ -309,6 +309,14 @@ int OnNameBoxSelect(CmenuObject *, MenuEventArg arg) {
 }
 
 int OnNewCustomClick(CmenuObject *, MenuEventArg) {
+  // A new character starts from nothing: the last name left in the box
+  // would take up the room the player types into and be refused as taken.
+  if (Ctextbox *box = GetMenu2Textbox(kNewMenu, "Textbox")) {
+    u32 n = box->GetLength();
+    if (n) box->DeleteString(0, &n);
+    box->SetCursor(0);
+  }
+  typedName[0] = '\0';
   Follow(Screen::CustomChar, "New");
   PlayButtonSound();
   return 1;

@@ -31,6 +31,8 @@ constexpr i32 kFirstMouseButton = 1000;
 constexpr i32 kFirstControllerButton = 2000;
 constexpr u32 kStateHeld = 1;
 constexpr f32 kPreviewTurn = 0.05235988f;  // 3 degrees a step
+// From 2.2 away a model fitted to reach 1 fills the window's height.
+constexpr f32 kPreviewFov = 0.8f;
 constexpr u32 kChoices = 3;
 constexpr const char *kEmptySlot = "trans.png";
 
@@ -259,8 +261,12 @@ int Cgarage::Enter(u32 row, u32 gameMode) {
   if (Cgraphics *graphics = game->GetGraphics()) {
     if (Ccamera *camera = graphics->GetCamera(3)) {
       camera->Enable(1);
-      camera->SetPosition(Vec3{2, 0, 0}, 1);
-      camera->SetDirection(Vec3{-1, 0, 0}, 1);
+      // A little from above and at an angle, so a flat hull shows its deck
+      // and a long part its length, not a sliver or an end; close enough
+      // that the model fills the window.
+      camera->SetPosition(Vec3{1.4f, 0.9f, 1.4f}, 1);
+      camera->SetDirection(Vec3{-1.4f, -0.9f, -1.4f}, 1);
+      camera->SetFov(kPreviewFov);
     }
   }
   flags |= kFlagOpen;
@@ -565,8 +571,9 @@ int Cgarage::SetPreviewModel(u8 show, const char *model) {
   preview = nullptr;
   if (show && model) {
     preview = graphics->GetObjects().Create3dObject(2, model, Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{1, 1, 1});
-    // Seen from as close as the menus' previews, it is fitted the same way.
-    FitPreviewModel(preview);
+    // A part is far smaller than a hull: each fills the window alike, so
+    // what is fitted can be seen.
+    FitPreviewModel(preview, 1);
     if (preview) preview->SetAngleB(previewYaw);
   }
   return 1;

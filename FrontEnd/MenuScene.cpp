@@ -88,14 +88,14 @@ void ScrollListLines(Clistbox *list, u32 lines) {
 
 }  // namespace
 
-void FitPreviewModel(C3dObject *object) {
+void FitPreviewModel(C3dObject *object, u8 fill) {
   if (!object) return;
   // The farthest corner of the model's box from the origin it turns about.
   const Vec3 low = object->GetBoxMin(), high = object->GetBoxMax();
   const Vec3 corner{std::max(std::fabs(low.x), std::fabs(high.x)), std::max(std::fabs(low.y), std::fabs(high.y)),
                     std::max(std::fabs(low.z), std::fabs(high.z))};
   const f32 reach = Vec3Length(corner);
-  if (reach > kPreviewReach) {
+  if (reach > kPreviewReach || (fill && reach > 0.0f)) {
     const f32 s = kPreviewReach / reach;
     object->SetScale(Vec3{s, s, s});
   }

@@ -20,8 +20,9 @@ class C3dObject;
 // "Mask2", "Mask3" and "Mask5" deaf to the pointer.
 void BuildMenuScene();
 // The vehicles are built to the arena's scale: a preview model that would
-// overflow its window, or turn into the camera, is shrunk to fit it.
-void FitPreviewModel(C3dObject *object);
+// overflow its window, or turn into the camera, is shrunk to fit it. With
+// `fill` set a smaller one is also grown to fill it (the garage's parts).
+void FitPreviewModel(C3dObject *object, u8 fill = 0);
 // After a race: camera 0 on again, the menu model list reloaded, object list
 // 2 emptied and the scene built anew (the race used list 2 for its own).
 void RestoreMenuScene();

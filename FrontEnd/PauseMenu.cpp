@@ -144,6 +144,10 @@ void ShowTryAgainMenu() {
   ShowModel(data->logoModel, 0);
   ShowModel(data->youWinModel, survived ? 1 : 0);
   ShowModel(data->youLoseModel, survived ? 0 : 1);
+  // Said in words under the panel too: the emblem turns, and without a sound
+  // card the fanfare or the boo is never heard.
+  if (survived) SetMenuActive(1, "YouWin", 1);
+  else SetMenuActive(1, "YouLose", 1);
   data->screenId = kScreenTryAgain;
   ShowGraphic(data->menuBackdrop, 1);
   ShowCursor(1);
@@ -153,6 +157,8 @@ void HideTryAgainMenu() {
   MainMenuData *data = GetMainMenuData();
   SetMenuActive(1, "Mask2", 0);
   SetMenuActive(1, "TryAgainMenu", 0);
+  SetMenuActive(1, "YouLose", 0);
+  SetMenuActive(1, "YouWin", 0);
   if (data) {
     ShowModel(data->youLoseModel, 0);
     ShowModel(data->youWinModel, 0);

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -103,6 +104,40 @@ int Render(FT_Face face, u32 ascent, FontAtlas *atlas) {
   return 1;
 }
 
+// A dark rim round every glyph, so light text stays readable on a light sky
+// or floor: each texel takes the strongest coverage within the rim's radius,
+// weaker with distance. Kept inside each glyph's own cell, so no neighbour's
+// rim shows at the edge of a character's quad.
+void BakeOutline(FontAtlas *atlas) {
+  const u32 size = atlas->size;
+  atlas->outline.assign(atlas->coverage.size(), 0);
+  const i64 radius = std::max<i64>(1, (atlas->glyphHeight + 8) / 16);
+  const f32 reach = static_cast<f32>(radius) + 0.5f;
+  for (const FontGlyph &g : atlas->glyphs) {
+    const i64 left = g.x, right = std::min<i64>(static_cast<i64>(g.x) + g.width + 2, size);
+    const i64 top = g.y, bottom = std::min<i64>(static_cast<i64>(g.y) + atlas->glyphHeight, size);
+    for (i64 y = top; y < bottom; ++y) {
+      for (i64 x = left; x < right; ++x) {
+        f32 strongest = 0;
+        for (i64 dy = -radius; dy <= radius; ++dy) {
+          const i64 sy = y + dy;
+          if (sy < top || sy >= bottom) continue;
+          for (i64 dx = -radius; dx <= radius; ++dx) {
+            const i64 sx = x + dx;
+            if (sx < left || sx >= right) continue;
+            const f32 d = std::sqrt(static_cast<f32>(dx * dx + dy * dy));
+            if (d > reach) continue;
+            const f32 weight = std::min(1.0f, reach - d);
+            const f32 c = atlas->coverage[static_cast<size_t>(sy) * size + static_cast<size_t>(sx)] * weight;
+            strongest = std::max(strongest, c);
+          }
+        }
+        atlas->outline[static_cast<size_t>(y) * size + static_cast<size_t>(x)] = static_cast<u8>(strongest);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const FontGlyph *FontAtlas::Find(int c) const {
@@ -158,6 +193,7 @@ int RasterizeFont(const char *faceName, u32 pixelHeight, bool bold, u32 maxSize,
     atlas.size = PackGlyphs(widths, glyphHeight, maxSize, atlas.glyphs);
     if (atlas.size == 0) continue;
     if (!Render(ft.face, ascent, &atlas)) return 0;
+    BakeOutline(&atlas);
     *out = std::move(atlas);
     return 1;
   }

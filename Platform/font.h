@@ -29,6 +29,9 @@ struct FontAtlas {
   u32 glyphHeight = 0;  // cell height shared by every character
   FontGlyph glyphs[kGlyphCount];
   std::vector<u8> coverage;  // size * size bytes, top row first, 0 = empty
+  // The same layout: how strongly the dark rim round the glyphs covers each
+  // texel (at least the coverage itself wherever the glyph is).
+  std::vector<u8> outline;
 
   // The cell of character c, or null for anything outside 32..126.
   const FontGlyph *Find(int c) const;

@@ -243,15 +243,19 @@ u32 Cgraphics::Init(u32 reinit) {
   models.SetDevice(device.get());
   objects.SetDevice(device.get());
   lights.SetDevice(device.get());
+  menuLights.SetDevice(device.get());
   Attach2dLayer();
   CreateFont("arial", 30);
 
   if (!reinit) {
     InitCameras();
     lights.AllocateLights(static_cast<u32>(std::max(maxActiveLights, 0)));
+    menuLights.AllocateLights(static_cast<u32>(std::max(maxActiveLights, 0)));
     // A missing script has been shown; the game runs on without it.
     LoadScriptList("scripts", "gamescripts.txt");
-    if (!lights.LoadLights("GraphicsData", "DefaultLights.txt")) {
+    // The menu's copy first: the scene's own load leaves its lights switched on.
+    if (!menuLights.LoadLights("GraphicsData", "DefaultLights.txt") ||
+        !lights.LoadLights("GraphicsData", "DefaultLights.txt")) {
       ShowMessageBox("Could not initialize default lights", "ERROR");
       return 0;
     }
@@ -276,6 +280,7 @@ void Cgraphics::ReleaseDeviceObjects() {
   models.SetDevice(nullptr);
   objects.SetDevice(nullptr);
   lights.SetDevice(nullptr);
+  menuLights.SetDevice(nullptr);
   device.reset();
 }
 
@@ -320,10 +325,12 @@ u32 Cgraphics::Shutdown() {
   if (device && fadeQuadBuffer) device->ReleaseVertexBuffer(fadeQuadBuffer);
   fadeQuadBuffer = GfxVertexBuffer{};
   lights.FreeLights();
+  menuLights.FreeLights();
   textures.SetDevice(nullptr);
   models.SetDevice(nullptr);
   objects.SetDevice(nullptr);
   lights.SetDevice(nullptr);
+  menuLights.SetDevice(nullptr);
   device.reset();
   adapter.reset();
   window.reset();

@@ -115,7 +115,8 @@ class Cgraphics {
   void Cull3dObjectList(i32 list, const Plane planes[6]);
   // The world lists seen by the main camera, with their pass flags.
   void Draw3dLists();
-  // List 2 into render target 0 or 2 (with the camera's transforms already set).
+  // List 2 into render target 0 or 2 (with the camera's transforms already
+  // set), lit by the menu lights; the scene's lights are back on afterwards.
   void RenderOffscreen0();
   void RenderOffscreen2();
   // The world lists 0 and 1 into render target 1 on a blue ground; no pass of
@@ -207,6 +208,9 @@ class Cgraphics {
   CmodelManager models;
   C3dObjectLists objects;
   Clights lights;
+  // The default lights again, kept apart from the arena's: the menu scene is
+  // always drawn with these, whatever level was loaded last.
+  Clights menuLights;
   CprimitiveBatches batches;
   CcameraScriptList scripts;
   Ccamera cameras[kCameraCount];

@@ -176,7 +176,11 @@ u32 Cgraphics::RenderOffscreen(u32 slot, u32 clearColor) {
       AddFaces(objects.Render3dObjectList(0, 1, 1));
       AddFaces(objects.Render3dObjectList(1, 1, 1));
     } else {
+      // The menu scene has its own lights: an arena's coloured ones must not
+      // tint the emblems and the garage's preview, in a race or after it.
+      menuLights.ResetLights();
       AddFaces(objects.Render3dObjectList(2, 1, 1));
+      lights.ResetLights();
     }
   }
   ok = device->EndScene() && ok;
@@ -196,7 +200,13 @@ void Cgraphics::RenderOffscreen1() {
   End3dStates();
 }
 
-void Cgraphics::RenderOffscreen2() { RenderOffscreen(2, kOpaqueBlack); }
+void Cgraphics::RenderOffscreen2() {
+  // Lit and textured like the menu scene's other view, whatever the 2D pass
+  // of the last frame left set.
+  Begin3dStates();
+  RenderOffscreen(2, kOpaqueBlack);
+  End3dStates();
+}
 
 u32 Cgraphics::CreateRenderTarget(u32 slot, u32 width, u32 height) {
   if (!device || slot > 2) return 0;

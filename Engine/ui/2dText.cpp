@@ -25,8 +25,8 @@ int C2dText::Render() {
   Cfont *font = owner->GetFont();
   if (!font) return 0;
   const ScreenRect clip = GetRect();
-  if (mode == kDrawNow) return font->DrawText(left, top, drawWidth, drawHeight, GetArgb(), text, clip) ? 1 : 0;
-  return font->QueueText(left, top, drawWidth, drawHeight, GetArgb(), text, clip) ? 1 : 0;
+  if (mode == kDrawNow) return font->DrawText(left, top, drawWidth, drawHeight, GetArgb(), text, clip, rimmed) ? 1 : 0;
+  return font->QueueText(left, top, drawWidth, drawHeight, GetArgb(), text, clip, rimmed) ? 1 : 0;
 }
 
 int C2dText::SetText(const char *value) {

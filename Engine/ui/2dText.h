@@ -63,6 +63,9 @@ class C2dText : public C2dObject {
 
   u8 GetLayer() const { return layer; }
   u8 GetMode() const { return mode; }
+  // With 1 the glyphs are drawn with a black rim, readable over any sky.
+  void SetRimmed(u8 on) { rimmed = on; }
+  u8 GetRimmed() const { return rimmed; }
 
  private:
   int Format(const char *format, ...);
@@ -74,4 +77,5 @@ class C2dText : public C2dObject {
   char text[kTextSize] = {};
   u8 color[4] = {0, 0, 0, 255};
   u8 mode = kDrawNow;
+  u8 rimmed = 0;
 };

@@ -1,5 +1,6 @@
 #include "Engine/ui/Font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -105,14 +106,32 @@ int Cfont::CreateDeviceObjects(GfxDevice *dev) {
   if (!RasterizeFont(faceName, pixelHeight, true, maxSize, &atlas)) return 0;
 
   texture = dev->CreateTexture(atlas.size, atlas.size, 1, GfxFormat::A4R4G4B4);
-  if (!texture) return 0;
+  rimmedTexture = dev->CreateTexture(atlas.size, atlas.size, 1, GfxFormat::A4R4G4B4);
+  if (!texture || !rimmedTexture) {
+    DeleteDeviceObjects();
+    return 0;
+  }
   // White everywhere, the glyph's coverage (4 bits) as alpha.
   std::vector<u16> texels(atlas.coverage.size());
   for (size_t i = 0; i < texels.size(); ++i) {
     const u16 intensity = static_cast<u16>((atlas.coverage[i] >> 4) & 15);
     texels[i] = intensity ? static_cast<u16>((intensity << 12) | 0x0FFF) : 0;
   }
-  if (!dev->WriteTexture(texture, 0, texels.data(), 0)) {
+  // The glyph white, its rim black, so a text's colour tints the glyph and
+  // leaves the rim dark; alpha is the glyph and its rim together.
+  std::vector<u16> rimmed(atlas.coverage.size());
+  for (size_t i = 0; i < rimmed.size(); ++i) {
+    const u32 glyph = atlas.coverage[i];
+    const u32 covered = std::max(glyph, i < atlas.outline.size() ? static_cast<u32>(atlas.outline[i]) : 0u);
+    const u16 alpha = static_cast<u16>((covered >> 4) & 15);
+    if (!alpha) {
+      rimmed[i] = 0;
+      continue;
+    }
+    const u16 white = static_cast<u16>(std::min<u32>(15, (glyph * 15 + covered / 2) / covered));
+    rimmed[i] = static_cast<u16>(alpha << 12 | white << 8 | white << 4 | white);
+  }
+  if (!dev->WriteTexture(texture, 0, texels.data(), 0) || !dev->WriteTexture(rimmedTexture, 0, rimmed.data(), 0)) {
     DeleteDeviceObjects();
     return 0;
   }
@@ -137,12 +156,14 @@ int Cfont::RestoreDeviceObjects() {
 void Cfont::DeleteDeviceObjects() {
   InvalidateDeviceObjects();
   if (device && texture) device->ReleaseTexture(texture);
+  if (device && rimmedTexture) device->ReleaseTexture(rimmedTexture);
   texture = GfxTexture{};
+  rimmedTexture = GfxTexture{};
   device = nullptr;
 }
 
 int Cfont::DrawText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, const char *text,
-                    const ScreenRect &clip) {
+                    const ScreenRect &clip, u8 rimmed) {
   if (!device || !vertexBuffer || !texture || !text) return 0;
   const GfxViewport &vp = device->GetViewport();
   std::vector<TextQuad> quads;
@@ -160,7 +181,7 @@ int Cfont::DrawText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, const
   device->SetTextureStageState(0, GfxTss::AlphaOp, static_cast<u32>(GfxTop::Modulate));
   device->SetTextureStageState(0, GfxTss::AlphaArg1, static_cast<u32>(GfxTa::Texture));
   device->SetTextureStageState(0, GfxTss::AlphaArg2, static_cast<u32>(GfxTa::Diffuse));
-  device->SetTexture(0, texture);
+  device->SetTexture(0, rimmed ? rimmedTexture : texture);
   const int ok = DrawQuads(quads, argb);
   device->SetTexture(0, savedTexture);
   device->SetTextureStageState(0, GfxTss::ColorOp, savedColorOp);
@@ -208,7 +229,7 @@ int Cfont::DrawQuads(const std::vector<TextQuad> &quads, u32 argb) {
 }
 
 int Cfont::QueueText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, const char *text,
-                     const ScreenRect &clip) {
+                     const ScreenRect &clip, u8 rimmed) {
   if (!text) return 0;
   PendingText *entry = new (std::nothrow) PendingText;
   if (!entry) return 0;
@@ -225,6 +246,7 @@ int Cfont::QueueText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, cons
   entry->drawHeight = drawHeight;
   entry->argb = argb;
   entry->clip = clip;
+  entry->rimmed = rimmed;
   if (queueLast)
     queueLast->next = entry;
   else
@@ -240,7 +262,7 @@ int Cfont::FlushText() {
   queueFirst = queueLast = nullptr;
   while (entry) {
     if (!DrawText(entry->x, entry->y, entry->drawWidth, entry->drawHeight, entry->argb, entry->text,
-                  entry->clip))
+                  entry->clip, entry->rimmed))
       ok = 0;
     PendingText *next = entry->next;
     delete[] entry->text;

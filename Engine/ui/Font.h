@@ -2,7 +2,10 @@
 //
 // The face is rasterised once into a square glyph texture (white, with the
 // glyph's coverage as alpha) and every string is drawn as a strip of textured
-// quads, one per character, in the text's colour. A string is drawn either at
+// quads, one per character, in the text's colour. A second texture of the
+// same layout rims each glyph in black, for texts that must read over a
+// bright arena (the kill feed); the menus' texts on their panels keep the
+// plain one. A string is drawn either at
 // once (DrawText) or queued and drawn by FlushText after both 2D layers, so it
 // lies over everything else of the frame.
 //
@@ -55,12 +58,13 @@ class Cfont {
   // Releases everything the font holds on the device.
   void DeleteDeviceObjects();
 
-  // Draws now. x, y and clip are screen fractions; rgba is packed ARGB.
+  // Draws now. x, y and clip are screen fractions; rgba is packed ARGB;
+  // `rimmed` draws from the black-rimmed glyphs.
   int DrawText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, const char *text,
-               const ScreenRect &clip);
+               const ScreenRect &clip, u8 rimmed = 0);
   // Keeps a copy to be drawn by the next FlushText; 0 when out of memory.
   int QueueText(f32 x, f32 y, f32 drawWidth, f32 drawHeight, u32 argb, const char *text,
-                const ScreenRect &clip);
+                const ScreenRect &clip, u8 rimmed = 0);
   // Draws every queued text in queue order and empties the queue.
   int FlushText();
   u32 GetQueuedCount() const;
@@ -74,6 +78,7 @@ class Cfont {
   const char *GetFaceName() const { return faceName; }
   u32 GetPointSize() const { return pointSize; }
   GfxTexture GetTexture() const { return texture; }
+  GfxTexture GetRimmedTexture() const { return rimmedTexture; }
   u32 GetTextureSize() const { return textureSize; }
   GlyphTable GetGlyphTable() const { return {glyphs, glyphHeight}; }
 
@@ -83,6 +88,7 @@ class Cfont {
     f32 x = 0, y = 0, drawWidth = 0, drawHeight = 0;
     u32 argb = 0;
     ScreenRect clip;
+    u8 rimmed = 0;
     PendingText *next = nullptr;
   };
 
@@ -94,6 +100,7 @@ class Cfont {
   u32 pointSize = 0;
   GfxDevice *device = nullptr;
   GfxTexture texture;
+  GfxTexture rimmedTexture;
   GfxVertexBuffer vertexBuffer;
   u32 textureSize = 0;
   f32 textScale = 1.0f;

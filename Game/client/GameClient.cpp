@@ -94,15 +94,28 @@ Cvehicle *LocalVehicle() {
 
 // Where the status line stands: mid-screen over the arena, or, in the
 // DeathMatch waits, below the scoreboard and the chat line that share them.
+// Either way it is centred across the screen.
 constexpr f32 kStatusLeft = 0.2f;
 constexpr f32 kStatusMiddle = 0.45f;
 constexpr f32 kStatusBelowBoard = 0.815f;
+
+// How wide the text draws, as a fraction of the screen width.
+f32 DrawnWidth(const C2dText &t, const char *text) {
+  f32 width = 0;
+  for (const char *c = text; *c; ++c) {
+    f32 w = 0;
+    if (t.GetCharWidth(static_cast<unsigned char>(*c), &w)) width += w;
+  }
+  return width;
+}
 
 // The line that tells the player what to do next; the HUD block holds it.
 void ShowStatus(const char *text, f32 top = kStatusMiddle) {
   C2dText *status = GetHudBlock()->statusText;
   if (!status) return;
-  status->SetPosition(kStatusLeft, top);
+  // Without glyph sizes to go by (no display) the line keeps its left edge.
+  const f32 width = DrawnWidth(*status, text);
+  status->SetPosition(width > 0 ? std::max(0.0f, 0.5f - width / 2) : kStatusLeft, top);
   status->SetText(text);
   status->SetColor(255, 255, 128);
   status->SetVisible(1);
@@ -560,6 +573,9 @@ int HandleServerMessage(NetMessage *message) {
       if (value == 1) {
         if (world.clientFlag) EndRound(&world, GetHudBlock(), 1);
       } else if (IsDeathMatchMode(mode) && world.GetPlayerCount() > 0) {
+        // The gauges and the clock belong to the round just over; only the
+        // board and the wait for the next level are left to look at.
+        HideHud();
         ShowStatus("Loading next level...", kStatusBelowBoard);
         GetScoreboard().Show(1);
         SetState(ClientBetweenRounds);
@@ -746,7 +762,7 @@ int ClientSpawnWait() {
 
 int ClientBetweenRounds() {
   GetScoreboard().Show(1);
-  UpdateHud();
+  UpdateHudTexts();
   PumpClientMessages();
   return 1;
 }

@@ -198,15 +198,18 @@ void BuildHud() {
   GetScoreboard().Build();
 }
 
-void UpdateHud() {
+void UpdateHudTexts() {
   GetMessageList().Scroll();
   Cscoreboard &board = GetScoreboard();
   if (board.IsShown()) board.UpdateTexts();
+  PlaceChatLine(LocalVehicle(GetClientWorld()));
+}
+
+void UpdateHud() {
+  UpdateHudTexts();
 
   Cworld &world = GetClientWorld();
   Cvehicle *local = LocalVehicle(world);
-  PlaceChatLine(local);
-
   if (!g_hud.built || world.GetPlayerCount() == 0 || !local || local->HasState(Cvehicle::kDead)) return;
 
   const i32 mode = CurrentGameMode();

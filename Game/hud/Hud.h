@@ -67,6 +67,11 @@ void BuildHud();
 // and the round clock.
 void UpdateHud();
 
+// The part of UpdateHud that outlives a round: the message lines, a shown
+// scoreboard and the chat line. Between rounds this runs alone, so nothing
+// of the finished round comes back.
+void UpdateHudTexts();
+
 // The local player died or the end camera starts: every HUD element and the
 // scoreboard hidden (the message lines stay).
 void HideHud();

@@ -17,15 +17,20 @@ constexpr f32 kLineSpacing = 0.03f;
 constexpr f32 kRisePerStep = 0.001f;
 constexpr f32 kTopLimit = -0.01f;
 constexpr f32 kFirstTop = 0.17f;
-constexpr f32 kFirstBottom = 0.2f;
+// Taller than the 0.03 the lines are apart: a line's cell is mostly the room
+// above its capitals and below its descenders, and at 0.03 its letters were
+// 8 pixels tall on an 800x600 screen. The neighbours' cells overlap, their
+// ink hardly ever does.
+constexpr f32 kLineHeight = 0.04f;
 constexpr f32 kLeft = 0.75f;
 constexpr f32 kRight = 1.0f;
 constexpr f32 kScreenBottom = 1.0f;
 // More than a screenful: lines that reach the bottom push the list up, so
 // fewer than this are ever in it. Kept as a hard bound all the same.
 constexpr u32 kMaxLines = 40;
-// Narrow characters: a chat line of two full names and text still fits.
-constexpr f32 kWidthToHeight = 0.05f;
+// Three quarters of the letters' own width: narrower still and they blur
+// into each other; a kill of two short names fits the quarter screen whole.
+constexpr f32 kWidthToHeight = 0.12f;
 constexpr u8 kDarkGrey = 25;
 constexpr u8 kArenaKiller = 255;
 
@@ -55,18 +60,20 @@ void CmessageList::AddLine(const char *text, u8 r, u8 g, u8 b) {
   // A burst of news pushes the whole list up rather than running off the
   // bottom of the screen, where it would take minutes to scroll into view:
   // the newest line is always in sight, the oldest go off the top.
-  const f32 overflow = offset + kFirstBottom - kScreenBottom;
+  const f32 overflow = offset + kFirstTop + kLineHeight - kScreenBottom;
   if (overflow > 0.0f) {
     for (C2dText *line : lines) line->Move(0.0f, -overflow);
     offset -= overflow;
     RemoveLinesAboveTop();
   }
   while (lines.size() >= kMaxLines) RemoveLine(0);
-  const ScreenRect rect{offset + kFirstTop, offset + kFirstBottom, kRight, kLeft};
+  const ScreenRect rect{offset + kFirstTop, offset + kFirstTop + kLineHeight, kRight, kLeft};
   // Created empty, then set as it stands: a "%" in a name is shown, not read.
   C2dText *line = graphics->Create2dText(kLayer, rect, kWidthToHeight, "", C2dText::kDrawNow);
   if (!line) return;
   line->SetText(text);
+  // Pale on a pale sky reads only with a dark rim round the letters.
+  line->SetRimmed(1);
   line->SetColor(Lighten(r), Lighten(g), Lighten(b));
   line->SetVisible(1);
   lines.push_back(line);

@@ -27,6 +27,9 @@ constexpr f32 kTextHeight = 0.05f;
 constexpr f32 kNameLeft = 0.12f, kNameWidth = 0.45f, kNameWidthToHeight = 0.1f;
 constexpr f32 kColumnWidth = 0.1f, kColumnWidthToHeight = 0.45f;
 constexpr f32 kKillsLeft = 0.62f, kDeathsLeft = 0.72f, kPingLeft = 0.82f;
+// The headers draw narrower characters, 0.038 wide: at the figures' width
+// "Deaths" fills its whole column and runs into "Ping".
+constexpr f32 kHeaderCharWidth = 0.038f;
 constexpr f32 kBarLeft = 0.11f, kBarWidth = 0.5f, kBarHeight = 0.05f;
 constexpr f32 kBackgroundDepth = 3.0f, kBarDepth = 1.0f;
 constexpr u8 kHeaderGrey = 235;
@@ -82,8 +85,8 @@ void Cscoreboard::Build() {
     const f32 titleLeft[4] = {kNameLeft, kKillsLeft, kDeathsLeft, kPingLeft};
     for (u32 i = 0; i < 4; ++i) {
       const bool name = i == 0;
-      headers[i] = MakeText(*graphics, titleLeft[i], kHeaderTop, name ? kNameWidth : kColumnWidth,
-                            name ? kNameWidthToHeight : kColumnWidthToHeight, kTitles[i]);
+      const f32 width = name ? kNameWidth : kColumnWidth;
+      headers[i] = MakeText(*graphics, titleLeft[i], kHeaderTop, width, kHeaderCharWidth / width, kTitles[i]);
       if (headers[i]) headers[i]->SetColor(kHeaderGrey, kHeaderGrey, kHeaderGrey);
     }
     for (u32 row = 0; row < kRows; ++row) {

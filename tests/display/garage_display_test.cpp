@@ -159,8 +159,10 @@ TEST_P(GarageDisplayTest, PanelsIconsChoicesAndTheTurningPreviewAreDrawnOverTheB
   EXPECT_GT(CountPixels(f, slot, lit), area / 10);
   // The preview: the hull seen in the "3D" panel, which turns between frames.
   const PixelRect view = ItemRect(garage->mainChain, "MAIN", "3D");
+  const u32 viewArea = (view.right - view.left) * (view.bottom - view.top);
   const u32 hull = CountPixels(f, view, lit);
-  EXPECT_GT(hull, 200u);
+  // The hull fills a good part of the window, not a sliver in its middle.
+  EXPECT_GT(hull, viewArea / 8);
   for (int i = 0; i < 20; ++i) Cgarage::Update();
   const fixture::Frame turned = DrawFrame();
   fixture::GlScene::Save(turned, name + "_turned.png");
@@ -168,6 +170,16 @@ TEST_P(GarageDisplayTest, PanelsIconsChoicesAndTheTurningPreviewAreDrawnOverTheB
   for (u32 y = view.top; y < view.bottom; ++y)
     for (u32 x = view.left; x < view.right; ++x) changed += f.At(x, y) != turned.At(x, y);
   EXPECT_GT(changed, 100u);
+
+  // A neon emitter, far smaller than a hull, fills the window too, and its
+  // tube glows in its own cyan.
+  garage->SetTab(kGarageNeon);
+  garage->ShowSelection(kGarageNeon, 0, 0);
+  const fixture::Frame neon = DrawFrame();
+  fixture::GlScene::Save(neon, name + "_neon.png");
+  EXPECT_GT(CountPixels(neon, view, lit), viewArea / 10);
+  EXPECT_GT(CountPixels(neon, view, [](u32 c) { return Green(c) > 200 && Blue(c) > 170 && Red(c) < 170; }),
+            viewArea / 40);
 }
 
 std::string DoorName(const ::testing::TestParamInfo<Door> &info) {

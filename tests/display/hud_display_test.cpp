@@ -4,7 +4,10 @@
 // frame is saved as "hud.png" under the build tree's screenshots folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -140,6 +143,84 @@ TEST_F(HudDisplayTest, GaugesClockLinesAndScoreboardAreDrawnWhereTheyBelong) {
   const u32 panel = At(board, 0.5f, 0.65f);
   EXPECT_GT(fixture::Luminance(panel), 0u);
   EXPECT_LT(fixture::Luminance(panel), 400u);
+}
+
+// WCAG's relative luminance of a pixel, 0 (black) to 1 (white).
+f32 RelativeLuminance(u32 c) {
+  auto linear = [](u8 v) {
+    const f32 x = static_cast<f32>(v) / 255.0f;
+    return x <= 0.03928f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(Red(c)) + 0.7152f * linear(Green(c)) + 0.0722f * linear(Blue(c));
+}
+
+f32 ContrastRatio(u32 a, u32 b) {
+  const f32 la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// A kill line as a player sees it at 800x600, on the skies and floors the
+// arenas put behind the feed: its capitals tall enough to read, its letters
+// not squeezed together, and enough of it standing out from what is behind.
+TEST_F(HudDisplayTest, AKillLineIsReadableOnEverySkyAtEightHundredBySixHundred) {
+  ASSERT_EQ(Width(), 800u);
+  ASSERT_EQ(Height(), 600u);
+  Cworld &world = GetClientWorld();
+  AddDriver(0, "Sable Quinn", 40, 160, 255);
+  AddDriver(1, "Brakka", 255, 40, 150);
+  AddDeathLine(world, 0, 1);
+  ASSERT_EQ(GetMessageList().GetCount(), 1u);
+  const C2dText *line = GetMessageList().GetLine(0);
+  ASSERT_STREQ(line->GetText(), "Brakka > Sable Quinn");
+  const ScreenRect at = line->GetRect();
+  const PixelRect r = ToPixels(at.left, at.top, std::min(at.right, 1.0f), at.bottom);
+  u8 rgba[4];
+  line->GetColor(rgba);
+  const u32 ink = 0xFF000000u | u32(rgba[0]) << 16 | u32(rgba[1]) << 8 | rgba[2];
+
+  struct Behind {
+    const char *name;
+    u32 colour;
+  };
+  const Behind behind[] = {{"pale day sky", 0xFFA8C8F0u}, {"white haze", 0xFFE8ECF2u}, {"pink dusk", 0xFFF0B0D0u},
+                           {"night sky", 0xFF081028u}, {"lit floor", 0xFF3060A0u}};
+  for (const Behind &b : behind) {
+    SCOPED_TRACE(b.name);
+    const fixture::Frame f = Draw2d(b.colour);
+    Save(f, std::string("feed_") + b.name + ".png");
+    // The line's own colour: where the letters are, row by row and column
+    // by column.
+    auto isFill = [&](u32 c) {
+      return std::abs(int(Red(c)) - int(Red(ink))) + std::abs(int(Green(c)) - int(Green(ink))) +
+                 std::abs(int(Blue(c)) - int(Blue(ink))) < 60;
+    };
+    u32 fillTop = r.bottom, fillBottom = 0, fillLeft = r.right, fillRight = 0, standOut = 0;
+    for (u32 y = r.top; y < r.bottom; ++y)
+      for (u32 x = r.left; x < r.right; ++x) {
+        const u32 c = f.At(x, y);
+        if (ContrastRatio(c, b.colour) >= 3.0f) ++standOut;
+        if (!isFill(c)) continue;
+        fillTop = std::min(fillTop, y);
+        fillBottom = std::max(fillBottom, y);
+        fillLeft = std::min(fillLeft, x);
+        fillRight = std::max(fillRight, x);
+      }
+    ASSERT_LT(fillLeft, fillRight) << "no letters in the line's colour";
+    // The "B" alone: its height is the capitals' height.
+    u32 capTop = r.bottom, capBottom = 0;
+    for (u32 y = r.top; y < r.bottom; ++y)
+      for (u32 x = fillLeft; x < fillLeft + 4; ++x)
+        if (isFill(f.At(x, y))) {
+          capTop = std::min(capTop, y);
+          capBottom = std::max(capBottom, y);
+        }
+    EXPECT_GE(capBottom + 1 - capTop, 13u) << "capitals this many pixels tall";
+    // Twenty characters, a good 6 pixels each.
+    EXPECT_GE(fillRight + 1 - fillLeft, 120u) << "the line is squeezed into so many pixels";
+    // The rim or the letters themselves stand out from the sky: a contrast
+    // of 3 to 1 (large text) over a good share of the letters.
+    EXPECT_GT(standOut, 300u) << "pixels standing out from the sky";
+  }
 }
 
 }  // namespace

@@ -160,8 +160,49 @@ TEST_F(MenuSceneDisplayTest, TheResultEmblemTurnsInTheWindowAfterARace) {
     EXPECT_GT(lit, area / 30);
     if (survived) EXPECT_GT(red, blue);
     else EXPECT_GT(crack, 20u);
+    // The result in words under the panel: gold for a win, red for a loss.
+    const PixelRect words = ItemRect(game->GetMenuChain1(), survived ? "YouWin" : "YouLose", "Result");
+    const u32 gold = CountPixels(f, words, [](u32 c) {
+      return fixture::Red(c) > 200 && fixture::Green(c) > 170 && fixture::Blue(c) < 120;
+    });
+    const u32 scarlet = CountPixels(f, words, [](u32 c) {
+      return fixture::Red(c) > 200 && fixture::Green(c) < 110 && fixture::Blue(c) < 100;
+    });
+    EXPECT_GT(survived ? gold : scarlet, 150u);
+    EXPECT_EQ(survived ? scarlet : gold, 0u);
     HideTryAgainMenu();
+    EXPECT_FALSE(game->GetMenuChain1().GetMenu("YouWin")->IsActive());
+    EXPECT_FALSE(game->GetMenuChain1().GetMenu("YouLose")->IsActive());
   }
+  GetGameSetup()->localSurvived = 0;
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A race's arena loads its own lights; back in the menus, the emblem is lit
+// exactly as it was before the race, not in the arena's colours.
+TEST_F(MenuSceneDisplayTest, AnArenasLightsDoNotReachTheMenuScene) {
+  HideCharacterSelect();
+  data->inGame = 1;
+  GetGameSetup()->localSurvived = 1;
+  ShowTryAgainMenu();
+  DrawFrame();
+  // The emblem in one pose for both pictures: no step of the menus between them.
+  const fixture::Frame before = Draw2dWithPreview(0, &Cgraphics::RenderOffscreen0);
+  ASSERT_EQ(graphics->GetLights().LoadLights("Data", "affine_space_lights.txt"), 1u);
+  const fixture::Frame after = Draw2dWithPreview(0, &Cgraphics::RenderOffscreen0);
+  fixture::GlScene::Save(after, "tryagain_after_affine_lights.png");
+  const PixelRect r = ViewRect();
+  u32 lit = 0, changed = 0;
+  for (u32 y = r.top + 2; y + 2 < r.bottom; ++y)
+    for (u32 x = r.left + 2; x + 2 < r.right; ++x) {
+      if (fixture::Luminance(before.At(x, y)) > 120) ++lit;
+      if (before.At(x, y) != after.At(x, y)) ++changed;
+    }
+  EXPECT_GT(lit, 500u);
+  EXPECT_EQ(changed, 0u);
+  // The arena keeps its own lights for its own pass.
+  EXPECT_STREQ(graphics->GetLights().GetLight(0)->name, "sun");
+  HideTryAgainMenu();
   GetGameSetup()->localSurvived = 0;
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

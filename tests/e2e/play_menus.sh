@@ -20,6 +20,7 @@
 # press_button NAME X Y W H            on a slow machine: waits for the lit
 #                  face, clicks its middle, and waits for the screen to change
 # shows_race NAME  whether a shot shows a race (sky and HUD bars)
+# yellow_span NAME Y H   where the status line's yellow runs across a band
 
 click_hold=${click_hold:-0.2}
 click_settle=${click_settle:-0.5}
@@ -158,6 +159,15 @@ skip_intro() {
   done
   echo "no intro flight came"
   exit 1
+}
+# The left and right ends (window fractions) of the status line's pale
+# yellow across the band from Y of height H; "0 0" when there is none.
+yellow_span() {
+  local box
+  box=$(convert "$work/$1.png" -crop "$(crop_of 0 "$2" 1 "$3")" +repage \
+    -fx '(r>0.8 && g>0.8 && b>0.35 && b<0.7)' -format '%@' info:)
+  awk -v b="$box" -v s="$sw" 'BEGIN { split(b, p, /[x+]/); if (p[1] + 0 < 1 || p[1] + 0 >= s) { print 0, 0; exit }
+                                      printf "%.4f %.4f\n", p[3] / s, (p[3] + p[1]) / s }'
 }
 # Looks until the countdown's red lamps have lit and gone out again with the
 # HUD up: the race has just begun (kept as shot NAME). The green lamp of the

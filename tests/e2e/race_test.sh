@@ -30,6 +30,14 @@ expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
 alive "when the race started"
 skip_intro
+# The intro's "Press SPACE to skip" stands in the middle of the screen (a
+# machine slow enough to miss the intro leaves nothing to measure).
+read -r left right <<< "$(yellow_span intro 0.44 0.08)"
+echo "skip line from $left to $right"
+if [ "$right" != 0 ]; then
+  awk -v l="$left" -v r="$right" 'BEGIN { m = (l + r) / 2; exit !(m > 0.48 && m < 0.52) }' ||
+    { echo "the skip line is not centred"; exit 1; }
+fi
 # Escape cannot pause the countdown: the race is looked at, and paused, as
 # soon as it begins. It must not look like the menus, its sky must be the
 # arena's blue-green night (the menus' backdrop is purple) and the HUD's

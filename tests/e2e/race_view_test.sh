@@ -4,9 +4,10 @@
 # intro skipped. Right after the start, from the chase view and from the
 # in-vehicle view, looking ahead (across the arena, towards its centre) and
 # behind (at the rim the player started beside, away from the centre): each
-# view shows the floor's grid lines and the rim's walls. Then, boosting, the
-# vehicle's translucent boost images stand where its hull was. Escape, quit
-# to the main menu, Exit. Arguments: the game binary and the run folder.
+# view shows the floor's grid lines and the rim's walls, and looking back
+# from inside, boosting or not, the trail's smog does not blot the view out.
+# Then, boosting, the vehicle's translucent boost images stand where its hull
+# was. Escape, quit to the main menu, Exit. Arguments: the game binary and the run folder.
 set -euo pipefail
 source "$(dirname "$0")/start_game.sh"
 shot_prefix=raceview
@@ -63,12 +64,17 @@ take_views() {
   grab inside_behind
   let_go Down
   grab inside_ahead
+  hold Up
+  hold Down
+  grab inside_boost_behind
+  let_go Down
+  let_go Up
   tap End
   hold Up
   grab boosting
   let_go Up
   let_go Left
-  for view in chase_behind chase_ahead inside_behind inside_ahead boosting; do develop "$view"; done
+  for view in chase_behind chase_ahead inside_behind inside_ahead inside_boost_behind boosting; do develop "$view"; done
   hud_lit boosting
 }
 
@@ -106,6 +112,26 @@ done
 [ "$viewed" = 1 ] || { echo "the vehicle never lived through the views"; exit 1; }
 
 for view in chase_ahead chase_behind inside_ahead inside_behind; do expect_arena "$view"; done
+
+# Looking back from inside the vehicle, the smog of its own trail is right in
+# front of the eye, boosting or not: soft glows the arena shows through, not
+# squares of the trail's colour clipped at full brightness. A square shows by
+# its hard level top edge over the dark floor: 9 clipped pixels in a row with
+# the floor still dark 2 pixels above them. The trail's own wall is clipped
+# too, but below the horizon its edges slant, and a glow brightens gradually
+# towards its middle.
+hard_edges() {
+  convert "$work/$1.png" -crop "$(crop_of 0 0.6 1 0.28)" +repage \
+    -fx '(max(u.r,max(u.g,u.b))>0.97 && min(u.r,min(u.g,u.b))<0.35) && max(p[0,-2].r,max(p[0,-2].g,p[0,-2].b))<0.7' \
+    -morphology Erode Rectangle:9x1 -format '%[fx:int(mean*w*h)]' info:
+}
+edges=0
+for view in inside_behind inside_boost_behind; do
+  n=$(hard_edges "$view")
+  echo "$view: $n pixels of hard clipped edges"
+  edges=$((edges + n))
+done
+[ "$edges" -lt 40 ] || { echo "the smog's squares cover the view behind"; exit 1; }
 
 # The vehicle stands low in the middle of the chase view; boosting, its hull
 # gives way to its boost images.

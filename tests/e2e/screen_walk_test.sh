@@ -122,7 +122,7 @@ walk=(
   "pause | race_and_pause | panel 0.3 0.35 0.4 0.3; button 0.36 0.464 0.28 0.06; button 0.36 0.554 0.28 0.06;
      nopreview 0.38 0.03 0.24 0.11"
   "try_again | click 0.5 0.494; until_race_over | panel 0.3 0.35 0.4 0.3; button 0.36 0.464 0.28 0.06;
-     preview 0.38 0.04 0.24 0.25"
+     preview 0.38 0.04 0.24 0.25; panel 0.3 0.665 0.4 0.1; lit 0.33 0.675 0.34 0.08"
   "mainmenu_from_race | click 0.5 0.584 | mainmenu; nopanel 0.3 0.35 0.4 0.3"
   "round_pause | click 0.3464 0.79; click 0.7368 0.886; click 0.3464 0.778 | panel 0.18 0.82 0.64 0.13;
      panel 0.5 0.05 0.45 0.74; button 0.1992 0.846 0.192 0.078; button 0.404 0.846 0.192 0.078;

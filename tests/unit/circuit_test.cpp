@@ -294,7 +294,7 @@ TEST_F(CircuitTest, TheGarageButtonsServeOnlyCustomCharacters) {
   data->gameMode = kModeCircuit;
   ShowRoundPause();
   Cbutton *garage = static_cast<Cbutton *>(GetMenuButton("RoundPause", "Garage"));
-  EXPECT_EQ(garage->GetText()->GetAlpha(), 5);
+  EXPECT_EQ(garage->GetText()->GetAlpha(), 0);
   EXPECT_FALSE(garage->GetGraphic()->IsVisible());
   Click(1, "RoundPause", "Garage");
   EXPECT_EQ(data->garageRequested, 0);

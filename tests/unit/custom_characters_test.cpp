@@ -263,6 +263,8 @@ TEST_F(CustomCharactersTest, TheNameHoldsSeventeenPrintableCharacters) {
   Ctextbox *box = GetMenu2Textbox("NewCharacter", "Textbox");
   Type("Seventeen_letters");
   ASSERT_EQ(box->GetLength(), 17u);
+  // The caret waits past the last letter, not on it.
+  EXPECT_EQ(box->GetCursor(), 17u);
   Type("X");
   EXPECT_STREQ(GetTypedCustomName(), "Seventeen_letters");
   OnNameTextboxKey(box, MenuValueArg(kBackspaceKeyCode));
@@ -278,6 +280,22 @@ TEST_F(CustomCharactersTest, TheNameHoldsSeventeenPrintableCharacters) {
   EXPECT_STREQ(GetTypedCustomName(), "Seventeen_letters");
   for (int i = 0; i < 20; ++i) OnNameTextboxKey(box, MenuValueArg(kBackspaceKeyCode));
   EXPECT_STREQ(GetTypedCustomName(), "");
+}
+
+TEST_F(CustomCharactersTest, NewAfterCreateStartsWithAnEmptyBox) {
+  ASSERT_TRUE(Create("First Pilot"));
+  // What the player types next must be the whole name, not the end of the
+  // last one: a box left full ignores the keys and Create refuses a taken name.
+  OnNewCustomClick(nullptr, {});
+  Ctextbox *box = GetMenu2Textbox("NewCharacter", "Textbox");
+  EXPECT_EQ(box->GetLength(), 0u);
+  EXPECT_STREQ(GetTypedCustomName(), "");
+  Type("Second");
+  EXPECT_STREQ(GetTypedCustomName(), "Second");
+  ASSERT_EQ(OnCreateCharacterClick(nullptr, {}), 1);
+  EXPECT_TRUE(fs::exists(SaveFile("Second")));
+  ASSERT_EQ(Rows(), 2u);
+  EXPECT_EQ(Row(1), "Second");
 }
 
 TEST_F(CustomCharactersTest, ACreatedCharacterIsSavedListedPlayableAndSurvivesARestart) {
@@ -533,7 +551,7 @@ TEST_F(CustomCharactersTest, TheGarageButtonIsGreyedForABuiltInCharacter) {
   OnInstantActionClick(nullptr, {});
   OnSelectChar(nullptr, {});
   ASSERT_TRUE(Shown(1, "CourseSelect"));
-  EXPECT_EQ(garage()->GetText()->GetAlpha(), 5);
+  EXPECT_EQ(garage()->GetText()->GetAlpha(), 0);
   EXPECT_FALSE(garage()->GetGraphic()->IsVisible());
   EXPECT_EQ(OnGarageClick(garage(), {}), 0);
   EXPECT_EQ(data->garageRequested, 0);

@@ -2,6 +2,9 @@
 // and the real face rendered into its cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform/font.h"
 
 namespace {
@@ -83,6 +86,35 @@ TEST(RasterizeFont, ArialBoldFillsItsCells) {
   EXPECT_EQ(atlas.Find(31), nullptr);
   EXPECT_EQ(atlas.Find(127), nullptr);
   EXPECT_EQ(atlas.Find(-61), nullptr);
+}
+
+// The dark rim round each glyph: over all of its ink, a couple of texels
+// beyond it, and never in a neighbour's slot, where it would show at the edge
+// of that character's quad.
+TEST(RasterizeFont, EveryGlyphHasARimThatStaysInItsOwnSlot) {
+  FontAtlas atlas;
+  ASSERT_EQ(RasterizeFont("arial", 40, true, 2048, &atlas), 1);
+  ASSERT_EQ(atlas.outline.size(), atlas.coverage.size());
+  std::vector<u8> slot(atlas.coverage.size(), 0);
+  for (int c = kFirstGlyph; c <= kLastGlyph; ++c) {
+    const FontGlyph *g = atlas.Find(c);
+    for (u32 y = g->y; y < g->y + atlas.glyphHeight; ++y)
+      for (u32 x = g->x; x < std::min(g->x + g->width + 2, atlas.size); ++x) slot[y * atlas.size + x] = 1;
+  }
+  u32 rimOnly = 0, strayRim = 0, uncovered = 0;
+  for (size_t i = 0; i < atlas.coverage.size(); ++i) {
+    if (atlas.outline[i] < atlas.coverage[i]) ++uncovered;
+    if (atlas.outline[i] > 128 && atlas.coverage[i] == 0) ++rimOnly;
+    if (atlas.outline[i] && !slot[i]) ++strayRim;
+  }
+  EXPECT_EQ(uncovered, 0u);
+  EXPECT_EQ(strayRim, 0u);
+  // Round the whole set, well over a texel deep.
+  EXPECT_GT(rimOnly, CellInk(atlas, 'M') / 255);
+  // The blank has no ink and so no rim.
+  const FontGlyph *blank = atlas.Find(' ');
+  for (u32 y = blank->y; y < blank->y + atlas.glyphHeight; ++y)
+    for (u32 x = blank->x; x < blank->x + blank->width + 2; ++x) EXPECT_EQ(atlas.outline[y * atlas.size + x], 0);
 }
 
 TEST(RasterizeFont, ASmallDeviceGetsASmallerFontNotNone) {

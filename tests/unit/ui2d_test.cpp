@@ -370,6 +370,18 @@ TEST_F(Layer2dTest, FontDrawsOneJoinedStripPerTextAndQueuedTextAfterwards) {
     ASSERT_EQ(t & 0x0FFF, 0x0FFF);
   }
   EXPECT_TRUE(sawInk);
+  // The rimmed glyphs: grey levels only, white where the glyph is and black
+  // round it, so a text's colour tints the letters and leaves the rim dark.
+  ASSERT_EQ(device->ReadTexture(font->GetRimmedTexture(), 0, texels.data()), 1);
+  u32 white = 0, rim = 0;
+  for (u16 t : texels) {
+    const u16 r = (t >> 8) & 15, g = (t >> 4) & 15, b = t & 15;
+    ASSERT_TRUE(r == g && g == b) << std::hex << t;
+    if ((t >> 12) == 15 && r == 15) ++white;
+    if ((t >> 12) >= 8 && r == 0) ++rim;
+  }
+  EXPECT_GT(white, 1000u);
+  EXPECT_GT(rim, 1000u);
 
   C2dText *now = layers.Create2dText(0, ScreenRect{0.1f, 0.2f, 0.9f, 0.1f}, 0.1f, "NOW", 0);
   C2dText *later = layers.Create2dText(0, ScreenRect{0.3f, 0.4f, 0.9f, 0.1f}, 0.1f, "A %", 1);

@@ -56,14 +56,19 @@ def hull_texture(base, accent, seed):
 
 
 def smog_texture():
-    """A soft round glow; the colour comes from each particle."""
+    """A soft round glow; the colour comes from each particle.
+
+    The sprites are added onto the scene (one, one), which never looks at
+    alpha: the fade is in the colour too, black at the rim, so each particle
+    is a glow that fades into the arena behind it and not a solid square."""
     size = 32
     pixels = []
     for y in range(size):
         for x in range(size):
             d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
             a = max(0.0, 1.0 - d) ** 1.6
-            pixels.append((255, 255, 255, clamp8(a * 255)))
+            v = clamp8(a * 255)
+            pixels.append((v, v, v, v))
     return size, size, pixels
 
 
@@ -503,7 +508,8 @@ def logo():
 def you_win():
     """A trophy cup on a stepped plinth."""
     m = Mesh()
-    gold = m.material((1.0, 1.0, 1.0, 1.0), 90.0, (1.0, 0.9, 0.6), (0.12, 0.09, 0.0), "base_gold.png")
+    # Glowing a little of itself, so it shines gold in any light, not brown.
+    gold = m.material((1.0, 1.0, 1.0, 1.0), 90.0, (1.0, 0.9, 0.6), (0.35, 0.26, 0.02), "base_gold.png")
     stone = m.material((0.15, 0.15, 0.18, 1.0), 20.0, (0.3, 0.3, 0.3))
     m.box(-0.6, 0.6, 0.0, 0.2, -0.6, 0.6, stone)
     m.box(-0.45, 0.45, 0.2, 0.35, -0.45, 0.45, stone)
@@ -525,17 +531,24 @@ def you_win():
 
 
 def you_lose():
-    """A cracked shield: the emblem split in two leaning halves with a red glow."""
+    """The emblem broken: its two halves knocked apart and askew, a glowing
+    red cross over the gap."""
     m = Mesh()
-    plate = m.material((1.0, 1.0, 1.0, 1.0), 30.0, (0.5, 0.5, 0.5), (0, 0, 0), "base_chrome.png")
-    red = m.material((1.0, 0.15, 0.1, 1.0), 0.0, (0, 0, 0), (0.9, 0.1, 0.05))
+    plate = m.material((0.55, 0.55, 0.6, 1.0), 30.0, (0.4, 0.4, 0.4), (0, 0, 0), "base_chrome.png")
+    red = m.material((0.4, 0.03, 0.02, 1.0), 0.0, (0, 0, 0), (0.95, 0.08, 0.05))
+
+    def turned(points, angle, dx, dy):
+        c, s_ = math.cos(angle), math.sin(angle)
+        return [(x * c - y * s_ + dx, x * s_ + y * c + dy) for x, y in points]
+
     # Each half is cut into a fan from its point on the crack.
     left = [(-0.1, 0.25), (-0.05, 1.0), (-0.8, 0.8), (-0.8, 0.0), (-0.4, -0.7), (-0.05, -0.95)]
     right = [(0.12, 0.1), (0.2, -1.0), (0.6, -0.7), (0.95, 0.0), (0.95, 0.8), (0.15, 1.0)]
-    m.prism(left, -0.1, 0.1, plate)
-    m.prism(right, -0.1, 0.1, plate)
-    m.prism([(-0.02, 1.0), (0.12, 1.0), (0.06, 0.2), (-0.08, 0.2)], -0.05, 0.05, red)
-    m.prism([(-0.08, 0.2), (0.06, 0.2), (0.16, -1.0), (0.02, -1.0)], -0.05, 0.05, red)
+    m.prism(turned(left, 0.25, -0.3, -0.1), -0.1, 0.1, plate)
+    m.prism(turned(right, -0.3, 0.3, -0.2), -0.1, 0.1, plate)
+    bar = [(-1.15, -0.17), (1.15, -0.17), (1.15, 0.17), (-1.15, 0.17)]
+    for angle in (math.pi / 4, -math.pi / 4):
+        m.prism(turned(bar, angle, 0.0, 0.0), -0.28, -0.14, red)
     return swap_yz(m)
 
 

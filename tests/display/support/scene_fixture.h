@@ -78,12 +78,13 @@ class GlScene : public ::testing::Test {
     return ReadBack();
   }
 
-  // The 2D layers as a game frame draws them over a black screen, read back
-  // before the frame is presented.
-  Frame Draw2d() {
+  // The 2D layers as a game frame draws them over a screen of one colour
+  // (black, or what an arena shows behind the HUD), read back before the
+  // frame is presented.
+  Frame Draw2d(u32 behind = 0xFF000000u) {
     GfxDevice *device = graphics->GetDevice();
     EXPECT_EQ(device->BeginScene(), 1);
-    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, 0xFF000000u, 1.0f, 0);
+    device->Clear(kGfxClearTarget | kGfxClearZBuffer | kGfxClearStencil, behind, 1.0f, 0);
     graphics->Begin2dStates();
     graphics->Draw2dLayer1();
     graphics->Draw2dLayer0();
