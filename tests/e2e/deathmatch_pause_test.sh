@@ -10,6 +10,7 @@
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+pair_shots=deathmatch_pause
 source "$here/deathmatch_pair.sh"
 click_settle=0.4
 source "$here/play_menus.sh"
