@@ -102,13 +102,18 @@ for name in joiner host; do
   check_nopanel "${name}_resumed" "${pause_panel[@]}"
 done
 
-# The joiner spawns and races: its armour and shield gauges light up.
+# The joiner spawns and races: "Press BOOST to spawn" goes, and no board
+# stands over the arena.
 use joiner
 raced=0
 for _ in $(seq 1 20); do
   press Up
   snap joiner_racing
-  if hud_lit joiner_racing; then
+  seen=$(screens waiting "$work/joiner_racing.png" || true)
+  echo "$seen"
+  status=$(echo "$seen" | sed -n 's/^status line pixels \([0-9]*\),.*/\1/p')
+  header=$(echo "$seen" | sed -n 's/.*header pixels \([0-9]*\).*/\1/p')
+  if [ "${status:-999}" -lt 40 ] && [ "${header:-999}" -le 20 ]; then
     raced=1
     break
   fi
