@@ -316,7 +316,11 @@ int MenuFrame() {
   }
 
   // A DeathMatch goes on under the pause menu: the other players keep racing.
-  if (IsDeathMatchMode(data->gameMode) && data->overlayShown) ClientGameFrame();
+  if (IsDeathMatchMode(data->gameMode) && data->overlayShown) {
+    RunPausedDeathMatch();
+    // The race ended under the menu and handed the step to another screen.
+    if (game->GetStateFunction() != MenuFrame) return 1;
+  }
 
   game->GetMenuChain1().ProcessInput(&menuInput, 0, nullptr);
   if (data->textEntry == 1) {

@@ -517,9 +517,12 @@ int HandleServerMessage(NetMessage *message) {
         } else {
           SetState(ClientIntro);
         }
-        RefillScoreboard();
         DiscardTypedCharacters();
       }
+      // Every roster, not only the first: a player who joined mid-round or a
+      // computer driver added to fill the game gets a row, and a board that
+      // is up shows it at once.
+      RefillScoreboard();
       break;
     }
     case kMsgSnapshot: {
@@ -840,6 +843,16 @@ void SendLocalPlayerState() {
   u8 slot[kPlayerStateSlot];
   EncodePlayerState(state, slot);
   ClientSend(slot, kMsgPlayerState, kPlayerStateSlot);
+}
+
+void ReleaseLocalControls() {
+  Cvehicle *v = LocalVehicle();
+  if (!v || !v->HasState(Cvehicle::kAlive)) return;
+  if (!v->HasEvent(Cvehicle::kTurnLeft) && !v->HasEvent(Cvehicle::kTurnRight) && !v->HasEvent(Cvehicle::kBoostOn))
+    return;
+  v->ClearEvent(Cvehicle::kTurnLeft | Cvehicle::kTurnRight);
+  if (v->TakeEvent(Cvehicle::kBoostOn)) v->SetEvent(Cvehicle::kBoostOff);
+  v->SetState(Cvehicle::kSendState);
 }
 
 int EnterEndCamera() {
