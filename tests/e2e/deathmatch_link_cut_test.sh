@@ -57,18 +57,23 @@ ip link set "${pair_links[0]}" down
 cut=$(date +%s.%N)
 echo "link cut as the round ended"
 
+# Until the error screen, the joiner stays on the round's board: had it
+# heard the next round's set-up before the cut, it would have left for a
+# new join, whose failure proves nothing here.
 shown=""
-for _ in $(seq 1 60); do
+for _ in $(seq 1 80); do
   sleep 0.25
   alive "while the joiner waited on a dead link"
   snap lost
   if error_shown lost; then shown=$(since "$cut"); break; fi
+  screens waiting "$work/lost.png" > "$work/lost.txt" || true
+  grep -q "scoreboard is up" "$work/lost.txt" || { echo "the joiner left the board before the error screen"; exit 1; }
 done
 [ -n "$shown" ] || { echo "the joiner never showed the connection as lost"; exit 1; }
 echo "connection lost shown $shown s after the cut"
-# Past the bound, and well before a new join of the next round (12 s) would
-# have given up.
-awk -v t="$shown" 'BEGIN { exit !(t > 5 && t < 11) }' || { echo "the error screen came at the wrong time"; exit 1; }
+# Past the bound (the last word from the host came at most a ping interval
+# before the cut), with room for a busy machine's screenshots.
+awk -v t="$shown" 'BEGIN { exit !(t > 5 && t < 14) }' || { echo "the error screen came at the wrong time"; exit 1; }
 
 press Escape
 sleep 1

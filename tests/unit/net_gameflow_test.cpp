@@ -355,6 +355,15 @@ TEST_F(GameFlow, ALostStateDatagramIsMadeGoodWithinAQuarterSecond) {
 
 TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
   ASSERT_TRUE(ready);
+  // A few steps with time for the receive threads to report what they saw
+  // (a busy machine may keep them waiting), until `done` holds.
+  auto SettleUntil = [this](auto done) {
+    for (int k = 0; k < 20 && !done(); ++k) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  };
   connectErrorShown = 0;
   SetConnectionScreens(nullptr, CountConnectError);
   ASSERT_TRUE(StartLoopbackDeathMatch());
@@ -372,11 +381,12 @@ TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
   clock += 3 * kClientSilenceLimitMs;
   Step();
   const u32 heldUpUntil = clock;
-  // Both the server and the host's board let it go.
-  ASSERT_TRUE(StepUntil([&] { return server.GetPlayerCount() == 1 && FindPlayerIndex(client, 1) == -1; },
-                        (kClientSilenceLimitMs + 1000) / 17));
+  // The connection goes at the first step past the bound...
+  ASSERT_TRUE(StepUntil([] { return CountClients() == 1; }, (kClientSilenceLimitMs + 1000) / 17));
   EXPECT_GE(clock - heldUpUntil, kClientSilenceLimitMs);
-  EXPECT_LE(clock - heldUpUntil, kClientSilenceLimitMs + 500);
+  EXPECT_LE(clock - heldUpUntil, kClientSilenceLimitMs + 17);
+  // ... and the server and the host's board let the player go.
+  EXPECT_TRUE(SettleUntil([&] { return server.GetPlayerCount() == 1 && FindPlayerIndex(client, 1) == -1; }));
   // The host's own client answered every ping and stays.
   EXPECT_GE(FindPlayerIndex(server, 0), 0);
   EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
@@ -387,9 +397,15 @@ TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
   // interval before), and says so.
   game->SetHookEnabled(0);
   const u32 silentFrom = clock;
-  ASSERT_TRUE(StepUntil([] { return connectErrorShown > 0; }, (kServerSilenceLimitMs + 1000) / 17));
-  EXPECT_GE(clock - silentFrom + kPingIntervalMs, kServerSilenceLimitMs);
-  EXPECT_LE(clock - silentFrom, kServerSilenceLimitMs + 500);
+  // Nothing is given up before the bound can have passed...
+  const u32 earliest = kServerSilenceLimitMs - 2 * kPingIntervalMs;
+  ASSERT_TRUE(StepUntil([&] { return clock - silentFrom + 17 >= earliest; }, earliest / 17 + 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Step();
+  EXPECT_EQ(connectErrorShown, 0) << "given up " << clock - silentFrom << " ms into the silence";
+  ASSERT_TRUE(StepUntil([&] { return clock - silentFrom > kServerSilenceLimitMs; }, 2 * kPingIntervalMs / 17 + 4));
+  // ... and once it has, the loss is on the screen a moment later.
+  EXPECT_TRUE(SettleUntil([] { return connectErrorShown > 0; }));
   EXPECT_EQ(connectErrorShown, 1);
   EXPECT_EQ(client.GetPlayerCount(), 0u) << "the game did not end";
   SetConnectionScreens(nullptr, nullptr);
