@@ -57,17 +57,19 @@ ip link set "${pair_links[0]}" down
 cut=$(date +%s.%N)
 echo "link cut as the round ended"
 
-# Until the error screen, the joiner stays on the round's board: had it
-# heard the next round's set-up before the cut, it would have left for a
-# new join, whose failure proves nothing here.
+# Until the error screen, the joiner stays on the round's board, or, on a
+# machine so busy that the next round's set-up reached it before the cut,
+# waits to spawn in that round: never on the way into a new join, whose
+# failure would prove nothing here.
 shown=""
 for _ in $(seq 1 80); do
   sleep 0.25
   alive "while the joiner waited on a dead link"
   snap lost
   if error_shown lost; then shown=$(since "$cut"); break; fi
-  screens waiting "$work/lost.png" > "$work/lost.txt" || true
-  grep -q "scoreboard is up" "$work/lost.txt" || { echo "the joiner left the board before the error screen"; exit 1; }
+  if ! screens waiting "$work/lost.png" > "$work/lost.txt"; then
+    grep -q "scoreboard is up" "$work/lost.txt" || { echo "the joiner left the game before the error screen"; exit 1; }
+  fi
 done
 [ -n "$shown" ] || { echo "the joiner never showed the connection as lost"; exit 1; }
 echo "connection lost shown $shown s after the cut"

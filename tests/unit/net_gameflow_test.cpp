@@ -411,4 +411,21 @@ TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
   SetConnectionScreens(nullptr, nullptr);
 }
 
+TEST_F(GameFlow, ADeathMatchWhosePortIsTakenIsGivenUpAtOnceWithTheReason) {
+  ASSERT_TRUE(ready);
+  ASSERT_TRUE(StartLoopbackDeathMatch());
+  // Another program listens on the port the host was set up with.
+  NetSocket holder = NetOpenTcp();
+  ASSERT_TRUE(NetBind(holder, NetAddress{kNetLoopback, static_cast<u16>(GetGameSetup()->port)}));
+  ASSERT_TRUE(NetListen(holder, 1));
+  // The game's clock is the test's: a start that spun until it passed a
+  // deadline would never come back.
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < 5 && !boxes.Saw("ERROR: Error in InitializeServer: bind()"); ++k) Step();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(boxes.Saw("ERROR: Error in InitializeServer: bind()"));
+  EXPECT_FALSE(IsServerRunning());
+  NetClose(holder);
+}
+
 }  // namespace
