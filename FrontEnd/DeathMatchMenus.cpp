@@ -135,8 +135,11 @@ void FillServerListWhenAnswered() {
   if (list && data->serverCount > 0) list->SetItemSelected(0, 1);
 }
 
+bool connectErrorUp = false;
+
 void ShowConnectErrorBox() {
   ShowScreen("ConnectError");
+  connectErrorUp = true;
 }
 
 // Joining a server at `host`:`port` as JoinGameByIP describes.
@@ -684,9 +687,19 @@ int OnDeathMatchClick(CmenuObject *, MenuEventArg) {
 }
 
 int OnConnectErrorOk(CmenuObject *, MenuEventArg) {
+  connectErrorUp = false;
   SetMenuActive(1, "ConnectError", 0);
   ShowDeathMatchTCPOpt();
   return 1;
+}
+
+bool LeaveConnectErrorForMainMenu() {
+  if (!connectErrorUp) return false;
+  connectErrorUp = false;
+  SetMenuActive(1, "ConnectError", 0);
+  HideBackdrop();
+  ShowMainMenu();
+  return true;
 }
 
 void BindDeathMatchHostJoinButtons() {

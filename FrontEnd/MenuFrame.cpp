@@ -355,7 +355,7 @@ int MenuFrame() {
   if (data->inGame == 1) {
     if (escape) LeaveRaceForMenus(data, graphics);
     StopGameSounds();
-  } else if (escape) {
+  } else if (escape && !LeaveConnectErrorForMainMenu()) {
     game->SetQuit(1);
   }
   return 1;
