@@ -135,6 +135,8 @@ void FillServerListWhenAnswered() {
   if (list && data->serverCount > 0) list->SetItemSelected(0, 1);
 }
 
+bool connectErrorUp = false;
+
 // Joining a server at `host`:`port` as JoinGameByIP describes.
 int StartJoin(const char *host, i32 port) {
   Cgame *game = GetGame();
@@ -453,8 +455,15 @@ void OpenTextDialog(const TextDialog &dialog) {
 
 void CloseTextDialog(const TextDialog &dialog) { CloseDialog(dialog.menu); }
 
-void ShowConnectErrorBox() { ShowScreen("ConnectError"); }
-void HideConnectErrorBox() { SetMenuActive(1, "ConnectError", 0); }
+void ShowConnectErrorBox() {
+  ShowScreen("ConnectError");
+  connectErrorUp = true;
+}
+
+void HideConnectErrorBox() {
+  connectErrorUp = false;
+  SetMenuActive(1, "ConnectError", 0);
+}
 
 void ShowDeathMatchHostJoin() {
   ShowScreen("DeathMatchHostJoin");
@@ -668,6 +677,13 @@ int OnRaiseTimeMin(CmenuObject *, MenuEventArg) {
 int OnConnectErrorOk(CmenuObject *, MenuEventArg) {
   Follow(Screen::ConnectError, "Ok");
   return 1;
+}
+
+bool LeaveConnectErrorForMainMenu() {
+  if (!connectErrorUp) return false;
+  HideBackdrop();
+  Follow(Screen::ConnectError, "escape key");
+  return true;
 }
 
 void BindDeathMatchHostJoinButtons() {

@@ -118,6 +118,10 @@ int OnRaiseTimeMin(CmenuObject *object, MenuEventArg arg);
 
 // "ConnectError"'s Ok: back to joining by address.
 int OnConnectErrorOk(CmenuObject *object, MenuEventArg arg);
+// Escape on the connection error screen: a player who lost a game (or
+// could not join one) goes back to the main menu rather than out of the
+// program. False, doing nothing, when that screen is not up.
+bool LeaveConnectErrorForMainMenu();
 
 // The binders of the DeathMatch screens, one per screen (the join binder
 // takes the join-by-address and server-list screens); the connection-error

@@ -317,7 +317,11 @@ int MenuFrame() {
   }
 
   // A DeathMatch goes on under the pause menu: the other players keep racing.
-  if (IsDeathMatchMode(data->gameMode) && data->overlayShown) ClientGameFrame();
+  if (IsDeathMatchMode(data->gameMode) && data->overlayShown) {
+    RunPausedDeathMatch();
+    // The race ended under the menu and handed the step to another screen.
+    if (game->GetStateFunction() != MenuFrame) return 1;
+  }
 
   game->GetMenuChain1().ProcessInput(&menuInput, 0, nullptr);
   if (data->textEntry == 1) {
@@ -352,7 +356,7 @@ int MenuFrame() {
   if (data->inGame == 1) {
     if (escape) LeaveRaceForMenus(data, graphics);
     StopGameSounds();
-  } else if (escape) {
+  } else if (escape && !LeaveConnectErrorForMainMenu()) {
     game->SetQuit(1);
   }
   return 1;

@@ -14,6 +14,7 @@
 #include "Game/app/GameStart.h"
 #include "Game/client/GameClient.h"
 #include "Game/hud/Hud.h"
+#include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
 
 namespace {
@@ -67,6 +68,9 @@ void OpenPauseMenu() {
     data->savedStateFunction = game->GetStateFunction();
     game->SetStateFunction(MenuFrame);
     PauseAllSounds();
+    // The vehicle races on under the menu: a key held when it opened must
+    // not keep it turning or boosting until the player comes back.
+    if (!PausesTheGame(data)) ReleaseLocalControls();
   }
 }
 
@@ -78,6 +82,29 @@ void ShowPauseMenu() {
   data->overlayShown = 1;
   if (PausesTheGame(data))
     if (Cgame *game = GetGame()) game->SetHookEnabled(0);
+}
+
+void RunPausedDeathMatch() {
+  Cgame *game = GetGame();
+  MainMenuData *data = GetMainMenuData();
+  if (!game || !data) return;
+  const StateFunction step = data->savedStateFunction ? data->savedStateFunction : ClientGameFrame;
+  if (step == MenuFrame) return;
+  // The race's states install their successors in the game object: each one
+  // runs there, and what it installed is taken back as the state to resume.
+  CvehicleInput *keys = GetVehicleInput();
+  SetVehicleInput(nullptr);
+  game->SetStateFunction(step);
+  step();
+  SetVehicleInput(keys);
+  const StateFunction next = game->GetStateFunction();
+  if (data->inGame != 1) {
+    HidePauseMenu();
+    ShowGraphic(data->overlayBackdrop, 0);
+    return;
+  }
+  data->savedStateFunction = next;
+  game->SetStateFunction(MenuFrame);
 }
 
 void HidePauseMenu() {

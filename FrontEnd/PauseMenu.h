@@ -15,6 +15,14 @@ void OpenPauseMenu();
 void ShowPauseMenu();
 void HidePauseMenu();
 
+// One step of a DeathMatch under the pause menu (the menu frame's, while the
+// menu is up): the race's own state runs as it would unpaused, only without
+// the player's keys, and the state it leaves is the one Resume goes back to,
+// across deaths and round changes alike. When the race ends in that step
+// (its connection went, its next round could not start) the menu goes too:
+// there is nothing left for it to resume.
+void RunPausedDeathMatch();
+
 // Only while a race was running: the result's fanfare or boo.
 void ShowTryAgainMenu();
 void HideTryAgainMenu();

@@ -89,7 +89,7 @@ const ScreenRow kRows[kScreenCount] = {
     {S::InternetServer, "internet servers", ShowInternetServer, HideInternetServer,
      {{"SelectChar", S::Race}, {"BackFromCustom", S::DeathMatchJoinOpt}}},
     {S::ConnectError, "connection failed", ShowConnectErrorBox, HideConnectErrorBox,
-     {{"Ok", S::DeathMatchTCPOpt}}},
+     {{"Ok", S::DeathMatchTCPOpt}, {"escape key", S::MainMenu}}},
 };
 
 Screen current = Screen::None;

@@ -101,7 +101,9 @@ CmessageQueue &ServerOutgoing();
 
 // How many messages a client may have waiting in ServerIncoming, and the
 // server in ClientIncoming. Far above a game's traffic between two steps,
-// even through a level load: only a flood reaches them.
+// even through a level load: only a flood reaches them. A client cannot go
+// on without a stream message of its server's, so one refused there ends
+// the connection as lost (NetClient).
 constexpr u32 kServerIncomingPerClient = 256;
 constexpr u32 kClientIncomingLimit = 2048;
 

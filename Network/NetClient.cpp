@@ -7,6 +7,7 @@
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Network/Network.h"
+#include "Platform/clock.h"
 #include "Platform/messagebox.h"
 
 namespace {
@@ -74,6 +75,8 @@ bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
 
   tcp_ = tcp;
   broken_ = false;
+  heardAt_.store(GetMilliseconds());
+  silenceCheckedAt_ = heardAt_.load();
   stop_.store(false);
   started_ = true;
   receiveThread_ = std::thread(&CnetClient::ReceiveLoop, this);
@@ -104,7 +107,16 @@ void CnetClient::ReceiveLoop() {
     s = tcp_;
   }
   bool firstFrame = true;
-  ReceiveFrames(s, stop_, [&firstFrame](NetMessage &m) {
+  // Once a stream frame is refused for want of room, nothing after it can be
+  // applied in order: the connection ends instead, as lost.
+  bool overflowed = false;
+  ReceiveFrames(s, stop_, [this, s, &firstFrame, &overflowed](NetMessage &m) {
+    heardAt_.store(GetMilliseconds());
+    if (overflowed) {
+      NetFree(m.data);
+      ClientIncoming().CountDrop();
+      return;
+    }
     // The slot frame belongs to the handshake; one arriving later would
     // hand this client somebody else's player id.
     const bool handshake = m.type == kMsgSlotAssigned && firstFrame;
@@ -112,8 +124,9 @@ void CnetClient::ReceiveLoop() {
     if (IsLocalEventType(m.type) || (m.type == kMsgSlotAssigned && !handshake)) {
       NetFree(m.data);
       ClientIncoming().CountDrop();
-    } else {
-      ClientIncoming().Offer(m.type, m.length, m.data, 0);
+    } else if (!ClientIncoming().Offer(m.type, m.length, m.data, 0) && !IsUdpType(m.type)) {
+      overflowed = true;
+      NetShutdown(s);
     }
   });
 
@@ -145,6 +158,7 @@ void CnetClient::UdpLoop() {
       ClientIncoming().CountDrop();
       continue;
     }
+    heardAt_.store(GetMilliseconds());
     ClientIncoming().Offer(m.type, m.length, m.data, 0);
   }
 }
@@ -165,4 +179,15 @@ bool CnetClient::SendFrame(const u8 *frame, u32 size, bool udp) {
 bool CnetClient::IsConnected() const {
   std::lock_guard<std::mutex> guard(lock_);
   return tcp_ != kNoSocket && !broken_;
+}
+
+void CnetClient::DropIfSilent(u32 silenceMs) {
+  const u32 now = GetMilliseconds();
+  const bool stalled = now - silenceCheckedAt_ > kNetStallMs;
+  silenceCheckedAt_ = now;
+  if (stalled) heardAt_.store(now);
+  std::lock_guard<std::mutex> guard(lock_);
+  if (tcp_ == kNoSocket || broken_ || now - heardAt_.load() <= silenceMs) return;
+  NetShutdown(tcp_);
+  broken_ = true;
 }

@@ -45,6 +45,11 @@ class CnetClient {
   // or broke now (it is then shut down; later frames are dropped).
   bool SendFrame(const u8 *frame, u32 size, bool udp);
   bool IsConnected() const;
+  // Shuts the connection down, to be reported lost (3001 {0}), when nothing
+  // has come in from the server for more than `silenceMs`; after a gap of
+  // more than kNetStallMs since the last call the silence counts from now
+  // instead (Network.h).
+  void DropIfSilent(u32 silenceMs);
 
  private:
   void ReceiveLoop();
@@ -58,6 +63,9 @@ class CnetClient {
   NetSocket udpReceive_ = kNoSocket;
   NetSocket udpSend_ = kNoSocket;
   NetAddress serverUdp_;
+  // When anything last came in from the server (GetMilliseconds).
+  std::atomic<u32> heardAt_{0};
+  u32 silenceCheckedAt_ = 0;  // game thread only
   std::thread receiveThread_;
   std::thread udpThread_;
 };

@@ -7,6 +7,7 @@
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Network/Network.h"
+#include "Platform/clock.h"
 
 namespace {
 
@@ -60,15 +61,15 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   magic_ = magic;
   port_ = port;
   clientLimit_ = clientLimit < 0 ? 0 : (clientLimit > kMaxSlots ? kMaxSlots : clientLimit);
+  silenceCheckedAt_ = GetMilliseconds();
   stop_.store(false);
   refusing_.store(false);
 
   // The server still runs over TCP alone when its UDP port is taken: every
   // client then gets everything over its stream (SendFrames).
+  // The datagrams leave from this socket too, on the game thread, without
+  // waiting (SendFrames).
   OpenUdpReceiveSocket(port, bindIp, &udpReceive_);
-  // The datagrams leave from this socket too, on the game thread, which a
-  // full send buffer must not hold up.
-  if (udpReceive_ != kNoSocket) NetSetSendTimeout(udpReceive_, kNetSendTimeoutMs);
 
   started_ = true;
   if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetServer::UdpLoop, this);
@@ -154,6 +155,8 @@ void CnetServer::AcceptLoop() {
       PushSlotEvent(kMsgConnected, static_cast<u32>(free));
       slot.socket = s;
       slot.ip = peer.ip;
+      slot.backlog.clear();
+      slot.heardAt.store(GetMilliseconds());
       slot.state = SlotState::Open;
     }
     slot.reader = std::thread(&CnetServer::ReceiveLoop, this, free, s);
@@ -172,6 +175,7 @@ void CnetServer::ReceiveLoop(int index, NetSocket s) {
   Slot &owner = slots_[index];
   const u8 sender = static_cast<u8>(1u << index);
   ReceiveFrames(s, stop_, [&owner, sender](NetMessage &m) {
+    owner.heardAt.store(GetMilliseconds());
     // Connection events and the handshake frame only ever come from this machine.
     if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
       NetFree(m.data);
@@ -187,6 +191,8 @@ void CnetServer::ReceiveLoop(int index, NetSocket s) {
   NetClose(slot.socket);
   slot.socket = kNoSocket;
   slot.ip = 0;
+  slot.backlog.clear();
+  slot.backlog.shrink_to_fit();
   slot.state = SlotState::Free;
   if (!stop_.load()) PushSlotEvent(kMsgDisconnected, static_cast<u32>(index));
 }
@@ -244,12 +250,29 @@ void CnetServer::OfferDatagram(const NetMessage &m, u32 ip) {
     senders = static_cast<u8>(senders | (1u << i));
     held[i] = std::move(guard);
   }
+  // Word from its one client there, even when its share of the queue is
+  // full; one of several clients behind an address must not keep the others
+  // alive (the game tells them apart: MarkHeard).
+  if (senders != 0 && (senders & (senders - 1)) == 0) {
+    for (int i = 0; i < kMaxSlots; ++i)
+      if (senders & (1u << i)) slots_[i].heardAt.store(GetMilliseconds());
+  }
   if (senders == 0) {
     NetFree(m.data);
     ServerIncoming().CountDrop();
     return;
   }
   ServerIncoming().Offer(m.type, m.length, m.data, senders);
+}
+
+bool CnetServer::SendStream(Slot &slot, const u8 *data, u32 size) {
+  if (slot.backlog.size() + size > kSendBacklogLimit) return false;
+  slot.backlog.insert(slot.backlog.end(), data, data + size);
+  if (slot.backlog.empty()) return true;
+  const i32 sent = NetSendNow(slot.socket, slot.backlog.data(), static_cast<u32>(slot.backlog.size()));
+  if (sent < 0) return false;
+  slot.backlog.erase(slot.backlog.begin(), slot.backlog.begin() + sent);
+  return true;
 }
 
 void CnetServer::SendFrames(const OutgoingFrames &frames) {
@@ -266,20 +289,41 @@ void CnetServer::SendFrames(const OutgoingFrames &frames) {
     if (slot.state != SlotState::Open) continue;
     bool ok;
     if (noDatagrams || slot.streamOnly.load()) {
-      ok = frames.all.empty() ||
-           NetSendAll(slot.socket, frames.all.data(), static_cast<u32>(frames.all.size()), kNetSendTimeoutMs);
+      ok = SendStream(slot, frames.all.data(), static_cast<u32>(frames.all.size()));
     } else {
-      ok = frames.stream.empty() || NetSendAll(slot.socket, frames.stream.data(),
-                                               static_cast<u32>(frames.stream.size()), kNetSendTimeoutMs);
+      ok = SendStream(slot, frames.stream.data(), static_cast<u32>(frames.stream.size()));
       if (ok && count > 0) {
+        // A datagram the socket has no room for is lost, as any may be.
         NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
-        ok = NetSendToMany(udpReceive_, starts.data(), frames.sizes.data(), count, to) == static_cast<i32>(count);
+        NetSendToMany(udpReceive_, starts.data(), frames.sizes.data(), count, to);
       }
     }
     if (!ok) {
       NetShutdown(slot.socket);
       slot.state = SlotState::Broken;
+      slot.backlog.clear();
     }
+  }
+}
+
+void CnetServer::MarkHeard(u32 slot) {
+  if (slot < static_cast<u32>(kMaxSlots)) slots_[slot].heardAt.store(GetMilliseconds());
+}
+
+void CnetServer::DropSilent(u32 silenceMs) {
+  const u32 now = GetMilliseconds();
+  const bool stalled = now - silenceCheckedAt_ > kNetStallMs;
+  silenceCheckedAt_ = now;
+  for (Slot &slot : slots_) {
+    if (stalled) {
+      slot.heardAt.store(now);
+      continue;
+    }
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (slot.state != SlotState::Open || now - slot.heardAt.load() <= silenceMs) continue;
+    NetShutdown(slot.socket);
+    slot.state = SlotState::Broken;
+    slot.backlog.clear();
   }
 }
 

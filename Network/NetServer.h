@@ -61,14 +61,30 @@ class CnetServer {
     bool Empty() const { return all.empty(); }
   };
 
+  // How many bytes of stream a client may leave unread beyond what its
+  // socket holds before it is dropped: far more than a game sends in the
+  // seconds a slow link may stall, and a bound on what a client that stops
+  // reading costs the host.
+  static constexpr u32 kSendBacklogLimit = 64 * 1024;
+
   // Sends a batch of built frames to every connected slot, in slot order,
-  // with one call per slot and transport: the stream's frames in one send,
-  // the datagrams (each its own) in another. A stream-only slot, and every
-  // slot of a server without its UDP port, gets them all, in order, over its
-  // stream. A slot whose send fails (or times out) is shut down and skipped
-  // from then on.
+  // never waiting on a peer: the stream's frames join the slot's backlog,
+  // which goes out as far as the socket takes it now; the datagrams (each
+  // its own) go in one call, and those a full socket cannot take are lost
+  // like any datagram. A stream-only slot, and every slot of a server without
+  // its UDP port, gets them all, in order, over its stream. A slot whose
+  // send fails, or whose backlog would pass kSendBacklogLimit, is shut down
+  // and skipped from then on. An empty batch still moves the backlogs on.
   void SendFrames(const OutgoingFrames &frames);
   int CountClients() const;
+  // Shuts down every connection nothing has come in on (a frame, or a
+  // datagram from its address) for more than `silenceMs`; each is then
+  // reported lost (3001) like any broken connection. After a gap of more
+  // than kNetStallMs since the last call, every connection counts as heard
+  // from now instead (Network.h).
+  void DropSilent(u32 silenceMs);
+  // Counts the open connection in `slot` as heard from now.
+  void MarkHeard(u32 slot);
   // From now on every new connection is refused; those open stay.
   void RefuseNewcomers() { refusing_.store(true); }
 
@@ -86,6 +102,10 @@ class CnetServer {
     // says so by sending its own datagram types over the stream, or is known
     // at once when an earlier client of its machine already holds the port.
     std::atomic<bool> streamOnly{false};
+    // When anything last came in from the client (GetMilliseconds).
+    std::atomic<u32> heardAt{0};
+    // Stream bytes the client's socket could not take yet, oldest first.
+    std::vector<u8> backlog;
     std::thread reader;  // started by the accept thread, joined by it or by Stop
   };
 
@@ -93,8 +113,13 @@ class CnetServer {
   void ReceiveLoop(int slot, NetSocket socket);
   void UdpLoop();
   // Queues a datagram from `ip` for the connected slots there, or drops it.
+  // It counts as word from its slot only when it is the only one there.
   void OfferDatagram(const NetMessage &message, u32 ip);
   void Refuse(NetSocket socket);
+  // Appends `size` bytes to the slot's backlog and sends what the socket
+  // takes now; false when the connection broke or the backlog is too long.
+  // Called with the slot's lock held.
+  static bool SendStream(Slot &slot, const u8 *data, u32 size);
 
   std::atomic<bool> stop_{false};
   std::atomic<bool> refusing_{false};
@@ -102,6 +127,7 @@ class CnetServer {
   u32 magic_ = 0;
   i32 port_ = 0;
   int clientLimit_ = 0;
+  u32 silenceCheckedAt_ = 0;  // game thread only
   NetSocket listen_ = kNoSocket;
   // Receives the clients' datagrams and sends the server's; kNoSocket when
   // the port was taken.

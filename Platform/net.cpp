@@ -200,6 +200,17 @@ i32 NetSend(NetSocket s, const void *data, u32 size) {
   }
 }
 
+i32 NetSendNow(NetSocket s, const void *data, u32 size) {
+  if (s < 0) return -1;
+  if (size == 0) return 0;
+  for (;;) {
+    ssize_t n = send(s, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return static_cast<i32>(n);
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  }
+}
+
 bool NetSendAll(NetSocket s, const void *data, u32 size, u32 timeoutMs) {
   if (s < 0) return false;
   const u8 *p = static_cast<const u8 *>(data);
@@ -271,7 +282,7 @@ i32 NetSendToMany(NetSocket s, const u8 *const *datagrams, const u32 *sizes, u32
       messages[i].msg_hdr.msg_iov = &parts[i];
       messages[i].msg_hdr.msg_iovlen = 1;
     }
-    const int done = sendmmsg(s, messages, n, MSG_NOSIGNAL);
+    const int done = sendmmsg(s, messages, n, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (done < 0) {
       if (errno == EINTR) continue;
       return sent > 0 ? static_cast<i32>(sent) : -1;

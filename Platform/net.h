@@ -68,6 +68,9 @@ bool NetIsLoopback(u32 ip);
 
 // Bytes sent (possibly fewer than asked), or -1.
 i32 NetSend(NetSocket s, const void *data, u32 size);
+// What the socket's buffer takes right now, without waiting: the bytes
+// sent, 0 when it is full, -1 when the connection is broken.
+i32 NetSendNow(NetSocket s, const void *data, u32 size);
 // Repeats the send until every byte is out; false on any failure, or when
 // the bytes are not all out within `timeoutMilliseconds` in total.
 bool NetSendAll(NetSocket s, const void *data, u32 size, u32 timeoutMilliseconds);
@@ -77,8 +80,8 @@ i32 NetRecv(NetSocket s, void *buffer, u32 size);
 bool NetRecvAll(NetSocket s, void *buffer, u32 size);
 
 i32 NetSendTo(NetSocket s, const void *data, u32 size, NetAddress to);
-// `count` datagrams to one address in a single call; how many went (each
-// whole), -1 on error before any went.
+// `count` datagrams to one address in a single call, without waiting on a
+// full buffer; how many went (each whole), -1 on error before any went.
 i32 NetSendToMany(NetSocket s, const u8 *const *datagrams, const u32 *sizes, u32 count, NetAddress to);
 // One datagram (cut to `size`), 0 for an empty one or a shut-down socket, -1 on error.
 i32 NetRecvFrom(NetSocket s, void *buffer, u32 size, NetAddress *from);

@@ -34,6 +34,9 @@
 namespace {
 
 constexpr u32 kConnectAttemptMs = 12000;
+// A refused try fails at once: the next waits this long, so a name is not
+// looked up again (on a thread of its own) at every step.
+constexpr u32 kConnectRetryMs = 500;
 constexpr u32 kKeySpace = 57;
 constexpr u32 kKeyBoost = 200;
 constexpr i32 kClickCode = 2000;
@@ -46,9 +49,11 @@ u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
 u32 hudHiddenForDeath = 0;  // the HUD went when the local player died
 u32 endCameraStep = 0;
+u32 stepsSinceState = 0;  // steps since the local vehicle's state last went
 // A connection being tried by ClientConnect, and when it gives up.
 u32 connecting = 0;
 u32 connectDeadline = 0;
+u32 connectRetryAt = 0;  // when a failed try is made again; 0 while one runs
 Ctimer stopwatch;
 void EnableEscape(u8 on) {
   if (GetMenuHooks().enableEscape) GetMenuHooks().enableEscape(on);
@@ -378,6 +383,7 @@ void ResetClientState() {
   localDied = 0;
   connecting = 0;
   hudHiddenForDeath = 0;
+  stepsSinceState = 0;
   // A game that ended during the countdown must not leave Escape dead.
   EnableEscape(1);
 }
@@ -404,14 +410,23 @@ int ClientConnect() {
   const i32 port = local ? GetLocalGamePort() : setup->port;
   // The connection is tried step by step, never waiting on the server, so
   // the connecting screen stays drawn and the window answers meanwhile; a
-  // failed try is made again at once until the time is up.
+  // failed try is made again a moment later until the time is up.
+  // The last failed try's reason, for when the time is up between tries.
+  static char text[kNetErrorTextSize];
   if (!connecting) {
     connecting = 1;
     connectDeadline = GetMilliseconds() + kConnectAttemptMs;
+    connectRetryAt = 0;
+    text[0] = 0;
     BeginClientConnect(host, port);
   }
-  char text[kNetErrorTextSize] = {};
-  const ClientConnectStatus status = PollClientConnect(text, HandleServerMessage);
+  if (connectRetryAt && static_cast<i32>(GetMilliseconds() - connectRetryAt) >= 0) {
+    connectRetryAt = 0;
+    text[0] = 0;
+    BeginClientConnect(host, port);
+  }
+  const ClientConnectStatus status =
+      connectRetryAt ? ClientConnectStatus::Waiting : PollClientConnect(text, HandleServerMessage);
   if (status != ClientConnectStatus::Connected) {
     if (static_cast<i32>(GetMilliseconds() - connectDeadline) >= 0) {
       connecting = 0;
@@ -421,7 +436,8 @@ int ClientConnect() {
       if (local) return AbandonGameStart(text);
       ShowConnectErrorScreen();
     } else if (status == ClientConnectStatus::Failed) {
-      BeginClientConnect(host, port);
+      connectRetryAt = GetMilliseconds() + kConnectRetryMs;
+      if (connectRetryAt == 0) connectRetryAt = 1;
     }
     return 0;
   }
@@ -471,6 +487,10 @@ int ClientWait() {
 }
 
 void PumpClientMessages() {
+  // A server behind a dead link says nothing, and nothing else would ever
+  // tell: after the bound the connection is dropped and reported lost like
+  // any other, whatever state the client is in.
+  if (NetworkGame()) DropSilentServer(kServerSilenceLimitMs);
   NetMessage m;
   while (ClientIncoming().Pop(&m)) {
     HandleServerMessage(&m);
@@ -514,9 +534,12 @@ int HandleServerMessage(NetMessage *message) {
         } else {
           SetState(ClientIntro);
         }
-        RefillScoreboard();
         DiscardTypedCharacters();
       }
+      // Every roster, not only the first: a player who joined mid-round or a
+      // computer driver added to fill the game gets a row, and a board that
+      // is up shows it at once.
+      RefillScoreboard();
       break;
     }
     case kMsgSnapshot: {
@@ -590,7 +613,9 @@ int HandleServerMessage(NetMessage *message) {
     }
     case kMsgPing: {
       u32 clock;
-      if (!Gated() || !DecodeU32Payload(m.data, size, &clock) || world.localPlayerId >= kMaxHumanPlayers) return 0;
+      // Answered in every phase, not only in a round: the echo is how the
+      // server knows this client is still there.
+      if (!DecodeU32Payload(m.data, size, &clock) || world.localPlayerId >= kMaxHumanPlayers) return 0;
       u8 payload[kPingEchoSize];
       EncodePingEcho(PingEchoMessage{clock, world.localPlayerId}, payload);
       ClientSend(payload, kMsgPingEcho, kPingEchoSize);
@@ -831,12 +856,29 @@ int ClientWorldStep() {
 
 void SendLocalPlayerState() {
   Cvehicle *v = LocalVehicle();
-  if (!v || !v->TakeState(Cvehicle::kSendState)) return;
+  if (!v) return;
+  // A state goes by datagram, so it may be lost: a DeathMatch vehicle that is
+  // alive sends it again now and then, and a lost turn heals at the next.
+  ++stepsSinceState;
+  const bool refresh =
+      NetworkGame() && v->HasState(Cvehicle::kAlive) && stepsSinceState >= kStateRefreshSteps;
+  if (!v->TakeState(Cvehicle::kSendState) && !refresh) return;
+  stepsSinceState = 0;
   PlayerState state;
   WritePlayerState(*v, &state);
   u8 slot[kPlayerStateSlot];
   EncodePlayerState(state, slot);
   ClientSend(slot, kMsgPlayerState, kPlayerStateSlot);
+}
+
+void ReleaseLocalControls() {
+  Cvehicle *v = LocalVehicle();
+  if (!v || !v->HasState(Cvehicle::kAlive)) return;
+  if (!v->HasEvent(Cvehicle::kTurnLeft) && !v->HasEvent(Cvehicle::kTurnRight) && !v->HasEvent(Cvehicle::kBoostOn))
+    return;
+  v->ClearEvent(Cvehicle::kTurnLeft | Cvehicle::kTurnRight);
+  if (v->TakeEvent(Cvehicle::kBoostOn)) v->SetEvent(Cvehicle::kBoostOff);
+  v->SetState(Cvehicle::kSendState);
 }
 
 int EnterEndCamera() {

@@ -44,6 +44,9 @@ void PumpClientMessages();
 void ClientJoin();
 void ClientRespawnCheck();
 void SendLocalPlayerState();
+// The local vehicle lets go of its turn and boost as if their keys came up,
+// and tells the server so with its next state.
+void ReleaseLocalControls();
 void EndClientGame();
 // Copies `size` bytes into a new payload and sends it to the server (no
 // payload when size is 0).

@@ -22,9 +22,11 @@
 
 namespace {
 
-constexpr u32 kStartAttemptMs = 3000;
+// A local game picks a fresh free pair this many times when another
+// program takes the one it found before it could bind it.
+constexpr int kLocalPortTries = 8;
 constexpr u32 kNoServerTick = 0xFFFFFFFFu;
-constexpr i32 kPingPeriod = 121;  // one 4002 every 122 ticks
+constexpr i32 kPingPeriod = static_cast<i32>(kPingIntervalTicks) - 1;
 constexpr f64 kRespawnDelaySeconds = 5.0;
 constexpr f64 kBetweenRoundsSeconds = 3.0;
 constexpr f64 kNextRoundNeverSeconds = 60000.0;
@@ -243,6 +245,9 @@ void OnPingEcho(const NetMessage &m) {
     Refuse();
     return;
   }
+  // Clients behind one address share their datagrams' senders: the echo's
+  // id, checked against them, tells which one is still there.
+  HeardFromClient(echo.playerId);
   u8 payload[kPingResultSize];
   EncodePingResult(PingResultMessage{echo.playerId, static_cast<f32>(static_cast<u64>(elapsed))}, payload);
   ServerSend(payload, kMsgPingResult, kPingResultSize);
@@ -256,7 +261,6 @@ u32 IsServerBetweenRounds() { return betweenRounds; }
 u64 GetServerRefusedCount() { return refusedMessages; }
 
 int StartServer() {
-  const u32 deadline = GetMilliseconds() + kStartAttemptMs;
   World().SetFlags(Cworld::kServerWorld);
   World().tick = kNoServerTick;
   SetNetworkWindow(nullptr);
@@ -271,18 +275,17 @@ int StartServer() {
   const i32 limit = local ? 1 : setup->playerLimit;
   const ServerScope scope = local ? ServerScope::Loopback : deathMatchScope;
   char text[kNetErrorTextSize] = {};
-  for (;;) {
-    // Another program may take a free pair between the look and the bind:
-    // a local game then looks again.
+  // A DeathMatch port that is taken stays taken while the game waits: the
+  // start is given up at once with the reason, and the window never stalls.
+  // Another program may take a local game's free pair between the look and
+  // the bind: it looks again, a few times.
+  bool started = false;
+  for (int attempt = 0; attempt < (local ? kLocalPortTries : 1) && !started; ++attempt) {
     const i32 port = local ? FindFreeLoopbackPortPair() : setup->port;
-    if (port > 0 && InitializeServer(port, limit, text, scope)) {
-      if (local) localGamePort = port;
-      break;
-    }
-    // Retried at every step, a port that stays taken would hold the game on
-    // a black screen for good: the start is given up with the reason.
-    if (static_cast<i32>(GetMilliseconds() - deadline) >= 0) return AbandonGameStart(text);
+    started = port > 0 && InitializeServer(port, limit, text, scope);
+    if (started && local) localGamePort = port;
   }
+  if (!started) return AbandonGameStart(text);
   if (!local) AddServer(setup->serverName, setup->levelName, setup->port, setup->playerLimit);
   SetHook(local ? ServerMessagesOnly : ServerTick);
   return 1;
@@ -306,6 +309,10 @@ namespace {
 bool ProcessMessages() {
   std::lock_guard<std::recursive_mutex> hold(serverLock);
   if (!IsServerRunning()) return false;
+  // A client behind a dead link would keep its player in the game for good.
+  // Local games are left alone: their one client is this process, which
+  // does not answer pings while its introduction plays.
+  if (IsDeathMatchMode(CurrentGameMode())) DropSilentClients(kClientSilenceLimitMs);
   for (SlotAllowance &a : allowances) a.handledThisStep = a.pingAnswered = 0;
   NetMessage m;
   while (ServerIncoming().Pop(&m)) {
@@ -380,13 +387,26 @@ int ServerTick() {
   return 1;
 }
 
+namespace {
+
+// The messages of a phase without a world step, and the ping that tells the
+// clients the server is still there.
+void MessagesAndPing() {
+  std::lock_guard<std::recursive_mutex> hold(serverLock);
+  if (!ProcessMessages()) return;
+  ServerPing();
+  SendServerQueue();
+}
+
+}  // namespace
+
 int ServerMessagesOnly() {
-  ServerProcessMessages();
+  MessagesAndPing();
   return 1;
 }
 
 int ServerBetweenRounds() {
-  ServerProcessMessages();
+  MessagesAndPing();
   if (!betweenRoundsTimer.IsDue(0, 0)) return 1;
   const ClevelList *levels = GetLevels();
   if (levels && !levels->levels.empty()) {

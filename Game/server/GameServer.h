@@ -32,9 +32,10 @@ void SetDeathMatchScope(ServerScope scope);
 
 // Starts the transport's server for the game mode and installs the next
 // hook in its own place. A local game takes a free loopback port pair; a
-// DeathMatch the configured port, which its peers rely on. Retries for 3 s;
-// 0 when it still failed, and the start is abandoned with the transport's
-// text (AbandonGameStart). Modes without a game: 1, and no server.
+// DeathMatch the configured port, which its peers rely on. 0 when the port
+// cannot be had (a DeathMatch's at the first try, a local game's after a
+// few fresh picks), and the start is abandoned with the transport's text
+// (AbandonGameStart). Modes without a game: 1, and no server.
 int StartServer();
 
 // The three later hooks; each returns 1.

@@ -9,6 +9,7 @@
 #
 # start_host NAME / start_joiner NAME   a game with its window and display
 # use NAME       the game that to/click/press/snap/... of play_menus.sh act on
+#                (its screenshots kept as "${pair_shots:-deathmatch_pair}_NAME_...")
 # menu_click MENU BUTTON   a click on a button, found by name in the menu files
 # host_deathmatch PORT [QUARTERS]   through the menus: DeathMatch, a character,
 #                          Host, the port, a match of one minute (less
@@ -142,7 +143,7 @@ use() {
   export DISPLAY="${game_display[$1]}"
   wid=${game_wid[$1]}
   pid=${game_pid[$1]}
-  shot_prefix="deathmatch_pair_$1"
+  shot_prefix="${pair_shots:-deathmatch_pair}_$1"
   read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
 }
 

@@ -347,6 +347,41 @@ TEST_F(DeathMatchClient, APlayerWhoNeverSpawnedSeesTheBoardBetweenRounds) {
   EXPECT_STRNE(board.nameText[0]->GetText(), "");
 }
 
+TEST_F(DeathMatchClient, APlayerWhoComesMidRoundHasARowOnTheBoardAtOnce) {
+  ASSERT_TRUE(ready);
+  Join();
+  if (HasFatalFailure()) return;
+  Spawn();
+  if (HasFatalFailure()) return;
+  // Killed: the board is up while the player waits to spawn again.
+  ASSERT_EQ(Deliver(kMsgDeath, {2, 8}), 1);
+  Cscoreboard &board = GetScoreboard();
+  ASSERT_TRUE(StepUntil([&] { return board.IsShown() == 1; }, 200));
+
+  // A joiner, then a computer driver added to fill the game: each comes
+  // with the server's next roster and nobody dies meanwhile.
+  std::vector<PlayerEntry> roster = {BuiltIn(4, 2), BuiltIn(5, 8)};
+  for (const PlayerEntry &newcomer : {BuiltIn(6, 3), BuiltIn(7, 9)}) {
+    SCOPED_TRACE(newcomer.playerId);
+    roster.push_back(newcomer);
+    ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", roster)), 1);
+    Step();
+    Step();
+    for (u32 row = 0; row < roster.size(); ++row) {
+      ASSERT_NE(board.nameText[row], nullptr);
+      EXPECT_TRUE(board.nameText[row]->IsVisible()) << row;
+      EXPECT_TRUE(board.bar[row]->IsVisible()) << row;
+    }
+    const i32 slot = FindPlayerIndex(GetClientWorld(), newcomer.playerId);
+    ASSERT_GE(slot, 0);
+    const i32 row = board.FindRow(static_cast<u32>(slot));
+    ASSERT_GE(row, 0);
+    const char *name = GetClientWorld().GetPlayer(static_cast<u32>(slot))->entry.name;
+    EXPECT_STRNE(name, "");
+    EXPECT_STREQ(board.nameText[row]->GetText(), name);
+  }
+}
+
 TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   ASSERT_TRUE(ready);
   TestGameMode() = kModeDeathMatch;

@@ -292,4 +292,142 @@ TEST_F(GameFlow, DeathMatchHostSeesASecondPlayerJoinAndLeave) {
   SetMasterServer(nullptr, 0);
 }
 
+int connectErrorShown = 0;
+void CountConnectError() { ++connectErrorShown; }
+
+TEST_F(GameFlow, ALostStateDatagramIsMadeGoodWithinAQuarterSecond) {
+  ASSERT_TRUE(ready);
+  ASSERT_TRUE(StartLoopbackDeathMatch());
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+  keys.pressed[0] = 200;  // boost asks to be placed
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientGameFrame; }, 60));
+  keys.pressed[0] = -1;
+  ASSERT_TRUE(StepUntil(
+      [] {
+        const i32 s = FindPlayerIndex(GetServerWorld(), 0);
+        return s >= 0 && GetServerWorld().GetPlayer(static_cast<u32>(s))->HasState(Cvehicle::kAlive);
+      },
+      120));
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  Cvehicle *mine = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
+  Cvehicle *copy = server.GetPlayer(static_cast<u32>(FindPlayerIndex(server, 0)));
+  for (int k = 0; k < 30; ++k) Step();
+
+  // The player turns a quarter round; the datagram that says so is lost on
+  // its way (taken out of the server's queue before the server sees it).
+  mine->heading = Vec3(-mine->heading.z, mine->heading.y, mine->heading.x);
+  mine->SetState(Cvehicle::kSendState);
+  Step();
+  bool lost = false;
+  std::vector<NetMessage> others;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!lost && std::chrono::steady_clock::now() < deadline) {
+    NetMessage m;
+    if (!ServerIncoming().Pop(&m)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    if (m.type == kMsgPlayerState) {
+      lost = true;
+      NetFree(m.data);
+    } else {
+      others.push_back(m);
+    }
+  }
+  for (NetMessage &m : others) ServerIncoming().Push(m.type, m.length, m.data, m.senders);
+  ASSERT_TRUE(lost) << "the turn's state never went";
+  const f32 agreeing = 0.999f;
+  EXPECT_LT(Vec3Dot(copy->heading, mine->heading), agreeing) << "the server saw the turn anyway";
+
+  // Nothing is pressed from here on: the client's own steady state makes it good.
+  u32 steps = 0;
+  while (steps < 4 * kStateRefreshSteps && Vec3Dot(copy->heading, mine->heading) < agreeing) {
+    Step();
+    ++steps;
+  }
+  EXPECT_GE(Vec3Dot(copy->heading, mine->heading), agreeing) << "still out of step after " << steps << " steps";
+  EXPECT_LE(steps, kStateRefreshSteps + 1);
+  RecordProperty("steps_to_heal", static_cast<int>(steps));
+  EndRound(&client, nullptr, 0);
+}
+
+TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
+  ASSERT_TRUE(ready);
+  // A few steps with time for the receive threads to report what they saw
+  // (a busy machine may keep them waiting), until `done` holds.
+  auto SettleUntil = [this](auto done) {
+    for (int k = 0; k < 20 && !done(); ++k) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  };
+  connectErrorShown = 0;
+  MenuHooks hooks = GetMenuHooks();
+  hooks.showConnectError = CountConnectError;
+  SetMenuHooks(hooks);
+  ASSERT_TRUE(StartLoopbackDeathMatch());
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
+
+  // A joiner whose link goes dead after its join says nothing more, not
+  // even to the pings.
+  RawClient mute;
+  ASSERT_TRUE(mute.Join(GetGameSetup()->port, "Mute"));
+  ASSERT_TRUE(StepUntil([&] { return server.GetPlayerCount() == 2; }, 300));
+  // A host held up far longer than the bound gave nobody a ping to answer:
+  // nobody is blamed for it.
+  clock += 3 * kClientSilenceLimitMs;
+  Step();
+  const u32 heldUpUntil = clock;
+  // The connection goes at the first step past the bound...
+  ASSERT_TRUE(StepUntil([] { return CountClients() == 1; }, (kClientSilenceLimitMs + 1000) / 17));
+  EXPECT_GE(clock - heldUpUntil, kClientSilenceLimitMs);
+  EXPECT_LE(clock - heldUpUntil, kClientSilenceLimitMs + 17);
+  // ... and the server and the host's board let the player go.
+  EXPECT_TRUE(SettleUntil([&] { return server.GetPlayerCount() == 1 && FindPlayerIndex(client, 1) == -1; }));
+  // The host's own client answered every ping and stays.
+  EXPECT_GE(FindPlayerIndex(server, 0), 0);
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  EXPECT_EQ(connectErrorShown, 0);
+
+  // The server falls silent: its client gives the connection up after its
+  // bound, counted from the last thing it heard (a ping at most one
+  // interval before), and says so.
+  game->SetHookEnabled(0);
+  const u32 silentFrom = clock;
+  // Nothing is given up before the bound can have passed...
+  const u32 earliest = kServerSilenceLimitMs - 2 * kPingIntervalMs;
+  ASSERT_TRUE(StepUntil([&] { return clock - silentFrom + 17 >= earliest; }, earliest / 17 + 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Step();
+  EXPECT_EQ(connectErrorShown, 0) << "given up " << clock - silentFrom << " ms into the silence";
+  ASSERT_TRUE(StepUntil([&] { return clock - silentFrom > kServerSilenceLimitMs; }, 2 * kPingIntervalMs / 17 + 4));
+  // ... and once it has, the loss is on the screen a moment later.
+  EXPECT_TRUE(SettleUntil([] { return connectErrorShown > 0; }));
+  EXPECT_EQ(connectErrorShown, 1);
+  EXPECT_EQ(client.GetPlayerCount(), 0u) << "the game did not end";
+  hooks.showConnectError = nullptr;
+  SetMenuHooks(hooks);
+}
+
+TEST_F(GameFlow, ADeathMatchWhosePortIsTakenIsGivenUpAtOnceWithTheReason) {
+  ASSERT_TRUE(ready);
+  ASSERT_TRUE(StartLoopbackDeathMatch());
+  // Another program listens on the port the host was set up with.
+  NetSocket holder = NetOpenTcp();
+  ASSERT_TRUE(NetBind(holder, NetAddress{kNetLoopback, static_cast<u16>(GetGameSetup()->port)}));
+  ASSERT_TRUE(NetListen(holder, 1));
+  // The game's clock is the test's: a start that spun until it passed a
+  // deadline would never come back.
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < 5 && !boxes.Saw("ERROR: Error in InitializeServer: bind()"); ++k) Step();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(boxes.Saw("ERROR: Error in InitializeServer: bind()"));
+  EXPECT_FALSE(IsServerRunning());
+  NetClose(holder);
+}
+
 }  // namespace

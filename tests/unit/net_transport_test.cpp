@@ -17,6 +17,7 @@
 #include "Network/Network.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
+#include "Platform/clock.h"
 #include "Platform/messagebox.h"
 #include "Platform/net.h"
 
@@ -200,6 +201,7 @@ class Transport : public ::testing::Test {
   void TearDown() override {
     ShutdownClient();
     ShutdownServer();
+    ReleaseManualClock();
   }
   void StartServer(i32 limit = 8) {
     char text[kNetErrorTextSize] = "";
@@ -539,8 +541,103 @@ TEST_F(Transport, ClientThatStopsReadingIsDroppedWithoutStallingTheServer) {
     longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
   }
   EXPECT_EQ(CountClients(), 0);
-  EXPECT_LT(longest, static_cast<long>(kNetSendTimeoutMs) + 500) << "one send stalled the game thread";
+  // A send never waits on the peer: what it leaves unread piles up to the
+  // backlog's limit, and then it is dropped.
+  EXPECT_LT(longest, 100L) << "one send stalled the game thread";
   EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+}
+
+TEST_F(Transport, PeersThatFallSilentAreDroppedOnBothSidesAfterTheBound) {
+  // The receive threads stamp what comes in with the same settable clock.
+  u32 now = 500000;
+  SetManualClock(now);
+  StartServer();
+  WirePeer silent, talker;
+  ASSERT_EQ(silent.Join(port_), 0);
+  ASSERT_EQ(talker.Join(port_), 1);
+  ASSERT_EQ(Collect(ServerIncoming(), 2).size(), 2u);
+
+  // Within the bound nothing goes; nor after a stall of the game thread,
+  // which gave the peers nothing to answer.
+  now += 300;
+  SetManualClock(now);
+  DropSilentClients(300);
+  now += 5000;
+  SetManualClock(now);
+  DropSilentClients(300);
+  EXPECT_EQ(CountClients(), 2);
+
+  // One speaks over its stream; the other says nothing past the bound.
+  now += 200;
+  SetManualClock(now);
+  ASSERT_TRUE(talker.Send(212, Pattern(25, 1)));
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{212, Pattern(25, 1)}}));
+  now += 150;
+  SetManualClock(now);
+  DropSilentClients(300);
+  EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+  EXPECT_TRUE(silent.SeesClose());
+  EXPECT_EQ(CountClients(), 1);
+
+  // A datagram from its address counts as much as a frame.
+  now += 250;
+  SetManualClock(now);
+  ASSERT_TRUE(talker.SendDatagram(port_, Frame(4001, {})));
+  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{4001, {}}}));
+  now += 250;
+  SetManualClock(now);
+  DropSilentClients(300);
+  EXPECT_EQ(CountClients(), 1);
+
+  // The client side: a server that sent its handshake and then nothing.
+  ShutdownServer();
+  FakeServer mute;
+  ASSERT_NE(mute.port, 0);
+  Bytes hello = U32(kNetworkMagic);
+  const Bytes slot = Frame(1004, U32(0));
+  hello.insert(hello.end(), slot.begin(), slot.end());
+  mute.AcceptAndSend(hello);
+  char text[kNetErrorTextSize] = "";
+  ASSERT_TRUE(InitializeClient("127.0.0.1", mute.port, text, nullptr)) << text;
+  ASSERT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{1004, U32(0)}}));
+  now += 300;
+  SetManualClock(now);
+  DropSilentServer(300);
+  EXPECT_TRUE(ClientIncoming().IsEmpty());
+  now += 1;
+  SetManualClock(now);
+  DropSilentServer(300);
+  EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+}
+
+TEST_F(Transport, AClientWhoseQueueOverflowsEndsTheConnectionInsteadOfSkippingAMessage) {
+  // The server says more than the client's queue holds while the game reads
+  // none of it: every frame is numbered, so a skipped one shows.
+  FakeServer flood;
+  ASSERT_NE(flood.port, 0);
+  Bytes bytes = U32(kNetworkMagic);
+  auto append = [&bytes](const Bytes &frame) { bytes.insert(bytes.end(), frame.begin(), frame.end()); };
+  append(Frame(1004, U32(0)));
+  const u32 sent = kClientIncomingLimit + 100;
+  for (u32 i = 0; i < sent; ++i) append(Frame(212, U32(i)));
+  flood.AcceptAndSend(bytes);
+  char text[kNetErrorTextSize] = "";
+  ASSERT_TRUE(InitializeClient("127.0.0.1", flood.port, text, nullptr)) << text;
+
+  // The connection ends by itself, the server never hanging up: the queue
+  // holds its fill and the loss after it.
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (ClientIncoming().Count() <= static_cast<int>(kClientIncomingLimit) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::vector<Got> got = CollectUntil(
+      ClientIncoming(), [](const std::vector<Got> &g) { return !g.empty() && g.back().type == 3001; }, 200);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), (Got{3001, U32(0)}));
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got.front(), (Got{1004, U32(0)}));
+  // In order, with none missing, up to where the connection ended.
+  for (size_t i = 1; i + 1 < got.size(); ++i) ASSERT_EQ(got[i], (Got{212, U32(static_cast<u32>(i - 1))}));
+  EXPECT_LT(got.size() - 2, static_cast<size_t>(sent));
 }
 
 TEST_F(Transport, StartFailuresAreReported) {

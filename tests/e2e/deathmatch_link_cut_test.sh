@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# A joiner whose link goes dead just as the round ends: the host's game goes
+# on to its next round, and the joiner, which hears nothing more from it, is
+# told its connection is lost within the silence it allows its server
+# (about 8 s, four of the server's ping intervals) instead of waiting on
+# "Loading next level..." for good. Escape then takes it to the main menu,
+# and the host's next round has no place for it.
+# Arguments: the game binary and the run folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/deathmatch_pair.sh"
+click_settle=0.4
+source "$here/play_menus.sh"
+
+pair_can_isolate || { echo "a link to cut needs a network namespace (root and ip netns)"; exit 1; }
+start_host host
+start_joiner joiner
+use host
+wait_for_menus
+use joiner
+wait_for_menus
+
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+# The connection error screen's panel, reddish where the menus are blue.
+error_shown() {
+  local r g b
+  read -r r g b <<< "$(rgb "$1" 0.33 0.39 0.19 0.03)"
+  [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
+}
+
+port=$(pair_free_port)
+use host
+# A round of a quarter minute that nobody plays: it is over once its time is.
+host_deathmatch "$port" 3
+use joiner
+join_deathmatch "$(pair_host_address 0)" "$port"
+for name in host joiner; do
+  use "$name"
+  await_waiting arena 60 "the arena"
+done
+
+# The round's end brings the joiner's scoreboard up ("Loading next
+# level..."); the host's server sets the next round up 3 s later.
+use joiner
+ended=0
+for _ in $(seq 1 240); do
+  snap round_end
+  screens waiting "$work/round_end.png" > "$work/round_end.txt" || true
+  if grep -q "scoreboard is up" "$work/round_end.txt"; then ended=1; break; fi
+  alive "while the round ran"
+  sleep 0.25
+done
+[ "$ended" -eq 1 ] || { echo "the round never ended on the joiner's screen"; exit 1; }
+
+# The cable between them is pulled for the rest of the test.
+ip link set "${pair_links[0]}" down
+cut=$(date +%s.%N)
+echo "link cut as the round ended"
+
+# Until the error screen, the joiner stays on the round's board, or, on a
+# machine so busy that the next round's set-up reached it before the cut,
+# waits to spawn in that round: never on the way into a new join, whose
+# failure would prove nothing here.
+shown=""
+for _ in $(seq 1 80); do
+  sleep 0.25
+  alive "while the joiner waited on a dead link"
+  snap lost
+  if error_shown lost; then shown=$(since "$cut"); break; fi
+  if ! screens waiting "$work/lost.png" > "$work/lost.txt"; then
+    grep -q "scoreboard is up" "$work/lost.txt" || { echo "the joiner left the game before the error screen"; exit 1; }
+  fi
+done
+[ -n "$shown" ] || { echo "the joiner never showed the connection as lost"; exit 1; }
+echo "connection lost shown $shown s after the cut"
+# Past the bound (the last word from the host came at most a ping interval
+# before the cut), with room for a busy machine's screenshots.
+awk -v t="$shown" 'BEGIN { exit !(t > 5 && t < 14) }' || { echo "the error screen came at the wrong time"; exit 1; }
+
+press Escape
+sleep 1
+alive "after Escape on the error screen"
+snap menus
+expect_main_menu menus
+
+# The host went on into its next round without the joiner.
+use host
+await_waiting next 120 "the next round"
+alive "in the next round"
+echo "a dead link is noticed: error screen after $shown s, main menu on Escape, the host plays on"

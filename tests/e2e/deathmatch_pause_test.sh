@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The pause menu over a DeathMatch, between two real game processes (the
+# host, and a joiner in a network namespace of its own). The joiner pauses
+# in the first round and stays paused while the round runs out and the next
+# one begins; the host pauses during "Loading next level..." and stays
+# paused into the next round. Then both resume: the menu must be gone and
+# the next round's arena drawn, waiting for the player to spawn, and the
+# joiner spawns and races. Last, a pause and "Quit to menus" bring the main
+# menu back.
+# Arguments: the game binary and the run folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+pair_shots=deathmatch_pause
+source "$here/deathmatch_pair.sh"
+click_settle=0.4
+source "$here/play_menus.sh"
+source "$here/screen_checks.sh"
+
+# The pause menu's panel and its two buttons (Resume, Quit to menus), in
+# window fractions.
+pause_panel=(0.3 0.35 0.4 0.3)
+resume_button=(0.36 0.464 0.28 0.06)
+quit_button=(0.36 0.554 0.28 0.06)
+
+expect_paused() {
+  snap "$1"
+  check_panel "$1" "${pause_panel[@]}"
+  check_button "$1" "${resume_button[@]}"
+  check_button "$1" "${quit_button[@]}"
+}
+
+start_host host
+start_joiner joiner
+echo "the joiner plays over: $pair_path"
+use host
+wait_for_menus
+use joiner
+wait_for_menus
+
+port=$(pair_free_port)
+use host
+# A 30 s match, the shortest that leaves the joiner time to come in.
+host_deathmatch "$port" 2
+started=$SECONDS
+use joiner
+join_deathmatch "$(pair_host_address 0)" "$port"
+echo "joined $((SECONDS - started)) s into the round"
+await_waiting arena 60 "the arena"
+
+press Escape
+alive "on the joiner's Escape"
+expect_paused joiner_paused
+
+# The host's round runs out; it pauses once the board says so.
+use host
+over=0
+for _ in $(seq 1 240); do
+  snap host_round
+  if [ "$(screens waiting "$work/host_round.png" | sed -n 's/.*header pixels \([0-9]*\).*/\1/p')" -gt 20 ]; then
+    over=1
+    break
+  fi
+  alive "while the first round ran"
+  sleep 0.25
+done
+[ "$over" -eq 1 ] || { echo "the first round never ended on the host"; exit 1; }
+echo "the round ended $((SECONDS - started)) s after it began"
+press Escape
+alive "on the host's Escape"
+expect_paused host_paused
+
+# Both stay paused while the next round comes. The host's server starts
+# anew and both games connect to it again: two connections to its port
+# from other client ports than in the first round.
+conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
+first=$(conns)
+echo "first round's connections: $(echo $first)"
+[ "$(echo "$first" | grep -c .)" -eq 2 ] || { echo "the two games are not both connected in the first round"; exit 1; }
+back=0
+for _ in $(seq 1 240); do
+  now=$(conns)
+  if [ "$(echo "$now" | grep -c .)" -eq 2 ] && [ -z "$(comm -12 <(echo "$first") <(echo "$now"))" ]; then
+    back=1
+    break
+  fi
+  alive "while the next round began"
+  sleep 0.25
+done
+[ "$back" -eq 1 ] || { echo "the games never came to the next round's server"; exit 1; }
+echo "both in the next round $((SECONDS - started)) s after the first began: $(echo $now)"
+for name in joiner host; do
+  use "$name"
+  expect_paused "${name}_next_round_paused"
+done
+
+# Resume: the menu goes and the next round's arena waits for the player.
+for name in joiner host; do
+  use "$name"
+  menu_click Pause ButtonEnter
+  alive "after $name's Resume"
+  await_waiting "${name}_resumed" 60 "the next round"
+  check_nopanel "${name}_resumed" "${pause_panel[@]}"
+done
+
+# The joiner spawns and races: "Press BOOST to spawn" goes, and no board
+# stands over the arena.
+use joiner
+raced=0
+for _ in $(seq 1 20); do
+  press Up
+  snap joiner_racing
+  seen=$(screens waiting "$work/joiner_racing.png" || true)
+  echo "$seen"
+  status=$(echo "$seen" | sed -n 's/^status line pixels \([0-9]*\),.*/\1/p')
+  header=$(echo "$seen" | sed -n 's/.*header pixels \([0-9]*\).*/\1/p')
+  if [ "${status:-999}" -lt 40 ] && [ "${header:-999}" -le 20 ]; then
+    raced=1
+    break
+  fi
+  alive "while the joiner spawned"
+done
+[ "$raced" -eq 1 ] || { echo "the joiner never raced after resuming"; exit 1; }
+check_nopanel joiner_racing "${pause_panel[@]}"
+
+# Quit to menus from the pause menu; Escape over it does the same.
+press Escape
+expect_paused joiner_quit_pause
+menu_click Pause ButtonReturn
+alive "after the joiner's Quit to menus"
+snap joiner_menus
+expect_main_menu joiner_menus
+use host
+press Escape
+expect_paused host_quit_pause
+press Escape
+alive "after the host's second Escape"
+snap host_menus
+expect_main_menu host_menus
+echo "paused through a round change on both games, resumed into the next round, and quit to the menus ($pair_path)"
