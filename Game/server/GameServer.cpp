@@ -542,7 +542,10 @@ void ServerRelayPlayerState(const NetMessage &m) {
   if (DecodeStateMessage(m.data, static_cast<u32>(m.length), &state) && SentBy(m, state.playerId)) {
     v = FindRemotePlayer(state.playerId);
   }
-  if (!v) {
+  // Nor for a wreck: a state it sent before it heard of its death, or
+  // before its respawn was taken, would show it alive on every other screen
+  // until its next spawn. Its refreshed states soon follow the real one.
+  if (!v || !v->HasState(Cvehicle::kAlive)) {
     Refuse();
     return;
   }

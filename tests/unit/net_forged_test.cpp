@@ -159,6 +159,21 @@ class ForgedMessages : public fixture::GameFixture {
         }));
   }
 
+  // The peer spawns as an honest player does before it drives: the host
+  // takes no state for a vehicle that is not alive in its world.
+  void SpawnPeer() {
+    ASSERT_TRUE(peer.Stream(kMsgRespawn, {1}));
+    // Both worlds have it alive once the spawn's snapshot has reached the
+    // host's client, so no later snapshot puts it back at its spawn point.
+    ASSERT_TRUE(StepUntilDelivered([] {
+      for (const Cworld *w : {&GetServerWorld(), &GetClientWorld()}) {
+        const i32 s = FindPlayerIndex(*w, 1);
+        if (s < 0 || !w->GetPlayer(static_cast<u32>(s))->HasState(Cvehicle::kAlive)) return false;
+      }
+      return true;
+    }));
+  }
+
   static std::vector<u32> Ids(const Cworld &world) {
     std::vector<u32> ids;
     for (const Cvehicle *v : world.players) ids.push_back(v->playerId);
@@ -239,6 +254,7 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
       {"the host's vehicle's state", Path::Datagram, kMsgPlayerState, State(0, kForgedX, 5), Catcher::ServerGame},
       {"a computer driver's state", Path::Datagram, kMsgPlayerState, State(8, kForgedX, 5), Catcher::ServerGame},
       {"a state for nobody", Path::Datagram, kMsgPlayerState, State(6, kForgedX, 5), Catcher::ServerGame},
+      {"its own state before it spawned", Path::Datagram, kMsgPlayerState, State(1, kForgedX, 5), Catcher::ServerGame},
       {"the host's state by stream", Path::Stream, kMsgPlayerState, State(0, kForgedX, 5), Catcher::ServerGame},
       {"chat as the host", Path::Stream, kMsgChatLine, Chat(0, "forged words"), Catcher::ServerGame},
       {"chat as a computer driver", Path::Stream, kMsgChatLine, Chat(8, "forged words"), Catcher::ServerGame},
@@ -294,6 +310,7 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
 
   // The same peer speaking for itself is heard on the host's screen, and
   // its vehicle goes where it says (and drives on from there).
+  ASSERT_NO_FATAL_FAILURE(SpawnPeer());
   ASSERT_TRUE(peer.Stream(kMsgChatLine, Chat(1, "honest words")));
   ASSERT_TRUE(peer.Datagram(kMsgPlayerState, State(1, 77.5f, 5)));
   bool heard = false, placed = false;
@@ -388,6 +405,7 @@ TEST_F(ForgedMessages, ADatagramFloodIsBoundedDroppedAndCounted) {
   // And the game goes on: once the flood has drained away, the peer's next
   // state reaches the host's screen.
   ASSERT_TRUE(Settle());
+  ASSERT_NO_FATAL_FAILURE(SpawnPeer());
   ASSERT_TRUE(peer.Datagram(kMsgPlayerState, State(1, 55.5f, 5)));
   EXPECT_TRUE(StepUntilDelivered(
       [&] {
