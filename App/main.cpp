@@ -12,14 +12,13 @@
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameExit.h"
-#include "Game/app/GameSetup.h"
+#include "Game/app/GameWiring.h"
 #include "Game/app/VehicleInput.h"
 #include "Game/app/LoadingScreen.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
-#include "Game/world/Players.h"
 #include "Game/world/World.h"
 #include "Network/Network.h"
 #include "Platform/messagebox.h"
@@ -65,12 +64,12 @@ int main() {
 
   // The long-lived game data, in the order they depend on each other: saved
   // custom characters join the characters list, so it must already be there.
-  Cworld &clientWorld = GetClientWorld();
+  GetClientWorld();
   CpartsData partsData;
   CcharacterList characters;
   CsavedGames savedGames;
   ClevelList levels;
-  Cworld &serverWorld = GetServerWorld();
+  GetServerWorld();
 
   Cinput input;
   SetInput(&input);
@@ -87,16 +86,8 @@ int main() {
   WatchForGameExit();
 
   Cgame game(graphics.get(), MenuFrame);
-  SetGame(&game);
-
-  // Both worlds draw into the graphics system's batches; only the client
-  // world puts anything in them.
-  clientWorld.SetBatches(&graphics->GetBatches());
-  serverWorld.SetBatches(&graphics->GetBatches());
-  // Vehicle models live in the graphics system's first object list.
-  SetPlayerObjectLists(&graphics->GetObjects());
   CinputVehicleInput vehicleInput(&input);
-  SetVehicleInput(&vehicleInput);
+  WireGame(game, *graphics, &vehicleInput, FrontEndHooks());
 
   Csound sound(44100);
   SetSound(&sound);
@@ -121,7 +112,6 @@ int main() {
     ShowMessageBox("Could not build the menus", "ERROR");
     game.SetQuit(1);
   }
-  SetGameModeReader(GetGameMode);
   game.ResyncTimers();
 
   MainWindowEvents events(game, input);
@@ -133,17 +123,9 @@ int main() {
     game.Tick();
   }
 
-  // The network's threads stop before anything they might touch goes away,
-  // and the worlds give back their trails and models while the graphics
-  // system is still there.
-  ShutdownNetwork();
-  clientWorld.Empty();
-  serverWorld.Empty();
-  SetPlayerObjectLists(nullptr);
-  SetVehicleInput(nullptr);
+  UnwireGame();
   SetSound(nullptr);
   // Remaining order of destruction (locals, last built first): sound, game,
   // graphics, input, then the catalogues.
-  SetGame(nullptr);
   return GameExitStatus();
 }

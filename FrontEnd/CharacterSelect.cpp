@@ -13,12 +13,9 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Slider.h"
 #include "FrontEnd/CharacterPanel.h"
-#include "FrontEnd/CircuitScreens.h"
-#include "FrontEnd/CourseSelect.h"
-#include "FrontEnd/DeathMatchMenus.h"
-#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Engine/graphics/3dObject.h"
@@ -216,14 +213,6 @@ int OnAISliderChange(CmenuObject *object, MenuEventArg arg) {
 
 int OnAISliderPress(CmenuObject *object, MenuEventArg arg) { return OnAISliderChange(object, arg); }
 
-int OnInstantActionClick(CmenuObject *, MenuEventArg) {
-  HideMainMenu();
-  ShowCharacterSelect();
-  if (MainMenuData *data = GetMainMenuData()) data->gameMode = 2;
-  PlayButtonSound();
-  return 1;
-}
-
 int OnPrevChar(CmenuObject *, MenuEventArg) {
   StepCharacter(-1);
   return 1;
@@ -235,21 +224,19 @@ int OnNextChar(CmenuObject *, MenuEventArg) {
 }
 
 int OnSelectChar(CmenuObject *, MenuEventArg) {
-  HideCharacterSelect();
-  if (IsDeathMatchMode(GetGameMode())) {
-    ShowDeathMatchHostJoin();
-  } else if (GetGameMode() == kModeCircuit) {
-    ShowRoundPause();
-  } else {
-    ShowCourseSelect();
-  }
+  Follow(Screen::CharacterSelect, "SelectChar");
+  PlayButtonSound();
+  return 1;
+}
+
+int OnSelectCustomClick(CmenuObject *, MenuEventArg) {
+  Follow(Screen::CharacterSelect, "SelectCustom");
   PlayButtonSound();
   return 1;
 }
 
 int OnBackToMain(CmenuObject *, MenuEventArg) {
-  HideCharacterSelect();
-  ShowMainMenu();
+  Follow(Screen::CharacterSelect, "BackToMain");
   PlayButtonSound();
   return 1;
 }

@@ -50,8 +50,9 @@ void QuantizeAILevel(f32 &value);
 int OnAISliderChange(CmenuObject *object, MenuEventArg arg);
 int OnAISliderPress(CmenuObject *object, MenuEventArg arg);
 
-int OnInstantActionClick(CmenuObject *object, MenuEventArg arg);
 int OnPrevChar(CmenuObject *object, MenuEventArg arg);
 int OnNextChar(CmenuObject *object, MenuEventArg arg);
 int OnSelectChar(CmenuObject *object, MenuEventArg arg);
+// The player's own characters, chosen on their own screen.
+int OnSelectCustomClick(CmenuObject *object, MenuEventArg arg);
 int OnBackToMain(CmenuObject *object, MenuEventArg arg);

@@ -10,14 +10,12 @@
 #include "Engine/ui/Button.h"
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItem.h"
-#include "FrontEnd/CharacterSelect.h"
-#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/CustomCharacters.h"
-#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameStart.h"
 #include "Game/data/CharacterList.h"
@@ -92,7 +90,7 @@ void AbandonCircuit(MainMenuData *data) {
   data->inGame = 0;
   data->notRacing = 1;
   ShowCursor(1);
-  ShowMainMenu();
+  Follow(Screen::Race, "race over");
   if (Cgame *game = GetGame()) game->SetStateFunction(MenuFrame);
 }
 
@@ -187,7 +185,6 @@ void HideFinalRoundInfo() {
   SetMenuActive(2, "Status", 0);
   SetMenuActive(2, "FinalRoundInfo", 0);
   SetMenuActive(1, "FinalRoundPause", 0);
-  ShowMainMenu();
   HideHelpTexts();
 }
 
@@ -360,37 +357,26 @@ void ReturnFromCircuitRace() {
     const i32 count = levels ? static_cast<i32>(levels->levels.size()) : 0;
     data->courseIndex = count > 0 && data->courseIndex + 1 < count ? data->courseIndex + 1 : 0;
     if (!data->notRacing) {
-      ShowRoundPause();
+      Follow(Screen::Race, "circuit round over");
     } else {
       // No circuit race was under way: nothing to pause between.
       ResetMenuData();
       data->inGame = 0;
-      ShowMainMenu();
+      Follow(Screen::Race, "race over");
     }
     return;
   }
-  // ShowFinalRoundInfo pays what the last race earned.
-  ShowFinalRoundInfo();
+  // The final results pay what the last race earned.
+  Follow(Screen::Race, "circuit over");
   data->escapeEnabled = 0;
   PlayMenuMusic();
 }
 
-int OnCircuitClick(CmenuObject *, MenuEventArg) {
-  HideMainMenu();
-  ShowCharacterSelect();
-  if (MainMenuData *data = GetMainMenuData()) {
-    data->gameMode = kModeCircuit;
-    data->courseIndex = 0;
-  }
-  PlayButtonSound();
-  return 1;
-}
 
 int OnGarageClick(CmenuObject *, MenuEventArg) {
   MainMenuData *data = GetMainMenuData();
   if (!data || !IsCustom(data)) return 0;
-  if (data->gameMode == kModeCircuit) HideRoundPause();
-  else HideCourseSelect();
+  Follow(data->gameMode == kModeCircuit ? Screen::RoundPause : Screen::CourseSelect, "Garage");
   HideShopModels(data);
   data->garageRequested = 1;
   PlayButtonSound();
@@ -400,7 +386,7 @@ int OnGarageClick(CmenuObject *, MenuEventArg) {
 int OnRoundEnterClick(CmenuObject *, MenuEventArg) {
   MainMenuData *data = GetMainMenuData();
   if (!data) return 1;
-  HideRoundPause();
+  Follow(Screen::RoundPause, "Enter");
   PlayButtonSound();
   if (data->notRacing) StartCircuitRound();
   else StartNextRace();
@@ -412,11 +398,10 @@ int OnRoundEnterClick(CmenuObject *, MenuEventArg) {
 int OnRoundQuitClick(CmenuObject *, MenuEventArg) {
   MainMenuData *data = GetMainMenuData();
   if (!data) return 1;
-  HideRoundPause();
   ResetMenuData();
   data->inGame = 0;
   data->notRacing = 1;
-  ShowMainMenu();
+  Follow(Screen::RoundPause, "Quit");
   PlayButtonSound();
   return 1;
 }
@@ -429,7 +414,7 @@ int OnRoundQuitMouseOver(CmenuObject *object, MenuEventArg arg) {
 
 int OnFinalRoundQuitClick(CmenuObject *, MenuEventArg) {
   MainMenuData *data = GetMainMenuData();
-  HideFinalRoundInfo();
+  Follow(Screen::FinalRoundInfo, "Quit");
   if (data) {
     // The circuit is over: Escape quits from the main menu again, and no
     // race is left to leave.

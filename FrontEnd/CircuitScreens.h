@@ -73,7 +73,6 @@ void StartNextRace();
 // last race.
 void ReturnFromCircuitRace();
 
-int OnCircuitClick(CmenuObject *object, MenuEventArg arg);
 // Custom characters only: asks the menu frame for the garage.
 int OnGarageClick(CmenuObject *object, MenuEventArg arg);
 int OnRoundEnterClick(CmenuObject *object, MenuEventArg arg);

@@ -5,10 +5,10 @@
 #include "Engine/sound/SoundCues.h"
 #include "Engine/ui/Button.h"
 #include "Engine/ui/MenuItem.h"
-#include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/LevelList.h"
 
@@ -75,15 +75,14 @@ int NextCourse(CmenuObject *, MenuEventArg) {
 int OnSelectCourseClick(CmenuObject *, MenuEventArg) {
   MainMenuData *data = GetMainMenuData();
   if (!data || data->gameMode != kModeInstantAction) return 1;
-  HideCourseSelect();
+  Follow(Screen::CourseSelect, "SelectCourse");
   EnterGame();
   PlayButtonSound();
   return 1;
 }
 
 int OnBackToCharSelectClick(CmenuObject *, MenuEventArg) {
-  HideCourseSelect();
-  ShowCharacterSelect();
+  Follow(Screen::CourseSelect, "BackToCharSelect");
   PlayButtonSound();
   return 1;
 }

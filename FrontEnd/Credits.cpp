@@ -2,8 +2,8 @@
 
 #include "Engine/sound/Sound.h"
 #include "Engine/sound/SoundCues.h"
-#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/ScreenFlow.h"
 
 void ShowCredits() {
   SetMenuActive(1, "Credits", 1);
@@ -24,8 +24,7 @@ void HideCredits() {
 }
 
 int OnBackFromCredits(CmenuObject *, MenuEventArg) {
-  HideCredits();
-  ShowMainMenu();
+  Follow(Screen::Credits, "BackFromCredits");
   PlayButtonSound();
   return 1;
 }

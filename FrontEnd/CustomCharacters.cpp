@@ -16,10 +16,8 @@
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterPanel.h"
 #include "FrontEnd/CharacterSelect.h"
-#include "FrontEnd/CircuitScreens.h"
-#include "FrontEnd/CourseSelect.h"
-#include "FrontEnd/DeathMatchMenus.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "FrontEnd/Shop.h"
 #include "Game/app/GameSetup.h"
 #include "FrontEnd/MenuSetup.h"
@@ -251,13 +249,6 @@ void HideOkBox() {
   SetMenuActive(2, "OkBox2", 0);
 }
 
-int OnSelectCustomClick(CmenuObject *, MenuEventArg) {
-  HideCharacterSelect();
-  ShowCustomChar();
-  PlayButtonSound();
-  return 1;
-}
-
 int OnSelectCustomCharClick(CmenuObject *, MenuEventArg) {
   MainMenuData *data = GetMainMenuData();
   const SavedGame *game = data ? SavedRow(data->customRow) : nullptr;
@@ -265,23 +256,16 @@ int OnSelectCustomCharClick(CmenuObject *, MenuEventArg) {
     // The saved game knows where its character sits in the characters list.
     data->character = static_cast<u32>(game->character.id);
     InitShop();
-    HideCustomChar();
-    if (IsDeathMatchMode(data->gameMode)) {
-      ShowDeathMatchHostJoin();
-    } else if (data->gameMode == kModeCircuit) {
-      // Both screens offer the garage to the custom character now chosen.
-      ShowRoundPause();
-    } else {
-      ShowCourseSelect();
-    }
+    // The round pause and the course selection offer the garage to the
+    // custom character now chosen.
+    Follow(Screen::CustomChar, "SelectChar");
   }
   PlayButtonSound();
   return 1;
 }
 
 int OnBackFromCustomClick(CmenuObject *, MenuEventArg) {
-  HideCustomChar();
-  ShowCharacterSelect();
+  Follow(Screen::CustomChar, "BackFromCustom");
   PlayButtonSound();
   return 1;
 }
@@ -325,7 +309,6 @@ int OnNameBoxSelect(CmenuObject *, MenuEventArg arg) {
 }
 
 int OnNewCustomClick(CmenuObject *, MenuEventArg) {
-  HideCustomChar();
   // A new character starts from nothing: the last name left in the box
   // would take up the room the player types into and be refused as taken.
   if (Ctextbox *box = GetMenu2Textbox(kNewMenu, "Textbox")) {
@@ -334,7 +317,7 @@ int OnNewCustomClick(CmenuObject *, MenuEventArg) {
     box->SetCursor(0);
   }
   typedName[0] = '\0';
-  ShowNewCharacter();
+  Follow(Screen::CustomChar, "New");
   PlayButtonSound();
   return 1;
 }
@@ -370,8 +353,7 @@ int OnDeleteCustomCharClick(CmenuObject *, MenuEventArg) {
     RenumberRows(list);
     if (data->customListTop > data->customCount) data->customListTop = data->customCount;
     SelectFirstCustomChar();
-    HideCustomChar();
-    ShowCustomChar();
+    Follow(Screen::CustomChar, "Delete");
   }
   PlayButtonSound();
   return 1;
@@ -387,8 +369,7 @@ int OnCreateCharacterClick(CmenuObject *, MenuEventArg) {
   box->GetString(0, name, &n);
   if (name[0] == '\0') return 1;
   if (!CreateCustomCharacter(name)) {
-    HideNewCharacter();
-    ShowOkBox();
+    Follow(Screen::NewCharacter, "Create (name refused)");
     return 0;
   }
   if (Clistbox *list = NameBox()) {
@@ -396,14 +377,12 @@ int OnCreateCharacterClick(CmenuObject *, MenuEventArg) {
     list->GetItemCount(&count);
     list->AddItem(count, name, count);
   }
-  HideNewCharacter();
-  ShowCustomChar();
+  Follow(Screen::NewCharacter, "Create");
   return 1;
 }
 
 int OnNewCharacterBackClick(CmenuObject *, MenuEventArg) {
-  HideNewCharacter();
-  ShowCustomChar();
+  Follow(Screen::NewCharacter, "Back");
   SelectFirstCustomChar();
   PlayButtonSound();
   return 1;
@@ -433,8 +412,7 @@ int OnNameTextboxKey(CmenuObject *object, MenuEventArg arg) {
 }
 
 int OnOkBoxOkClick(CmenuObject *, MenuEventArg) {
-  HideOkBox();
-  ShowNewCharacter();
+  Follow(Screen::OkBox, "Ok");
   PlayButtonSound();
   return 1;
 }

@@ -65,7 +65,6 @@ int CreateCustomCharacter(const char *name);
 // The name as typed so far.
 const char *GetTypedCustomName();
 
-int OnSelectCustomClick(CmenuObject *object, MenuEventArg arg);
 int OnSelectCustomCharClick(CmenuObject *object, MenuEventArg arg);
 int OnBackFromCustomClick(CmenuObject *object, MenuEventArg arg);
 int OnCustomListUpClick(CmenuObject *object, MenuEventArg arg);

@@ -18,11 +18,11 @@
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
-#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
 #include "Game/client/GameClient.h"
@@ -137,11 +137,6 @@ void FillServerListWhenAnswered() {
 
 bool connectErrorUp = false;
 
-void ShowConnectErrorBox() {
-  ShowScreen("ConnectError");
-  connectErrorUp = true;
-}
-
 // Joining a server at `host`:`port` as JoinGameByIP describes.
 int StartJoin(const char *host, i32 port) {
   Cgame *game = GetGame();
@@ -149,7 +144,7 @@ int StartJoin(const char *host, i32 port) {
   if (!game || !data) return 0;
   GameSetup *setup = GetGameSetup();
   if (port == 0 || !host || !CopyChosenLevel(data, setup)) {
-    ShowConnectErrorBox();
+    Follow(Screen::Race, "join failed");
     return 0;
   }
   ShowMenuCursor(0);
@@ -254,40 +249,35 @@ int OnServerNameKey(CmenuObject *object, MenuEventArg arg) {
 
 int OnChangeIPEnter(CmenuObject *, MenuEventArg) {
   if (MainMenuData *data = GetMainMenuData()) std::snprintf(data->ipText, kIpTextSize, "%s", data->ipEdit);
-  CloseDialog("ChangeIP");
-  ShowDeathMatchTCPOpt();
+  Follow(Screen::ChangeIP, "Enter");
   PlayButtonSound();
   return 1;
 }
 
 int OnChangeIPBack(CmenuObject *, MenuEventArg) {
   if (MainMenuData *data = GetMainMenuData()) RestoreDialog("ChangeIP", data->ipText, data->ipEdit, kLongEditTextSize);
-  CloseDialog("ChangeIP");
-  ShowDeathMatchTCPOpt();
+  Follow(Screen::ChangeIP, "Back");
   PlayButtonSound();
   return 1;
 }
 
 int OnChangeCPortEnter(CmenuObject *, MenuEventArg) {
   if (MainMenuData *data = GetMainMenuData()) std::snprintf(data->clientPortText, kEditTextSize, "%s", data->portEdit);
-  CloseDialog("ChangeCPort");
-  ShowDeathMatchTCPOpt();
+  Follow(Screen::ChangeCPort, "Enter");
   PlayButtonSound();
   return 1;
 }
 
 // The typing stays in the box and its working copy for the next visit.
 int OnChangeCPortBack(CmenuObject *, MenuEventArg) {
-  CloseDialog("ChangeCPort");
-  ShowDeathMatchTCPOpt();
+  Follow(Screen::ChangeCPort, "Back");
   PlayButtonSound();
   return 1;
 }
 
 int OnChangePortEnter(CmenuObject *, MenuEventArg) {
   if (MainMenuData *data = GetMainMenuData()) std::snprintf(data->portText, kEditTextSize, "%s", data->portEdit);
-  CloseDialog("ChangePort");
-  ShowDeathMatchHostOpt();
+  Follow(Screen::ChangePort, "Enter");
   PlayButtonSound();
   return 1;
 }
@@ -295,8 +285,7 @@ int OnChangePortEnter(CmenuObject *, MenuEventArg) {
 int OnChangePortBack(CmenuObject *, MenuEventArg) {
   if (MainMenuData *data = GetMainMenuData())
     RestoreDialog("ChangePort", data->portText, data->portEdit, kEditTextSize);
-  CloseDialog("ChangePort");
-  ShowDeathMatchHostOpt();
+  Follow(Screen::ChangePort, "Back");
   PlayButtonSound();
   return 1;
 }
@@ -304,8 +293,7 @@ int OnChangePortBack(CmenuObject *, MenuEventArg) {
 int OnChangeServerNameEnter(CmenuObject *, MenuEventArg) {
   MainMenuData *data = GetMainMenuData();
   if (data && GetSavedServerName()) std::snprintf(GetSavedServerName(), kSavedServerNameSize, "%s", data->serverName);
-  CloseDialog("ChangeServerName");
-  ShowDeathMatchHostOpt();
+  Follow(Screen::ChangeServerName, "Enter");
   PlayButtonSound();
   return 1;
 }
@@ -313,8 +301,7 @@ int OnChangeServerNameEnter(CmenuObject *, MenuEventArg) {
 int OnChangeServerNameBack(CmenuObject *, MenuEventArg) {
   if (MainMenuData *data = GetMainMenuData())
     RestoreDialog("ChangeServerName", GetSavedServerName(), data->serverName, kLongEditTextSize);
-  CloseDialog("ChangeServerName");
-  ShowDeathMatchHostOpt();
+  Follow(Screen::ChangeServerName, "Back");
   PlayButtonSound();
   return 1;
 }
@@ -322,114 +309,102 @@ int OnChangeServerNameBack(CmenuObject *, MenuEventArg) {
 // --- Screen buttons -------------------------------------------------------
 
 int OnJoinOpt(CmenuObject *, MenuEventArg) {
-  HideDeathMatchHostJoin();
-  ShowDeathMatchJoinOpt();
+  Follow(Screen::DeathMatchHostJoin, "JoinOpt");
   PlayButtonSound();
   return 1;
 }
 
 int OnHostOpt(CmenuObject *, MenuEventArg) {
-  HideDeathMatchHostJoin();
-  ShowDeathMatchHostOpt();
+  Follow(Screen::DeathMatchHostJoin, "HostOpt");
   PlayButtonSound();
   return 1;
 }
 
 int OnBackFromHostJoin(CmenuObject *, MenuEventArg) {
-  HideDeathMatchHostJoin();
+  // The DeathMatch screens' shared backdrop goes with the last of them.
   HideBackdrop();
-  ShowCharacterSelect();
+  Follow(Screen::DeathMatchHostJoin, "BackFromHostJoin");
   PlayButtonSound();
   return 1;
 }
 
 int OnTCPOpt(CmenuObject *, MenuEventArg) {
-  HideDeathMatchJoinOpt();
-  ShowDeathMatchTCPOpt();
+  Follow(Screen::DeathMatchJoinOpt, "TCPOpt");
   PlayButtonSound();
   return 1;
 }
 
 int OnInternetOpt(CmenuObject *, MenuEventArg) {
-  HideDeathMatchJoinOpt();
-  ShowInternetServer();
+  Follow(Screen::DeathMatchJoinOpt, "InternetOpt");
   PlayButtonSound();
   return 1;
 }
 
 int OnBackFromJoinOpt(CmenuObject *, MenuEventArg) {
-  HideDeathMatchJoinOpt();
-  ShowDeathMatchHostJoin();
+  Follow(Screen::DeathMatchJoinOpt, "BackFromJoinOpt");
   PlayButtonSound();
   return 1;
 }
 
 int OnStartHostGame(CmenuObject *, MenuEventArg) {
-  HideDeathMatchHostOpt();
+  Follow(Screen::DeathMatchHostOpt, "StartHostGame");
   LaunchHostGame();
   PlayButtonSound();
   return 1;
 }
 
 int OnChangeServerName(CmenuObject *, MenuEventArg) {
-  HideDeathMatchHostOpt();
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeServerName", data->serverName, kLongEditTextSize);
+  Follow(Screen::DeathMatchHostOpt, "ChangeServerName");
   PlayButtonSound();
   return 1;
 }
 
 int OnChangePortNumber(CmenuObject *, MenuEventArg) {
-  HideDeathMatchHostOpt();
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangePort", data->portEdit, kEditTextSize);
+  Follow(Screen::DeathMatchHostOpt, "ChangePortNumber");
   PlayButtonSound();
   return 1;
 }
 
 int OnBackFromHostOpt(CmenuObject *, MenuEventArg) {
-  HideDeathMatchHostOpt();
-  ShowDeathMatchHostJoin();
+  Follow(Screen::DeathMatchHostOpt, "BackFromHostOpt");
   PlayButtonSound();
   return 1;
 }
 
 int OnConnectIP(CmenuObject *, MenuEventArg) {
-  HideDeathMatchTCPOpt();
+  Follow(Screen::DeathMatchTCPOpt, "ConnectIP");
   JoinGameByIP();
   PlayButtonSound();
   return 1;
 }
 
 int OnChangeIPAddress(CmenuObject *, MenuEventArg) {
-  HideDeathMatchTCPOpt();
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeIP", data->ipEdit, kLongEditTextSize);
+  Follow(Screen::DeathMatchTCPOpt, "ChangeIPAddress");
   PlayButtonSound();
   return 1;
 }
 
 int OnChangeCPortNumber(CmenuObject *, MenuEventArg) {
-  HideDeathMatchTCPOpt();
-  if (MainMenuData *data = GetMainMenuData()) OpenDialog("ChangeCPort", data->portEdit, kEditTextSize);
+  Follow(Screen::DeathMatchTCPOpt, "ChangeCPortNumber");
   PlayButtonSound();
   return 1;
 }
 
 int OnBackFromTCPOpt(CmenuObject *, MenuEventArg) {
-  HideDeathMatchTCPOpt();
-  ShowDeathMatchJoinOpt();
+  Follow(Screen::DeathMatchTCPOpt, "BackFromTCPOpt");
   PlayButtonSound();
   return 1;
 }
 
 int OnJoinInternetServer(CmenuObject *, MenuEventArg) {
-  HideInternetServer();
-  if (!JoinInternetServer()) ShowInternetServer();
+  Follow(Screen::InternetServer, "SelectChar");
+  if (!JoinInternetServer()) Follow(Screen::Race, "no server chosen");
   PlayButtonSound();
   return 1;
 }
 
 int OnBackFromInternet(CmenuObject *, MenuEventArg) {
-  HideInternetServer();
-  ShowDeathMatchJoinOpt();
+  Follow(Screen::InternetServer, "BackFromCustom");
   PlayButtonSound();
   return 1;
 }
@@ -468,6 +443,27 @@ void StepMatchTime(i32 delta) {
 }
 
 }  // namespace
+
+const TextDialog kServerNameDialog = {"ChangeServerName", &MainMenuData::serverName, kLongEditTextSize};
+const TextDialog kServerPortDialog = {"ChangePort", &MainMenuData::portEdit, kEditTextSize};
+const TextDialog kAddressDialog = {"ChangeIP", &MainMenuData::ipEdit, kLongEditTextSize};
+const TextDialog kAddressPortDialog = {"ChangeCPort", &MainMenuData::portEdit, kEditTextSize};
+
+void OpenTextDialog(const TextDialog &dialog) {
+  if (MainMenuData *data = GetMainMenuData()) OpenDialog(dialog.menu, data->*dialog.work, dialog.size);
+}
+
+void CloseTextDialog(const TextDialog &dialog) { CloseDialog(dialog.menu); }
+
+void ShowConnectErrorBox() {
+  ShowScreen("ConnectError");
+  connectErrorUp = true;
+}
+
+void HideConnectErrorBox() {
+  connectErrorUp = false;
+  SetMenuActive(1, "ConnectError", 0);
+}
 
 void ShowDeathMatchHostJoin() {
   ShowScreen("DeathMatchHostJoin");
@@ -545,7 +541,7 @@ void ShowConnectError() {
   // The arena's music has no place in the menus.
   StopGameSounds();
   PlayMenuMusic();
-  ShowConnectErrorBox();
+  Follow(Screen::Race, "join failed");
   game->SetStateFunction(MenuFrame);
 }
 
@@ -567,7 +563,7 @@ int LaunchHostGame() {
   const i32 port = ParsePort(data->portText);
   // Nothing can be hosted on that: the options stay up to fix it.
   if (port == 0 || !CopyChosenLevel(data, setup)) {
-    ShowDeathMatchHostOpt();
+    Follow(Screen::Race, "host refused");
     return 0;
   }
   ShowMenuCursor(0);
@@ -678,27 +674,15 @@ int OnRaiseTimeMin(CmenuObject *, MenuEventArg) {
   return 1;
 }
 
-int OnDeathMatchClick(CmenuObject *, MenuEventArg) {
-  HideMainMenu();
-  ShowCharacterSelect();
-  if (MainMenuData *data = GetMainMenuData()) data->gameMode = kModeDeathMatch;
-  PlayButtonSound();
-  return 1;
-}
-
 int OnConnectErrorOk(CmenuObject *, MenuEventArg) {
-  connectErrorUp = false;
-  SetMenuActive(1, "ConnectError", 0);
-  ShowDeathMatchTCPOpt();
+  Follow(Screen::ConnectError, "Ok");
   return 1;
 }
 
 bool LeaveConnectErrorForMainMenu() {
   if (!connectErrorUp) return false;
-  connectErrorUp = false;
-  SetMenuActive(1, "ConnectError", 0);
   HideBackdrop();
-  ShowMainMenu();
+  Follow(Screen::ConnectError, "escape key");
   return true;
 }
 
@@ -753,8 +737,6 @@ void BindDeathMatchJoinButtons() {
 
 void BindConnectErrorButtons() {
   BindMenuItem(1, {"ConnectError", "Ok", OnConnectErrorOk, OnButtonMouseOver, OnButtonMouseOut});
-  // The client game brings these screens up when a join fails or a game is lost.
-  SetConnectionScreens(HideConnecting, ShowConnectError);
 }
 
 void BindTextDialogButtons() {

@@ -22,6 +22,8 @@
 #include "Engine/ui/MenuItemCallback.h"
 #include "Platform/types.h"
 
+struct MainMenuData;
+
 // Characters a dialog's text may hold.
 constexpr u32 kAddressEditLimit = 29;
 constexpr u32 kPortEditLimit = 10;
@@ -47,6 +49,35 @@ void HideDeathMatchTCPOpt();
 // Fetches the list afresh.
 void ShowInternetServer();
 void HideInternetServer();
+
+// A text dialog over the host or join options: its menu of chain 2 and the
+// working copy of the menu data it edits, `size` bytes. The server port and
+// the port to join share one copy.
+struct TextDialog {
+  const char *menu;
+  char *MainMenuData::*work;
+  u32 size;
+};
+extern const TextDialog kServerNameDialog;
+extern const TextDialog kServerPortDialog;
+extern const TextDialog kAddressDialog;
+extern const TextDialog kAddressPortDialog;
+// Opening puts the copy in the box and takes typed text until it closes.
+void OpenTextDialog(const TextDialog &dialog);
+void CloseTextDialog(const TextDialog &dialog);
+// The same as screens the flow can show and hide.
+template <const TextDialog &dialog>
+void ShowTextDialog() {
+  OpenTextDialog(dialog);
+}
+template <const TextDialog &dialog>
+void HideTextDialog() {
+  CloseTextDialog(dialog);
+}
+
+// The error box alone, over whatever the menus show.
+void ShowConnectErrorBox();
+void HideConnectErrorBox();
 
 void ShowConnecting();
 // Also takes the backdrop away: the game's own pictures follow.
@@ -85,9 +116,6 @@ int OnRaiseTime(CmenuObject *object, MenuEventArg arg);
 int OnLowerTimeMin(CmenuObject *object, MenuEventArg arg);
 int OnRaiseTimeMin(CmenuObject *object, MenuEventArg arg);
 
-// The main menu's DeathMatch button: the character selection, for a
-// DeathMatch.
-int OnDeathMatchClick(CmenuObject *object, MenuEventArg arg);
 // "ConnectError"'s Ok: back to joining by address.
 int OnConnectErrorOk(CmenuObject *object, MenuEventArg arg);
 // Escape on the connection error screen: a player who lost a game (or

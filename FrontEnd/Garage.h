@@ -160,12 +160,6 @@ class Cgarage {
   int SetPreviewModel(u8 show, const char *model);
   int RotatePreview();
 
-  int FillChassisChoices(i32 first, u32 selected) { return FillChoices(kGarageChassis, first, selected); }
-  int FillShieldChoices(i32 first, u32 selected) { return FillChoices(kGarageShield, first, selected); }
-  int FillEngineChoices(i32 first, u32 selected) { return FillChoices(kGarageEngine, first, selected); }
-  int FillFluxDriveChoices(i32 first, u32 selected) { return FillChoices(kGarageFluxDrive, first, selected); }
-  int FillNeonChoices(i32 first, u32 selected) { return FillChoices(kGarageNeon, first, selected); }
-
   // Icon names; the empty name for an id or class the tables lack.
   const std::string &GetChassisTexture(u32 id) const;
   const std::string &GetChassisTextureB(u32 id) const;
@@ -187,7 +181,6 @@ class Cgarage {
   const PartIcons &GetPartIcons(u32 type) const;
   u32 GetFlags() const { return flags; }
   f32 GetStatMax(u32 i) const { return i < kStatMaxCount ? statMax[i] : 0.0f; }
-  f32 GetStatLayout(u32 i) const { return i < kStatLayoutCount ? statLayout[i] : 0.0f; }
 
   CmenuChain mainChain;
   CmenuChain selectionChain;

@@ -15,12 +15,11 @@
 #include "Engine/ui/MenuItem.h"
 #include "Engine/ui/Textbox.h"
 #include "FrontEnd/CharacterSelect.h"
-#include "FrontEnd/CircuitScreens.h"
-#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/Garage.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/PartsData.h"
@@ -203,11 +202,7 @@ void ShowPanels(Cgarage &garage, u8 on) {
 
 // The round pause of a circuit, or the course selection of everything else.
 void ShowScreenAfterGarage(u32 mode) {
-  if (mode == static_cast<u32>(kModeCircuit)) {
-    ShowRoundPause();
-    return;
-  }
-  ShowCourseSelect();
+  Follow(Screen::Garage, mode == static_cast<u32>(kModeCircuit) ? "Exit (circuit)" : "Exit");
 }
 
 }  // namespace

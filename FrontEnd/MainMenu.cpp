@@ -3,11 +3,11 @@
 #include "Engine/graphics/3dObject.h"
 #include "Engine/sound/SoundCues.h"
 #include "Engine/ui/2dGraphic.h"
-#include "FrontEnd/Credits.h"
 #include "FrontEnd/MenuFrame.h"
-#include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameSetup.h"
 
 void ShowMainMenu() {
   MainMenuData *data = GetMainMenuData();
@@ -55,16 +55,43 @@ void HideMainMenu() {
   if (data->logoModel) data->logoModel->SetVisible(0);
 }
 
-int OnOptionsClick(CmenuObject *, MenuEventArg) {
-  HideMainMenu();
+namespace {
+// The game buttons lead to the character selection, for their game mode.
+int ChooseGameMode(i32 mode) {
+  if (MainMenuData *data = GetMainMenuData()) {
+    data->gameMode = mode;
+    // A circuit starts at the first course.
+    if (mode == kModeCircuit) data->courseIndex = 0;
+  }
   PlayButtonSound();
-  ShowOptions();
+  return 1;
+}
+}  // namespace
+
+int OnInstantActionClick(CmenuObject *, MenuEventArg) {
+  Follow(Screen::MainMenu, "Instant");
+  return ChooseGameMode(kModeInstantAction);
+}
+
+int OnCircuitClick(CmenuObject *, MenuEventArg) {
+  Follow(Screen::MainMenu, "Circuit");
+  return ChooseGameMode(kModeCircuit);
+}
+
+int OnDeathMatchClick(CmenuObject *, MenuEventArg) {
+  Follow(Screen::MainMenu, "DeathMatch");
+  return ChooseGameMode(kModeDeathMatch);
+}
+
+int OnOptionsClick(CmenuObject *, MenuEventArg) {
+  Follow(Screen::MainMenu, "Options");
+  PlayButtonSound();
   return 1;
 }
 
+// The credits start their own music, which the click's sound plays over.
 int OnCreditsClick(CmenuObject *, MenuEventArg) {
-  HideMainMenu();
-  ShowCredits();
+  Follow(Screen::MainMenu, "Credits");
   PlayButtonSound();
   return 1;
 }

@@ -11,6 +11,11 @@
 void ShowMainMenu();
 void HideMainMenu();
 
+// The three game buttons set the game mode (Circuit also starts at the
+// first course) and go on to the character selection.
+int OnInstantActionClick(CmenuObject *object, MenuEventArg arg);
+int OnCircuitClick(CmenuObject *object, MenuEventArg arg);
+int OnDeathMatchClick(CmenuObject *object, MenuEventArg arg);
 int OnOptionsClick(CmenuObject *object, MenuEventArg arg);
 int OnCreditsClick(CmenuObject *object, MenuEventArg arg);
 int OnMainMenuExitClick(CmenuObject *object, MenuEventArg arg);

@@ -24,6 +24,7 @@
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "FrontEnd/Shop.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
@@ -83,7 +84,7 @@ void LeaveRaceForMenus(MainMenuData *data, Cgraphics *graphics) {
   data->offerTryAgain = 0;
   if (graphics) graphics->ShowCursor(1);
   RestoreMenuScene();
-  ShowMainMenu();
+  Follow(Screen::Pause, "escape key");
   // The race itself goes: worlds, connections and the race's scenery.
   EndClientGame();
   StopGameSounds();

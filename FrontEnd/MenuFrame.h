@@ -165,8 +165,6 @@ void EnterGame();
 // character list from the saved games.
 void ResetMenuData();
 void InitMenuData();
-// Frees the text buffers; the record itself goes with its menu.
-void FreeMenuData();
 
 // With `down` non-zero the top row grows by one while below the row count,
 // otherwise it shrinks by one while above 0. The new top row.

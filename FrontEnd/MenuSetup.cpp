@@ -26,6 +26,7 @@
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "FrontEnd/Shop.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
@@ -193,7 +194,7 @@ int ReturnToMenus() {
   if (data->gameMode == kModeInstantAction && data->offerTryAgain && data->inGame == 1) {
     RestoreMenuScene();
     StopGameSounds();
-    ShowTryAgainMenu();
+    Follow(Screen::Race, "try again offered");
     game->SetStateFunction(MenuFrame);
     return 1;
   }
@@ -205,7 +206,7 @@ int ReturnToMenus() {
   data->inGame = 0;
   RestoreMenuScene();
   StopGameSounds();
-  ShowMainMenu();
+  Follow(Screen::Race, "race over");
   game->SetStateFunction(MenuFrame);
   return 1;
 }
@@ -224,9 +225,24 @@ int ReturnAfterFailedStart() {
   RestoreMenuScene();
   StopGameSounds();
   PlayMenuMusic();
-  ShowMainMenu();
+  Follow(Screen::Race, "race over");
   game->SetStateFunction(MenuFrame);
   return 1;
+}
+
+MenuHooks FrontEndHooks() {
+  MenuHooks hooks;
+  hooks.gameMode = GetGameMode;
+  hooks.returnToMenus = ReturnToMenus;
+  hooks.failedStartReturn = ReturnAfterFailedStart;
+  hooks.openPauseMenu = OpenPauseMenu;
+  hooks.enableEscape = [](u8 enabled) {
+    if (MainMenuData *data = GetMainMenuData()) data->escapeEnabled = enabled;
+  };
+  // The client brings these up when a join fails or a game is lost.
+  hooks.hideConnecting = HideConnecting;
+  hooks.showConnectError = ShowConnectError;
+  return hooks;
 }
 
 int InitMenus() {
@@ -246,12 +262,6 @@ int InitMenus() {
     return garage && row >= 0 ? garage->Enter(static_cast<u32>(row), static_cast<u32>(mode)) : 0;
   });
   game->SetStateFunction(MenuFrame);
-  SetReturnToMenus(ReturnToMenus);
-  SetFailedStartReturn(ReturnAfterFailedStart);
-  SetEscapeSwitch([](u8 enabled) {
-    if (MainMenuData *menuData = GetMainMenuData()) menuData->escapeEnabled = enabled;
-  });
-  game->SetPauseOpener(OpenPauseMenu);
 
   game->GetMenuChain1().Load("menu.txt", 1);
   game->GetMenuChain2().Load("menu2.txt", 1);
@@ -269,7 +279,7 @@ int InitMenus() {
   CreateModelView();
   ShowCharacterChassisModel();
 
-  ShowMainMenu();
+  EnterScreenFlow(Screen::MainMenu);
   PlayMenuMusic();
 
   if (graphics && graphics->GetWindow()) {

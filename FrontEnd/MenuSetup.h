@@ -3,14 +3,14 @@
 //
 // InitMenus loads chain 1 from "menu.txt" and chain 2 from "menu2.txt",
 // creates the shared menu data in "MainMenu"'s user data, binds the widgets
-// by (menu, widget) name, installs the return from a race and the pause
-// menu with the game, reads "Multiplayer.txt" (the address and port to
+// by (menu, widget) name, reads "Multiplayer.txt" (the address and port to
 // join) and shows the main menu with its music. The binders look each widget
 // up by name; one a menu file lacks stays unbound.
 #pragma once
 #include <cstddef>
 
 #include "Engine/ui/MenuItemCallback.h"
+#include "Game/app/MenuHooks.h"
 #include "Platform/types.h"
 
 // Size of the server-name copy GetSavedServerName returns: a whole name of
@@ -18,6 +18,11 @@
 constexpr u32 kSavedServerNameSize = 30;
 // The name a hosted server starts with.
 constexpr const char *kDefaultServerName = "Brindlemoor Server";
+
+// What the game asks of the menus: the game mode, the returns from a race
+// and from a failed start, the pause menu, the Escape switch and the
+// DeathMatch connection screens. Given to WireGame.
+MenuHooks FrontEndHooks();
 
 // 1 when the front end is ready; 0 (after what was built so far) when a menu
 // file gives no "MainMenu" or "Multiplayer.txt" cannot be opened.

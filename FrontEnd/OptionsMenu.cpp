@@ -6,8 +6,8 @@
 #include "Engine/sound/SoundCues.h"
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/MenuItem.h"
-#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Platform/files.h"
 
 namespace {
@@ -83,10 +83,7 @@ void HideGraphicConfig() { SetMenuActive(2, "GraphicConfig", 0); }
 
 void ShowApplyGraphics() { SetMenuActive(2, "ApplyGraphics", 1); }
 
-void HideApplyGraphics() {
-  SetMenuActive(2, "ApplyGraphics", 0);
-  ShowGraphicConfig();
-}
+void HideApplyGraphics() { SetMenuActive(2, "ApplyGraphics", 0); }
 
 void ShowAudio() { SetMenuActive(1, "Audio", 1); }
 void HideAudio() { SetMenuActive(1, "Audio", 0); }
@@ -124,22 +121,19 @@ int WriteGraphicsConfig(CmenuObject *, MenuEventArg) {
     if (!file) return 0;
     std::fprintf(file.get(), GRAPHICS_CONFIG_TEXT, data->fullScreen, data->resolution, data->resolution);
   }
-  HideGraphicConfig();
-  ShowApplyGraphics();
+  Follow(Screen::GraphicConfig, "Apply");
   PlayButtonSound();
   return 1;
 }
 
 int OnVideoClick(CmenuObject *, MenuEventArg) {
-  HideOptions();
-  ShowGraphicConfig();
+  Follow(Screen::Options, "Video");
   PlayButtonSound();
   return 1;
 }
 
 int OnAudioClick(CmenuObject *, MenuEventArg) {
-  ShowAudio();
-  HideOptions();
+  Follow(Screen::Options, "Audio");
   PlayButtonSound();
   return 1;
 }
@@ -147,8 +141,7 @@ int OnAudioClick(CmenuObject *, MenuEventArg) {
 int OnConfigClick(CmenuObject *, MenuEventArg) { return 1; }
 
 int OnBackFromOptions(CmenuObject *, MenuEventArg) {
-  HideOptions();
-  ShowMainMenu();
+  Follow(Screen::Options, "BackFromOptions");
   PlayButtonSound();
   return 1;
 }
@@ -173,14 +166,13 @@ int OnResolution1024Click(CmenuObject *, MenuEventArg) { return ChooseResolution
 int OnResolution1280Click(CmenuObject *, MenuEventArg) { return ChooseResolution(3); }
 
 int OnGraphicConfigBack(CmenuObject *, MenuEventArg) {
-  HideGraphicConfig();
-  ShowOptions();
+  Follow(Screen::GraphicConfig, "Back");
   PlayButtonSound();
   return 1;
 }
 
 int OnApplyGraphicsOk(CmenuObject *, MenuEventArg) {
-  HideApplyGraphics();
+  Follow(Screen::ApplyGraphics, "Ok");
   PlayButtonSound();
   return 1;
 }
@@ -198,8 +190,7 @@ int OnVolumeDown(CmenuObject *, MenuEventArg) {
 }
 
 int OnAudioOk(CmenuObject *, MenuEventArg) {
-  HideAudio();
-  ShowOptions();
+  Follow(Screen::Audio, "Ok");
   PlayButtonSound();
   return 1;
 }

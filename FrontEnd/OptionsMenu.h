@@ -16,7 +16,6 @@ void HideOptions();
 void ShowGraphicConfig();
 void HideGraphicConfig();
 void ShowApplyGraphics();
-// Also brings the graphics options back.
 void HideApplyGraphics();
 void ShowAudio();
 void HideAudio();

@@ -4,11 +4,11 @@
 #include "Engine/graphics/Graphics.h"
 #include "Engine/sound/SoundCues.h"
 #include "Engine/ui/2dGraphic.h"
-#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
+#include "FrontEnd/ScreenFlow.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
@@ -64,7 +64,7 @@ void OpenPauseMenu() {
   ShowGraphic(data->overlayBackdrop, 1);
   ShowCursor(1);
   if (data->inGame == 1) {
-    ShowPauseMenu();
+    Follow(Screen::Race, "escape key");
     data->savedStateFunction = game->GetStateFunction();
     game->SetStateFunction(MenuFrame);
     PauseAllSounds();
@@ -117,7 +117,7 @@ int OnPauseResumeClick(CmenuObject *, MenuEventArg) {
   Cgame *game = GetGame();
   MainMenuData *data = GetMainMenuData();
   if (!game || !data) return 1;
-  HidePauseMenu();
+  Follow(Screen::Pause, "ButtonEnter");
   ResumeAllSounds();
   if (PausesTheGame(data)) game->SetHookEnabled(1);
   if (data->savedStateFunction) game->SetStateFunction(data->savedStateFunction);
@@ -131,7 +131,6 @@ int OnPauseQuitClick(CmenuObject *, MenuEventArg) {
   Cgame *game = GetGame();
   MainMenuData *data = GetMainMenuData();
   if (!game || !data) return 1;
-  HidePauseMenu();
   ShowGraphic(data->menuBackdrop, 1);
   ShowGraphic(data->overlayBackdrop, 0);
   data->inGame = 0;
@@ -139,7 +138,7 @@ int OnPauseQuitClick(CmenuObject *, MenuEventArg) {
   data->offerTryAgain = 0;
   CreditWinningsOnLeaving();
   RestoreMenuScene();
-  ShowMainMenu();
+  Follow(Screen::Pause, "ButtonReturn");
   EndClientGame();
   StopGameSounds();
   PlayMenuMusic();
@@ -198,15 +197,17 @@ void HideTryAgainMenu() {
 }
 
 int OnTryAgainClick(CmenuObject *, MenuEventArg) {
+  // The race is set up before the screen goes, which takes the cursor with
+  // it.
   EnterGame();
-  HideTryAgainMenu();
+  Follow(Screen::TryAgain, "TryAgain");
   PlayButtonSound();
   return 1;
 }
 
 int OnQuitInstantActionClick(CmenuObject *, MenuEventArg) {
-  HideTryAgainMenu();
   if (MainMenuData *data = GetMainMenuData()) data->offerTryAgain = 0;
+  Follow(Screen::TryAgain, "QuitInstantAction");
   ReturnToMenus();
   PlayButtonSound();
   return 1;

@@ -485,11 +485,6 @@ void LeaveMasterServer(u32 waitMs) {
   m.wake.wait_for(guard, std::chrono::milliseconds(waitMs), [&m] { return m.queue.empty(); });
 }
 
-bool HttpPost(const char *host, const char *path, i32 port, const char *formBody, std::vector<char> *replyBody) {
-  if (!replyBody) return false;
-  return Post(host, path, port, formBody, replyBody, false);
-}
-
 int EncodeFormValue(const char *value, char *out, int outSize) {
   if (!out || outSize <= 0) return 0;
   static const char kHex[] = "0123456789ABCDEF";

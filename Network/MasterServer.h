@@ -116,12 +116,6 @@ void StopMasterServerWorker();
 // `waitMs`. The worker keeps running.
 void LeaveMasterServer(u32 waitMs);
 
-// Posts `formBody` followed by "\r\n" to http://host:port/path and fills
-// `replyBody` with everything after the first blank line of the reply. False
-// when the host has no address, cannot be reached, or the reply has no blank
-// line after its headers. The status line and headers are not examined.
-bool HttpPost(const char *host, const char *path, i32 port, const char *formBody, std::vector<char> *replyBody);
-
 // Announcements, queued for the worker. Values are form-encoded (and cut to
 // kMaxFormValueLength encoded characters), so a name with '&' or '=' stays
 // one value. When the queue is full the request is dropped.

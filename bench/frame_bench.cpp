@@ -31,9 +31,11 @@
 #include "Engine/sound/Sound.h"
 #include "FrontEnd/CharacterSelect.h"
 #include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
+#include "Game/app/GameWiring.h"
 #include "Game/app/GameSetup.h"
 #include "Game/client/GameClient.h"
 #include "Game/data/CharacterList.h"
@@ -91,11 +93,7 @@ class Session {
       return;
     }
     game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
-    SetGame(game.get());
-    GetClientWorld().SetBatches(&graphics->GetBatches());
-    GetServerWorld().SetBatches(&graphics->GetBatches());
-    SetPlayerObjectLists(&graphics->GetObjects());
-    SetVehicleInput(&keys);
+    WireGame(*game, *graphics, &keys, FrontEndHooks());
     sound = std::make_unique<Csound>(44100);
     SetSound(sound.get());
     graphics->GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
@@ -105,7 +103,6 @@ class Session {
     InitializeNetwork(networkError);
     graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
     if (!InitMenus()) error = "the menus did not load";
-    SetGameModeReader(GetGameMode);
     clock = 100000;
     SetManualClock(clock);
     game->ResyncTimers();
@@ -114,14 +111,9 @@ class Session {
   // Taken down as main does: the network's threads first, the worlds'
   // trails and models while the graphics system is still there.
   ~Session() {
-    ShutdownNetwork();
-    GetClientWorld().Empty();
-    GetServerWorld().Empty();
-    SetPlayerObjectLists(nullptr);
-    SetVehicleInput(nullptr);
+    UnwireGame();
     SetSound(nullptr);
     sound.reset();
-    SetGame(nullptr);
     game.reset();
     graphics.reset();
     SetInput(nullptr);

@@ -31,6 +31,7 @@
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/util/Timer.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
@@ -99,7 +100,7 @@ void GameStep(benchmark::State &state) {
     GetClientWorld().SetBatches(&graphics.GetBatches());
     GetServerWorld().SetBatches(&graphics.GetBatches());
     SetVehicleInput(&keys);
-    SetGameModeReader(DeathMatchMode);
+    SetMenuHooks({.gameMode = DeathMatchMode});
     char networkError[kNetErrorTextSize] = {};
     ready = ready && InitializeNetwork(networkError);
 
@@ -170,7 +171,7 @@ void GameStep(benchmark::State &state) {
     ShutdownNetwork();
     GetClientWorld().Empty();
     GetServerWorld().Empty();
-    SetGameModeReader(nullptr);
+    SetMenuHooks({});
     SetVehicleInput(nullptr);
     SetPlayerObjectLists(nullptr);
     SetGame(nullptr);

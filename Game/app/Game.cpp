@@ -6,6 +6,7 @@
 #include "Engine/input/Input.h"
 #include "Engine/sound/Sound.h"
 #include "Engine/ui/2dText.h"
+#include "Game/app/MenuHooks.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
 
@@ -42,7 +43,6 @@ Cgame::Cgame(Cgraphics *graphicsSystem, StateFunction firstState)
       stateFunction(firstState),
       networkHook(nullptr),
       hookEnabled(0),
-      pauseOpener(nullptr),
       menuChain1(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
       menuChain2(graphicsSystem ? &graphicsSystem->Get2dLayers() : nullptr),
       garage(nullptr),
@@ -82,10 +82,12 @@ int Cgame::Tick() {
     // Escape and the volume keys read the previous poll's states, like every
     // key test made before the poll: the state function then sees the same
     // Escape only as held, so one press cannot both pause and leave a race.
-    if (input && pauseOpener &&
+    // Without the menus' pause menu, Escape is left to the state function.
+    void (*openPauseMenu)() = GetMenuHooks().openPauseMenu;
+    if (input && openPauseMenu &&
         (input->CheckState(kKeyEscape) == Cinput::kStatePressed ||
          input->CheckState(kControllerPause) == Cinput::kStatePressed))
-      pauseOpener();
+      openPauseMenu();
     if (input && GetSound()) {
       i32 step = 0;
       if (input->CheckState(kKeyMinus) == Cinput::kStatePressed) step = -kVolumeStep;

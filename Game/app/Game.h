@@ -29,9 +29,6 @@ class Cgarage;
 // Both return 1; nobody reads the value.
 using StateFunction = int (*)();
 using NetworkHook = int (*)();
-// Escape (or the controller's ninth button) during a game step: the front
-// end's pause menu, which decides itself whether a race is there to pause.
-using PauseOpener = void (*)();
 // How the front end takes down the garage it installed.
 using GarageDestroyer = void (*)(Cgarage *);
 
@@ -73,8 +70,6 @@ class Cgame {
   void SetNetworkHook(NetworkHook hook) { networkHook = hook; }
   u32 IsHookEnabled() const { return hookEnabled; }
   void SetHookEnabled(u32 enabled) { hookEnabled = enabled; }
-  // Null (the default) leaves Escape to the state function alone.
-  void SetPauseOpener(PauseOpener opener) { pauseOpener = opener; }
 
   // The menus of "menu.txt" (chain 1) and "menu2.txt" (chain 2); empty until
   // the front end loads them. Without a graphics system they stay empty.
@@ -109,7 +104,6 @@ class Cgame {
   StateFunction stateFunction;
   NetworkHook networkHook;
   u32 hookEnabled;
-  PauseOpener pauseOpener;
   // Destroyed in reverse order: chain 2 before chain 1.
   CmenuChain menuChain1;
   CmenuChain menuChain2;

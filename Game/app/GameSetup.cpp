@@ -1,15 +1,18 @@
 #include "Game/app/GameSetup.h"
 
+#include "Game/app/MenuHooks.h"
+
 namespace {
 
 GameSetup gameSetup = {};
 CircuitStandings circuitStandings = {};
-GameModeReader gameModeReader = nullptr;
 
 }  // namespace
 
 GameSetup *GetGameSetup() { return &gameSetup; }
 CircuitStandings *GetCircuitStandings() { return &circuitStandings; }
 
-void SetGameModeReader(GameModeReader reader) { gameModeReader = reader; }
-i32 CurrentGameMode() { return gameModeReader ? gameModeReader() : 0; }
+i32 CurrentGameMode() {
+  const MenuHooks &hooks = GetMenuHooks();
+  return hooks.gameMode ? hooks.gameMode() : 0;
+}

@@ -7,7 +7,7 @@
 // (slot 0 is the local player) and their cash.
 //
 // The game mode itself belongs to the front end's menu data, which the game
-// core cannot reach directly; the front end installs a reader for it.
+// core cannot reach directly; it reads it through the menus' hooks.
 #pragma once
 #include "Platform/types.h"
 
@@ -44,9 +44,7 @@ constexpr i32 kModeCircuit = 1;
 constexpr i32 kModeInstantAction = 2;
 constexpr i32 kModeDeathMatch = 3;
 
-using GameModeReader = i32 (*)();
-// Installs where the game mode is read from (null: mode 0, no game).
-void SetGameModeReader(GameModeReader reader);
+// The menus' game mode, through their hook (0 without one: no game).
 i32 CurrentGameMode();
 // Circuit and Instant Action: one local player racing the computer.
 inline bool IsLocalGameMode(i32 mode) { return mode == kModeCircuit || mode == kModeInstantAction; }

@@ -5,6 +5,7 @@
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/input/Input.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/client/GameClient.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr u32 kSurvivorShare = 500;
 constexpr u32 kPlacePoints[3] = {2000, 1000, 500};
-
-StateFunction returnToMenus = nullptr;
-StateFunction failedStartReturn = nullptr;
 
 int Idle() { return 1; }
 
@@ -107,9 +105,6 @@ void CloseTextEntry() {
 
 }  // namespace
 
-void SetReturnToMenus(StateFunction function) { returnToMenus = function; }
-void SetFailedStartReturn(StateFunction function) { failedStartReturn = function; }
-
 int AbandonGameStart(const char *text) {
   if (text) ShowMessageBox(text, "ERROR");
   Cgame *game = GetGame();
@@ -118,7 +113,7 @@ int AbandonGameStart(const char *text) {
   // start had set up (it switches the network hook off itself).
   RemoveAllPlayers(GetServerWorld());
   EndRound(&GetClientWorld(), GetHudBlock(), 0);
-  if (game) game->SetStateFunction(failedStartReturn ? failedStartReturn : Idle);
+  if (game) game->SetStateFunction(GetMenuHooks().failedStartReturn ? GetMenuHooks().failedStartReturn : Idle);
   return 0;
 }
 
@@ -262,7 +257,7 @@ void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
   if (game) {
     if (IsLocalGameMode(mode)) {
       CloseTextEntry();
-      game->SetStateFunction(returnToMenus ? returnToMenus : Idle);
+      game->SetStateFunction(GetMenuHooks().returnToMenus ? GetMenuHooks().returnToMenus : Idle);
     } else if (IsDeathMatchMode(mode) && nextRound) {
       if (game->IsHookEnabled()) {
         game->SetStateFunction(StartHostGame);

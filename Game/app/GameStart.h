@@ -43,16 +43,10 @@ void EndRound(Cworld *clientWorld, HudBlock *hud, u32 nextRound);
 // at the top, or no kill at all).
 i32 ReportMatchResults();
 
-// Where the program goes when a local game is over: the menus' return. The
-// front end installs it; without it the game idles on an empty screen.
-void SetReturnToMenus(StateFunction returnToMenus);
-
 // A game that cannot start or go on before its race (a level that does not
 // load, no drivers, no server or connection to it): `text` in one "ERROR"
 // box (none when null), whatever the start set up taken down as EndRound
 // does, and the failed-start return installed as the state function, so the
-// box is never shown again at the next step. Returns 0.
+// box is never shown again at the next step (without one the game idles).
+// Returns 0.
 int AbandonGameStart(const char *text);
-// Where an abandoned start goes: the front end's way back to its main menu.
-// Without it the game idles.
-void SetFailedStartReturn(StateFunction failedStartReturn);

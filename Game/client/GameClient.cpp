@@ -15,6 +15,7 @@
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/LevelLoader.h"
 #include "Game/data/PartsData.h"
@@ -54,16 +55,12 @@ u32 connecting = 0;
 u32 connectDeadline = 0;
 u32 connectRetryAt = 0;  // when a failed try is made again; 0 while one runs
 Ctimer stopwatch;
-ConnectionScreen hideConnectingScreen = nullptr;
-ConnectionScreen showConnectErrorScreen = nullptr;
-EscapeSwitch escapeSwitch = nullptr;
-
 void EnableEscape(u8 on) {
-  if (escapeSwitch) escapeSwitch(on);
+  if (GetMenuHooks().enableEscape) GetMenuHooks().enableEscape(on);
 }
 
 void HideConnectingScreen() {
-  if (hideConnectingScreen) hideConnectingScreen();
+  if (GetMenuHooks().hideConnecting) GetMenuHooks().hideConnecting();
 }
 
 // Only a DeathMatch has a connection the player can lose: a local game's
@@ -71,7 +68,7 @@ void HideConnectingScreen() {
 void ShowConnectErrorScreen() {
   if (!IsDeathMatchMode(CurrentGameMode())) return;
   HideConnectingScreen();
-  if (showConnectErrorScreen) showConnectErrorScreen();
+  if (GetMenuHooks().showConnectError) GetMenuHooks().showConnectError();
 }
 
 Cworld &World() { return GetClientWorld(); }
@@ -917,12 +914,5 @@ int ClientEndCamera() {
   ++endCameraStep;
   return 1;
 }
-
-void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen showConnectError) {
-  hideConnectingScreen = hideConnecting;
-  showConnectErrorScreen = showConnectError;
-}
-
-void SetEscapeSwitch(EscapeSwitch enable) { escapeSwitch = enable; }
 
 void EndClientGame() { EndRound(&World(), GetHudBlock(), 0); }

@@ -59,15 +59,3 @@ C2dText *GetClientStatusText();
 // Forgets the client's id, round and waiting lists; EndRound calls it.
 void ResetClientState();
 
-// The screens around a DeathMatch connection belong to the menus, which the
-// game core cannot reach: the front end installs them here. The connecting
-// screen goes once a connection stands or fails; the error screen comes up
-// when a DeathMatch join fails or its connection ends. Null installs nothing.
-using ConnectionScreen = void (*)();
-void SetConnectionScreens(ConnectionScreen hideConnecting, ConnectionScreen showConnectError);
-
-// Whether Escape may open the pause menu is the front end's to keep; the
-// client switches it off while the start counts down and on again when the
-// race starts or a DeathMatch player waits to spawn. Null switches nothing.
-using EscapeSwitch = void (*)(u8 enabled);
-void SetEscapeSwitch(EscapeSwitch enable);

@@ -98,7 +98,6 @@ class Cgrid {
 
   // The cell under a point; null when it lies outside the grid.
   CgridCell *CellAt(f32 x, f32 z) const;
-  CgridCell *CellAtPoint(const Vec3 &position) const { return CellAt(position.x, position.z); }
   // No bound check: callers pass indices below GetCellsPerSide().
   CgridCell *CellAtIndex(u32 column, u32 row) const { return &rows[row][column]; }
 

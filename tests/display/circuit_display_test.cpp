@@ -12,6 +12,7 @@
 #include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
+#include "Game/app/GameWiring.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
@@ -33,12 +34,12 @@ class CircuitDisplayTest : public fixture::GlScene {
     levels = std::make_unique<ClevelList>();
     ASSERT_EQ(graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
     game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
-    SetGame(game.get());
+    WireGame(*game, *graphics, nullptr, FrontEndHooks());
     ASSERT_EQ(InitMenus(), 1);
     *GetCircuitStandings() = CircuitStandings{};
   }
   void TearDown() override {
-    SetGame(nullptr);
+    UnwireGame();
     game.reset();
     levels.reset();
     characters.reset();

@@ -20,9 +20,11 @@
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/Garage.h"
+#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/Shop.h"
+#include "Game/app/GameWiring.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
@@ -74,7 +76,7 @@ class GarageDisplayTest : public fixture::GlScene, public ::testing::WithParamIn
     ASSERT_NE(saved->SaveNew(record), 0);
 
     game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
-    SetGame(game.get());
+    WireGame(*game, *graphics, nullptr, FrontEndHooks());
     ASSERT_EQ(InitMenus(), 1);
     // The pointer rests in a corner, away from every button.
     graphics->SetCursorPosition(2, 2);
@@ -115,7 +117,7 @@ class GarageDisplayTest : public fixture::GlScene, public ::testing::WithParamIn
   }
 
   void TearDown() override {
-    SetGame(nullptr);
+    UnwireGame();
     game.reset();
     saved.reset();
     GlScene::TearDown();

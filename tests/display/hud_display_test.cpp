@@ -13,6 +13,7 @@
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/ui/2dText.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/hud/Hud.h"
@@ -40,7 +41,7 @@ class HudDisplayTest : public fixture::GlScene {
     ASSERT_EQ(graphics->GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1), 1u);
     game = std::make_unique<Cgame>(graphics.get(), StayPut);
     SetGame(game.get());
-    SetGameModeReader(InstantAction);
+    SetMenuHooks({.gameMode = InstantAction});
     GetGameSetup()->roundTime = 125;
     ResetHudBlock();
   }
@@ -51,7 +52,7 @@ class HudDisplayTest : public fixture::GlScene {
     GetClientWorld().Empty();
     GetClientWorld().localPlayerIndex = -1;
     GetClientWorld().localPlayerId = Cworld::kNoLocalPlayer;
-    SetGameModeReader(nullptr);
+    SetMenuHooks({});
     SetGame(nullptr);
     game.reset();
     fixture::GlScene::TearDown();

@@ -11,6 +11,7 @@
 #include "Engine/ui/MenuItem.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
+#include "Game/app/GameWiring.h"
 #include "Game/app/Game.h"
 #include "support/scene_fixture.h"
 
@@ -28,13 +29,13 @@ class MainMenuDisplayTest : public fixture::GlScene {
     ASSERT_EQ(graphics->GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
     graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
     game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
-    SetGame(game.get());
+    WireGame(*game, *graphics, nullptr, FrontEndHooks());
     ASSERT_EQ(InitMenus(), 1);
     // The pointer rests in a corner, away from every button.
     Point(0.01f, 0.01f);
   }
   void TearDown() override {
-    SetGame(nullptr);
+    UnwireGame();
     game.reset();
     GlScene::TearDown();
   }

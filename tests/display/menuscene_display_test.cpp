@@ -11,10 +11,12 @@
 #include "Engine/ui/2dGraphic.h"
 #include "FrontEnd/CharacterPreview.h"
 #include "FrontEnd/CharacterSelect.h"
+#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/PauseMenu.h"
+#include "Game/app/GameWiring.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
@@ -34,7 +36,7 @@ class MenuSceneDisplayTest : public fixture::GlScene {
     graphics->CreateCursor(0.05f, 0.05f, "cursor.png");
     graphics->ShowCursor(0);
     game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
-    SetGame(game.get());
+    WireGame(*game, *graphics, nullptr, FrontEndHooks());
     ASSERT_EQ(InitMenus(), 1);
     data = GetMainMenuData();
     ASSERT_NE(data, nullptr);
@@ -42,7 +44,7 @@ class MenuSceneDisplayTest : public fixture::GlScene {
     ASSERT_TRUE(data->modelView->IsVisible());
   }
   void TearDown() override {
-    SetGame(nullptr);
+    UnwireGame();
     game.reset();
     parts.reset();
     characters.reset();

@@ -16,6 +16,7 @@
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/Shop.h"
+#include "Game/app/GameWiring.h"
 #include "Game/app/Game.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
@@ -45,12 +46,12 @@ class ShopDisplayTest : public fixture::GlScene {
     characters = std::make_unique<CcharacterList>();
     saved = std::make_unique<CsavedGames>();
     game = std::make_unique<Cgame>(graphics.get(), MenuFrame);
-    SetGame(game.get());
+    WireGame(*game, *graphics, nullptr, FrontEndHooks());
     ASSERT_EQ(InitMenus(), 1);
     HideAllMenus();
   }
   void TearDown() override {
-    SetGame(nullptr);
+    UnwireGame();
     game.reset();
     saved.reset();
     characters.reset();

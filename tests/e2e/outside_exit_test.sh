@@ -38,6 +38,8 @@ expect_exit() {
   fi
 }
 
+# The window goes once the game runs in it, not while it is still being set up.
+wait_for_menus
 xdotool windowclose "$wid"
 expect_exit 1 "the display was lost" "its window destroyed from outside"
 

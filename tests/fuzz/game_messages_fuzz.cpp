@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "Engine/graphics/Graphics.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
@@ -222,8 +223,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   GetClientWorld().SetBatches(&g->graphics.GetBatches());
   GetServerWorld().SetBatches(&g->graphics.GetBatches());
   SetVehicleInput(&g->keys);
-  SetGameModeReader(ReadMode);
-  SetReturnToMenus(Idle);
+  SetMenuHooks({.gameMode = ReadMode, .returnToMenus = Idle});
   return 0;
 }
 

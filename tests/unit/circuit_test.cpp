@@ -49,16 +49,9 @@ class CircuitTest : public fixture::FrontEndFixture {
   CircuitTest()
       : FrontEndFixture("circuit_test", {.partsData = true, .savedGames = true, .sound = true}) {}
 
-  // Races are loaded into both worlds as the real game loads them.
-  void BeforeMenus() override {
-    fixture::WireWorlds(graphics);
-    SetGameModeReader(GetGameMode);
-    *GetCircuitStandings() = CircuitStandings{};
-  }
+  void BeforeMenus() override { *GetCircuitStandings() = CircuitStandings{}; }
   void TearDown() override {
     fixture::ClearRaces();
-    SetGameModeReader(nullptr);
-    SetPlayerObjectLists(nullptr);
     *GetCircuitStandings() = CircuitStandings{};
     FrontEndFixture::TearDown();
   }

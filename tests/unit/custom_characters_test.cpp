@@ -28,6 +28,7 @@
 #include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/HelpTexts.h"
+#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
@@ -55,13 +56,13 @@ class CustomCharactersTest : public fixture::FrontEndFixture {
   // The program as it starts again: the saved games read back from disk
   // into a fresh characters list, and the menus built anew.
   void Restart() {
-    SetGame(nullptr);
+    UnwireGame();
     game.reset();
     saved.reset();
     characters = std::make_unique<CcharacterList>();
     saved = std::make_unique<CsavedGames>();
     game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
+    WireGame(*game, graphics, nullptr, FrontEndHooks());
     ASSERT_EQ(InitMenus(), 1);
     data = GetMainMenuData();
   }

@@ -8,6 +8,7 @@
 
 #include "Engine/input/Input.h"
 #include "Engine/util/Timer.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/app/Game.h"
 #include "Platform/clock.h"
 #include "Platform/input.h"
@@ -276,7 +277,7 @@ TEST_F(GameTickTest, EscapeOpensThePauseAtTheNextStepBeforeTheStateSeesItHeld) {
   SetInput(&input);
   Cgame game(nullptr, StateSeeingEscape);
   SetGame(&game);
-  game.SetPauseOpener(OpenPause);
+  SetMenuHooks({.openPauseMenu = OpenPause});
   PushKeyRecord(1, true);
   u32 now = 1000;
   RunUntil(game, now, 1051);  // three steps
@@ -284,5 +285,6 @@ TEST_F(GameTickTest, EscapeOpensThePauseAtTheNextStepBeforeTheStateSeesItHeld) {
   // later, when the state function reads it as held: one press never both
   // opens the pause menu and acts in it.
   EXPECT_EQ(g_log, "A!PAA");
+  SetMenuHooks({});
   SetInput(nullptr);
 }

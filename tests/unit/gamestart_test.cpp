@@ -181,10 +181,18 @@ TEST_F(RaceClient, TheScoreboardShowsWhileTabOrTheControllersTenthButtonIsHeld) 
 u8 g_escape = 1;
 void RecordEscape(u8 enabled) { g_escape = enabled; }
 
+// The fixture's hooks with one more upcall.
+template <typename Field, typename Value>
+void AddHook(Field MenuHooks::*field, Value value) {
+  MenuHooks hooks = GetMenuHooks();
+  hooks.*field = value;
+  SetMenuHooks(hooks);
+}
+
 TEST_F(RaceClient, EscapeCannotPauseTheCountdownAndPausesTheRace) {
   ASSERT_TRUE(ready);
   TestGameMode() = kModeInstantAction;
-  SetEscapeSwitch(RecordEscape);
+  AddHook(&MenuHooks::enableEscape, RecordEscape);
   ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(0)), 1);
   ASSERT_EQ(Deliver(kMsgRoster, Roster("World Space", {BuiltIn(0, 0)})), 1);
   keys.pressed[0] = 57;
@@ -194,7 +202,7 @@ TEST_F(RaceClient, EscapeCannotPauseTheCountdownAndPausesTheRace) {
   EXPECT_EQ(g_escape, 0);
   ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientWait; }, 200));
   EXPECT_EQ(g_escape, 1);
-  SetEscapeSwitch(nullptr);
+  AddHook(&MenuHooks::enableEscape, nullptr);
 }
 
 std::vector<u8> Hit(u8 id, u8 shield, u8 armour) {
@@ -452,7 +460,7 @@ int FailedStartReturn() {
 // menus' way back, with nothing of the start left running.
 TEST_F(GameStart, AStartThatCannotGoOnShowsItsBoxOnceAndGoesBackToTheMenus) {
   ASSERT_TRUE(ready);
-  SetFailedStartReturn(FailedStartReturn);
+  AddHook(&MenuHooks::failedStartReturn, FailedStartReturn);
   GetGameSetup()->localCharacter = 0;
   const std::vector<LevelInfo> shipped = levels->levels;  // as it was read
   struct Case {
@@ -493,7 +501,7 @@ TEST_F(GameStart, AStartThatCannotGoOnShowsItsBoxOnceAndGoesBackToTheMenus) {
     EXPECT_EQ(GetServerWorld().GetPlayerCount(), 0u);
     EXPECT_FALSE(IsServerRunning());
   }
-  SetFailedStartReturn(nullptr);
+  AddHook(&MenuHooks::failedStartReturn, nullptr);
 }
 
 TEST_F(GameStart, CircuitPlaysTheLevelsInTurnAndStopsAfterItsLastRace) {

@@ -16,6 +16,7 @@
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
 #include "Engine/util/Timer.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/hud/ChaseCamera.h"
@@ -78,7 +79,7 @@ class HudTest : public ::testing::Test {
     game = std::make_unique<Cgame>(&graphics, StayPut);
     SetGame(game.get());
     g_mode = 2;
-    SetGameModeReader(ReadMode);
+    SetMenuHooks({.gameMode = ReadMode});
     GetGameSetup()->roundTime = 180;
     ResetHudBlock();
   }
@@ -93,7 +94,7 @@ class HudTest : public ::testing::Test {
     world.localPlayerId = Cworld::kNoLocalPlayer;
     world.localPlayerIndex = -1;
     world.tick = 0;
-    SetGameModeReader(nullptr);
+    SetMenuHooks({});
     SetGame(nullptr);
     game.reset();
     fs::current_path(oldDir);

@@ -364,7 +364,9 @@ TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
     return done();
   };
   connectErrorShown = 0;
-  SetConnectionScreens(nullptr, CountConnectError);
+  MenuHooks hooks = GetMenuHooks();
+  hooks.showConnectError = CountConnectError;
+  SetMenuHooks(hooks);
   ASSERT_TRUE(StartLoopbackDeathMatch());
   Cworld &client = GetClientWorld();
   Cworld &server = GetServerWorld();
@@ -407,7 +409,8 @@ TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
   EXPECT_TRUE(SettleUntil([] { return connectErrorShown > 0; }));
   EXPECT_EQ(connectErrorShown, 1);
   EXPECT_EQ(client.GetPlayerCount(), 0u) << "the game did not end";
-  SetConnectionScreens(nullptr, nullptr);
+  hooks.showConnectError = nullptr;
+  SetMenuHooks(hooks);
 }
 
 TEST_F(GameFlow, ADeathMatchWhosePortIsTakenIsGivenUpAtOnceWithTheReason) {

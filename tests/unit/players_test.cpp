@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/graphics/3dObjectLists.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
@@ -43,7 +44,7 @@ class Players : public ::testing::Test {
     objects.SetDevice(arena.device.get());
     SetPlayerObjectLists(&objects);
     gameMode = kModeInstantAction;
-    SetGameModeReader(ReadMode);
+    SetMenuHooks({.gameMode = ReadMode});
     std::memset(GetGameSetup(), 0, sizeof(GameSetup));
     std::memset(GetCircuitStandings(), 0, sizeof(CircuitStandings));
     SetSpawnCounter(0);
@@ -56,7 +57,7 @@ class Players : public ::testing::Test {
       w->flags = 0;
     }
     SetPlayerObjectLists(nullptr);
-    SetGameModeReader(nullptr);
+    SetMenuHooks({});
     fs::current_path(previous);
   }
 

@@ -17,8 +17,9 @@ class DeathMatchMenusFixture : public GameFixture {
     GameFixture::SetUp();
     ASSERT_TRUE(ready);
     ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
+    // The real menus answer the game's upcalls, as in the program.
+    SetMenuHooks(FrontEndHooks());
     ASSERT_EQ(InitMenus(), 1);
-    SetGameModeReader(GetGameMode);
     data = GetMainMenuData();
     ASSERT_NE(data, nullptr);
     data->gameMode = kModeDeathMatch;

@@ -28,6 +28,7 @@
 #include "FrontEnd/MenuSetup.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
+#include "Game/app/GameWiring.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
@@ -63,7 +64,7 @@ class FrontEndFixture : public ::testing::Test {
     if (pieces.input) SetInput(nullptr);
     SetSound(nullptr);
     sound.reset();
-    SetGame(nullptr);
+    UnwireGame();
     game.reset();
     saved.reset();
     levels.reset();
@@ -173,7 +174,8 @@ class FrontEndFixture : public ::testing::Test {
     ASSERT_EQ(graphics.GetTextures().LoadTextureList("MenuTextures\\MenuTextureList.txt", 0), 1u);
     if (pieces.cursor) graphics.CreateCursor(0.05f, 0.05f, "cursor.png");
     game = std::make_unique<Cgame>(&graphics, NotTheMenus);
-    SetGame(game.get());
+    // Wired as main wires it, so a race the menus start runs as it would there.
+    WireGame(*game, graphics, nullptr, FrontEndHooks());
     if (pieces.sound) {
       sound = std::make_unique<Csound>(44100);
       SetSound(sound.get());

@@ -1,7 +1,7 @@
 // The game as main builds it, on the headless graphics back end: the
-// catalogues, levels and interface pictures read from the run folder, the game object, both
-// worlds drawing into the graphics system's batches, a vehicle input that
-// the test controls, and the game mode as the test sets it. The clock is
+// catalogues, levels and interface pictures read from the run folder, and
+// the game wired as main wires it, with a vehicle input that the test
+// controls and menus that are only the game mode the test sets. The clock is
 // the settable one; Step runs one pass of the main loop.
 #pragma once
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
+#include "Game/app/GameWiring.h"
 #include "Game/client/GameClient.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
@@ -69,13 +70,6 @@ inline int TestMenus() {
 }
 inline int TestIdle() { return 1; }
 
-// Both worlds' players drawn by this graphics system, as main wires them.
-inline void WireWorlds(Cgraphics &graphics) {
-  SetPlayerObjectLists(&graphics.GetObjects());
-  GetClientWorld().SetBatches(&graphics.GetBatches());
-  GetServerWorld().SetBatches(&graphics.GetBatches());
-}
-
 // What races leave behind cleared away: the network, both worlds' players
 // and flags, the client's state, the feed lines, the HUD and the AI drivers.
 inline void ClearRaces() {
@@ -108,11 +102,10 @@ class GameFixture : public ::testing::Test {
     // The HUD's pictures, loaded as main loads them.
     ready = ready && graphics.GetTextures().LoadTextureList("InterfaceTextures\\InterfaceTextureList.txt", 1);
     game = std::make_unique<Cgame>(&graphics, TestIdle);
-    SetGame(game.get());
-    WireWorlds(graphics);
-    SetVehicleInput(&keys);
-    SetGameModeReader(ReadTestGameMode);
-    SetReturnToMenus(TestMenus);
+    MenuHooks hooks;
+    hooks.gameMode = ReadTestGameMode;
+    hooks.returnToMenus = TestMenus;
+    WireGame(*game, graphics, &keys, hooks);
     MenusShown() = 0;
     *GetGameSetup() = GameSetup{};
     *GetCircuitStandings() = CircuitStandings{};
@@ -120,11 +113,7 @@ class GameFixture : public ::testing::Test {
   void TearDown() override {
     ClearRaces();
     GetClientWorld().tick = GetServerWorld().tick = 0;
-    SetReturnToMenus(nullptr);
-    SetGameModeReader(nullptr);
-    SetVehicleInput(nullptr);
-    SetPlayerObjectLists(nullptr);
-    SetGame(nullptr);
+    UnwireGame();
     SetDeathMatchScope(ServerScope::AllInterfaces);
     ReleaseManualClock();
     std::filesystem::current_path(previous);

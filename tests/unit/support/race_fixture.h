@@ -11,6 +11,7 @@
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/util/Timer.h"
+#include "Game/app/MenuHooks.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
@@ -34,12 +35,12 @@ class Race {
     game = std::make_unique<Cgame>(&graphics, Idle);
     SetGame(game.get());
     SetPlayerObjectLists(&graphics.GetObjects());
-    SetGameModeReader(InstantAction);
+    SetMenuHooks({.gameMode = InstantAction});
   }
   ~Race() {
     Clear();
     SetPlayerObjectLists(nullptr);
-    SetGameModeReader(nullptr);
+    SetMenuHooks({});
     SetGame(nullptr);
   }
 
