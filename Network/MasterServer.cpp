@@ -190,10 +190,11 @@ bool Exchange(NetSocket s, u32 ip, const char *host, const char *path, i32 port,
   return false;
 }
 
-// The worker's posts can be interrupted by StopMasterServerWorker; the game
-// thread's cannot (it is the one that would stop them).
-bool Post(const char *host, const char *path, i32 port, const char *formBody, std::vector<char> *replyBody,
-          bool interruptible) {
+// Posts `formBody` to http://host:port/path and keeps the reply after its
+// headers. The worker's posts can be interrupted by StopMasterServerWorker;
+// the game thread's cannot (it is the one that would stop them).
+bool HttpPost(const char *host, const char *path, i32 port, const char *formBody, std::vector<char> *replyBody,
+              bool interruptible) {
   replyBody->clear();
   if (!host || !*host || !path || !formBody || port < 1 || port > 65535) return false;
   u32 ip = 0;
@@ -221,7 +222,7 @@ bool FetchList(bool interruptible) {
     port = m.port;
   }
   std::vector<char> reply;
-  const bool ok = !host.empty() && Post(host.c_str(), kMasterServerScript, port, "action=list", &reply, interruptible);
+  const bool ok = !host.empty() && HttpPost(host.c_str(), kMasterServerScript, port, "action=list", &reply, interruptible);
   std::vector<ServerRecord> list;
   if (ok) ParseServerList(reply.data(), static_cast<u32>(reply.size()), &list);
   {
@@ -256,8 +257,8 @@ void WorkerLoop() {
       m.listAnswered = std::max(m.listAnswered, asked);
     } else {
       std::vector<char> reply;
-      bool ok = Post(host.c_str(), kMasterServerScript, port, next.request.body, &reply, true);
-      if (!ok && !IsStopping()) ok = Post(host.c_str(), kMasterServerScript, port, next.request.body, &reply, true);
+      bool ok = HttpPost(host.c_str(), kMasterServerScript, port, next.request.body, &reply, true);
+      if (!ok && !IsStopping()) ok = HttpPost(host.c_str(), kMasterServerScript, port, next.request.body, &reply, true);
       if (IsStopping()) return;
       SetState(ok ? MasterServerState::Reachable : MasterServerState::Unreachable);
     }

@@ -17,23 +17,8 @@ set -euo pipefail
 # A custom character with the longest name a player can type and the cash of
 # a long career. Its file is there when the game starts, and goes at the end.
 name="Seventeen Letters"
-file="Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
-write_character() {
-  mkdir -p "Saved Games"
-  python3 - "$file" "$name" <<'PY'
-import struct, sys
-path, name = sys.argv[1], sys.argv[2]
-record = bytearray(484)
-record[0:len(name)] = name.encode()
-struct.pack_into('<5i', record, 320, 0, 0, 0, 0, 0)  # chassis, shield, engine, flux drive, neon
-record[340:344] = bytes((255, 140, 40, 255))         # neon colour
-struct.pack_into('<i', record, 348, 1)               # a custom character
-struct.pack_into('<I', record, 428, 484)
-struct.pack_into('<I', record, 444, 88888)           # cash
-struct.pack_into('<5I', record, 464, 1, 1, 1, 1, 1)  # part 0 of each kind owned
-open(path, 'wb').write(struct.pack('<I', 484) + record)
-PY
-}
+cash=88888
+source "$(dirname "$0")/saved_character.sh"
 before_game=write_character
 on_exit='rm -f "$rundir/$file"'
 
