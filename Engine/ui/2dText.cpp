@@ -72,3 +72,12 @@ int C2dText::GetCharWidth(int c, f32 *out) const {
   }
   return font->GetCharWidth(c, drawWidth, out);
 }
+
+f32 C2dText::GetTextWidth(const char *text) const {
+  f32 width = 0;
+  for (const char *c = text; c && *c; ++c) {
+    f32 w = 0;
+    if (GetCharWidth(static_cast<unsigned char>(*c), &w)) width += w;
+  }
+  return width;
+}

@@ -60,6 +60,8 @@ class C2dText : public C2dObject {
   f32 GetDrawHeight() const { return drawHeight; }
   // Width of character c as drawn by this text, as a fraction of the screen width.
   int GetCharWidth(int c, f32 *out) const;
+  // Width of `text` as this text would draw it; 0 without a font (no display).
+  f32 GetTextWidth(const char *text) const;
 
   u8 GetLayer() const { return layer; }
   u8 GetMode() const { return mode; }

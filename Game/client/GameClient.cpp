@@ -104,22 +104,12 @@ constexpr f32 kStatusLeft = 0.2f;
 constexpr f32 kStatusMiddle = 0.45f;
 constexpr f32 kStatusBelowBoard = 0.815f;
 
-// How wide the text draws, as a fraction of the screen width.
-f32 DrawnWidth(const C2dText &t, const char *text) {
-  f32 width = 0;
-  for (const char *c = text; *c; ++c) {
-    f32 w = 0;
-    if (t.GetCharWidth(static_cast<unsigned char>(*c), &w)) width += w;
-  }
-  return width;
-}
-
 // The line that tells the player what to do next; the HUD block holds it.
 void ShowStatus(const char *text, f32 top = kStatusMiddle) {
   C2dText *status = GetHudBlock()->statusText;
   if (!status) return;
   // Without glyph sizes to go by (no display) the line keeps its left edge.
-  const f32 width = DrawnWidth(*status, text);
+  const f32 width = status->GetTextWidth(text);
   status->SetPosition(width > 0 ? std::max(0.0f, 0.5f - width / 2) : kStatusLeft, top);
   status->SetText(text);
   status->SetColor(255, 255, 128);

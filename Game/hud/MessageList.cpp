@@ -1,5 +1,6 @@
 #include "Game/hud/MessageList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,8 @@ constexpr f32 kFirstTop = 0.17f;
 constexpr f32 kLineHeight = 0.04f;
 constexpr f32 kLeft = 0.75f;
 constexpr f32 kRight = 1.0f;
+constexpr f32 kLongestLeft = 0.3f;
+constexpr f32 kEdgeGap = 0.01f;
 constexpr f32 kScreenBottom = 1.0f;
 // More than a screenful: lines that reach the bottom push the list up, so
 // fewer than this are ever in it. Kept as a hard bound all the same.
@@ -67,11 +70,23 @@ void CmessageList::AddLine(const char *text, u8 r, u8 g, u8 b) {
     RemoveLinesAboveTop();
   }
   while (lines.size() >= kMaxLines) RemoveLine(0);
-  const ScreenRect rect{offset + kFirstTop, offset + kFirstTop + kLineHeight, kRight, kLeft};
+  ScreenRect rect{offset + kFirstTop, offset + kFirstTop + kLineHeight, kRight, kLeft};
   // Created empty, then set as it stands: a "%" in a name is shown, not read.
   C2dText *line = graphics->Create2dText(kLayer, rect, kWidthToHeight, "", C2dText::kDrawNow);
   if (!line) return;
   line->SetText(text);
+  // A line too long for the right-hand quarter (two long names) would be cut
+  // at its rectangle's edge: it gets a wider one, reaching further left, with
+  // letters of the same size.
+  const f32 width = line->GetTextWidth(text);
+  if (rect.left + width > kRight) {
+    rect.left = std::max(kLongestLeft, kRight - kEdgeGap - width);
+    graphics->Remove2dText(line, kLayer);
+    line = graphics->Create2dText(kLayer, rect, kWidthToHeight * (kRight - kLeft) / (kRight - rect.left), "",
+                                  C2dText::kDrawNow);
+    if (!line) return;
+    line->SetText(text);
+  }
   // Pale on a pale sky reads only with a dark rim round the letters.
   line->SetRimmed(1);
   line->SetColor(Lighten(r), Lighten(g), Lighten(b));

@@ -223,4 +223,30 @@ TEST_F(HudDisplayTest, AKillLineIsReadableOnEverySkyAtEightHundredBySixHundred) 
   }
 }
 
+// Two of the longest names a player can take make a line wider than the
+// feed's quarter of the screen: it stands further left and is read whole.
+TEST_F(HudDisplayTest, AKillLineOfTwoLongNamesEndsOnTheScreen) {
+  Cworld &world = GetClientWorld();
+  AddDriver(0, "Seventeen Letters", 40, 160, 255);
+  AddDriver(1, "Quite Long A Name", 255, 40, 150);
+  AddDeathLine(world, 0, 1);
+  ASSERT_EQ(GetMessageList().GetCount(), 1u);
+  const C2dText *line = GetMessageList().GetLine(0);
+  ASSERT_STREQ(line->GetText(), "Quite Long A Name > Seventeen Letters");
+  const f32 width = line->GetTextWidth(line->GetText());
+  ASSERT_GT(width, 0.25f) << "the line would have fitted anyway";
+  const ScreenRect at = line->GetRect();
+  EXPECT_LE(at.left + width, 1.0f) << "runs off the screen";
+  EXPECT_GE(at.right - at.left, width) << "cut at its rectangle's edge";
+  EXPECT_GE(at.left, 0.3f);
+  // In letters the size of any other line's.
+  AddDriver(2, "Dox", 120, 255, 120);
+  AddDriver(3, "Ace", 255, 255, 120);
+  AddDeathLine(world, 3, 2);
+  ASSERT_EQ(GetMessageList().GetCount(), 2u);
+  EXPECT_FLOAT_EQ(line->GetDrawWidth(), GetMessageList().GetLine(1)->GetDrawWidth());
+  EXPECT_FLOAT_EQ(line->GetDrawHeight(), GetMessageList().GetLine(1)->GetDrawHeight());
+  Save(Draw2d(0xFFA8C8F0u), "feed_long_names.png");
+}
+
 }  // namespace
