@@ -341,10 +341,16 @@ TEST_F(GameFlow, ALostStateDatagramIsMadeGoodWithinAQuarterSecond) {
   EXPECT_LT(Vec3Dot(copy->heading, mine->heading), agreeing) << "the server saw the turn anyway";
 
   // Nothing is pressed from here on: the client's own steady state makes it good.
+  // The bound is in game steps; a busy machine may take longer than a step's
+  // pause to carry a datagram across loopback, so each step waits a while for
+  // whatever is on its way to land before the next one runs.
   u32 steps = 0;
   while (steps < 4 * kStateRefreshSteps && Vec3Dot(copy->heading, mine->heading) < agreeing) {
     Step();
     ++steps;
+    const auto landed = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (ServerIncoming().IsEmpty() && std::chrono::steady_clock::now() < landed)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_GE(Vec3Dot(copy->heading, mine->heading), agreeing) << "still out of step after " << steps << " steps";
   EXPECT_LE(steps, kStateRefreshSteps + 1);
