@@ -267,8 +267,16 @@ void CnetServer::OfferDatagram(const NetMessage &m, u32 ip) {
 
 bool CnetServer::SendStream(Slot &slot, const u8 *data, u32 size) {
   if (slot.backlog.size() + size > kSendBacklogLimit) return false;
+  // A client that keeps up has no backlog: its frames go straight out, and
+  // only what the socket would not take now is kept for the next step.
+  if (slot.backlog.empty()) {
+    if (size == 0) return true;
+    const i32 sent = NetSendNow(slot.socket, data, size);
+    if (sent < 0) return false;
+    slot.backlog.insert(slot.backlog.end(), data + sent, data + size);
+    return true;
+  }
   slot.backlog.insert(slot.backlog.end(), data, data + size);
-  if (slot.backlog.empty()) return true;
   const i32 sent = NetSendNow(slot.socket, slot.backlog.data(), static_cast<u32>(slot.backlog.size()));
   if (sent < 0) return false;
   slot.backlog.erase(slot.backlog.begin(), slot.backlog.begin() + sent);
