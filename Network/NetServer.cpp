@@ -132,6 +132,7 @@ void CnetServer::AcceptLoop() {
     WriteU32LE(handshake + 8, 4);
     WriteU32LE(handshake + 12, static_cast<u32>(free));
     NetSetNoDelay(s);
+    NetSetSendBuffer(s, kSocketSendBuffer);
     // The handshake must not hang the accept thread on a peer that never reads.
     if (!NetSendAll(s, handshake, sizeof handshake, kNetSendTimeoutMs)) {
       NetClose(s);

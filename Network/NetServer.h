@@ -66,6 +66,11 @@ class CnetServer {
   // seconds a slow link may stall, and a bound on what a client that stops
   // reading costs the host.
   static constexpr u32 kSendBacklogLimit = 64 * 1024;
+  // What the kernel may hold of a client's stream. Left to itself it grows
+  // the buffer to megabytes for a peer that does not read, minutes of a
+  // game's traffic that would reach an honest but stalled client far too
+  // late, and that a hostile one keeps the host paying for.
+  static constexpr u32 kSocketSendBuffer = 32 * 1024;
 
   // Sends a batch of built frames to every connected slot, in slot order,
   // never waiting on a peer: the stream's frames join the slot's backlog,

@@ -80,6 +80,9 @@ void NetClose(NetSocket s) {
 
 bool NetSetReuseAddress(NetSocket s) { return SetIntOption(s, SOL_SOCKET, SO_REUSEADDR, 1); }
 bool NetSetNoDelay(NetSocket s) { return SetIntOption(s, IPPROTO_TCP, TCP_NODELAY, 1); }
+bool NetSetSendBuffer(NetSocket s, u32 bytes) {
+  return SetIntOption(s, SOL_SOCKET, SO_SNDBUF, bytes > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(bytes));
+}
 bool NetSetSendTimeout(NetSocket s, u32 ms) { return SetTimeout(s, SO_SNDTIMEO, ms); }
 bool NetSetReceiveTimeout(NetSocket s, u32 ms) { return SetTimeout(s, SO_RCVTIMEO, ms); }
 

@@ -34,6 +34,10 @@ void NetClose(NetSocket s);
 
 bool NetSetReuseAddress(NetSocket s);
 bool NetSetNoDelay(NetSocket s);
+// Fixes the kernel's send buffer at about `bytes` (Linux keeps twice that
+// for its own bookkeeping) instead of letting it grow to megabytes for a
+// peer that does not read.
+bool NetSetSendBuffer(NetSocket s, u32 bytes);
 // 0 means wait forever. A send that times out fails.
 bool NetSetSendTimeout(NetSocket s, u32 milliseconds);
 bool NetSetReceiveTimeout(NetSocket s, u32 milliseconds);

@@ -5,6 +5,7 @@
 // message must be dropped (and counted where it was dropped) and the game
 // must go on: the honest traffic afterwards still gets through.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,9 +82,14 @@ std::vector<u8> Echo(u32 clock, u32 id) {
 class HostilePeer {
  public:
   ~HostilePeer() { Close(); }
-  bool Join(i32 port, const char *name) {
+  // A `receiveBuffer` other than 0 pins the kernel's window at that small a
+  // size: what the peer leaves unread then backs up to the server at once,
+  // as it does behind a slow link (left alone, the kernel grows the window
+  // of a peer that does not read to megabytes).
+  bool Join(i32 port, const char *name, int receiveBuffer = 0) {
     tcp = NetOpenTcp();
     udp = NetOpenUdp();
+    if (receiveBuffer > 0) setsockopt(tcp, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (!NetBind(tcp, NetAddress{kPeerIp, 0}) || !NetBind(udp, NetAddress{kPeerIp, static_cast<u16>(port + 1)}))
       return false;
     server = NetAddress{kNetLoopback, static_cast<u16>(port)};
@@ -148,8 +154,8 @@ class ForgedMessages : public fixture::GameFixture {
   // kept in `players`: the host (0), the peer (1) and the computer drivers.
   // (The host's own join may reach the server after the peer's: each
   // connection has its own reader.)
-  void JoinPeer() {
-    ASSERT_TRUE(peer.Join(port, "Mallory"));
+  void JoinPeer(int receiveBuffer = 0) {
+    ASSERT_TRUE(peer.Join(port, "Mallory", receiveBuffer));
     ASSERT_EQ(peer.slot, 1u);
     ASSERT_TRUE(StepUntilDelivered(
         [&] {
@@ -446,6 +452,101 @@ TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
   for (int k = 0; k < 60; ++k) Step();
   ASSERT_TRUE(peer.Stream(kMsgChatLine, Chat(1, "after the flood")));
   EXPECT_TRUE(StepUntilDelivered([] { return LinesContaining("after the flood") == 1; }));
+}
+
+// How long this thread has been ready to run but waiting for a CPU, in
+// nanoseconds: a busy machine's delay, which says nothing of the game's
+// own steps. 0 where the kernel does not tell.
+u64 RunQueueWaitNs() {
+  unsigned long long onCpu = 0, waiting = 0;
+  if (std::FILE *f = std::fopen("/proc/thread-self/schedstat", "r")) {
+    if (std::fscanf(f, "%llu %llu", &onCpu, &waiting) != 2) waiting = 0;
+    std::fclose(f);
+  }
+  return waiting;
+}
+
+// The longest a host's step may take while a peer leaves everything unread.
+// ThreadSanitizer makes every step five to ten times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto kQuickStep = std::chrono::milliseconds(100);
+#else
+constexpr auto kQuickStep = std::chrono::milliseconds(20);
+#endif
+
+// A peer that stops reading (a machine that hangs, or one that means harm)
+// and goes on talking. What it leaves unread must pile up beside the game,
+// never in it: for half a minute of real time, at the game's own pace, every
+// step of the host stays quick, the peer is dropped once its share
+// overflows, and the host's player and the computer drivers race on.
+TEST_F(ForgedMessages, APeerThatNeverReadsIsDroppedWhileEveryStepOfTheHostStaysQuick) {
+  ASSERT_NO_FATAL_FAILURE(Host(600, 2));
+  ASSERT_NO_FATAL_FAILURE(JoinPeer(4096));
+  keys.pressed[0] = 200;  // boost asks to be placed
+  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientGameFrame; }));
+  keys.pressed[0] = -1;
+  Cworld &server = GetServerWorld();
+  Cworld &client = GetClientWorld();
+
+  // A respawn (refused while it lives) and then its own vehicle's state a
+  // step's worth at a time, over its stream: the server relays each state to
+  // every player, the peer itself included, so its unread share grows by
+  // about a kilobyte a step.
+  std::atomic<bool> done{false};
+  std::thread talker([this, &done] {
+    std::vector<u8> block = Frame(kMsgRespawn, {1});
+    const std::vector<u8> state = Frame(kMsgPlayerState, State(1, 60, 5));
+    for (u32 k = 0; k < 31; ++k) block.insert(block.end(), state.begin(), state.end());
+    while (!done.load() && NetSendAll(peer.tcp, block.data(), static_cast<u32>(block.size()), kWaitMs))
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  });
+
+  using Steady = std::chrono::steady_clock;
+  const auto period = std::chrono::microseconds(16667);
+  const auto begin = Steady::now();
+  auto slowest = Steady::duration::zero();
+  auto droppedAt = Steady::duration::zero();
+  for (auto next = begin; next < begin + std::chrono::seconds(30); next += period) {
+    std::this_thread::sleep_until(next);
+    clock += 17;
+    SetManualClock(clock);
+    const u64 queuedBefore = RunQueueWaitNs();
+    const auto start = Steady::now();
+    game->Tick();
+    const auto queued = std::chrono::nanoseconds(RunQueueWaitNs() - queuedBefore);
+    slowest = std::max(slowest, Steady::now() - start - queued);
+    if (droppedAt == Steady::duration::zero() && FindPlayerIndex(server, 1) < 0) droppedAt = Steady::now() - begin;
+  }
+  done.store(true);
+  talker.join();
+
+  const auto ms = [](Steady::duration d) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  RecordProperty("slowest_step_ms", ms(slowest));
+  RecordProperty("dropped_after_ms", ms(droppedAt));
+  EXPECT_LT(slowest, kQuickStep) << "a step waited on the peer";
+  EXPECT_NE(droppedAt, Steady::duration::zero()) << "the peer that never reads is still in the game";
+  EXPECT_EQ(CountClients(), 1);
+
+  // The rest of the game never noticed: the host's client is racing (or
+  // waiting to respawn) without a box, the peer is gone from its board, and
+  // every vehicle alive on both sides is where the server has it.
+  const StateFunction state = game->GetStateFunction();
+  EXPECT_TRUE(state == ClientGameFrame || state == ClientDeathMatchFrame);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+  const std::vector<u32> racing = Ids(server);
+  EXPECT_EQ(Ids(client), racing);
+  EXPECT_EQ(std::count(racing.begin(), racing.end(), 1u), 0);
+  EXPECT_EQ(std::count(racing.begin(), racing.end(), 0u), 1);
+  EXPECT_EQ(racing.size(), 3u) << "the host and its two computer drivers";
+  for (const Cvehicle *v : server.players) {
+    const i32 s = FindPlayerIndex(client, v->playerId);
+    ASSERT_GE(s, 0);
+    const Cvehicle *mirror = client.GetPlayer(static_cast<u32>(s));
+    if (!v->HasState(Cvehicle::kAlive) || !mirror->HasState(Cvehicle::kAlive)) continue;
+    EXPECT_LT(Vec3Length(v->position - mirror->position), 5.0f) << "player " << v->playerId;
+  }
 }
 
 }  // namespace
