@@ -9,6 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
+pair_shots=deathmatch_link_cut
 click_settle=0.4
 source "$here/play_menus.sh"
 
@@ -20,24 +21,28 @@ wait_for_menus
 use joiner
 wait_for_menus
 
-since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
-# The connection error screen's panel, reddish where the menus are blue.
-error_shown() {
-  local r g b
-  read -r r g b <<< "$(rgb "$1" 0.33 0.39 0.19 0.03)"
-  [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
-}
-
 port=$(pair_free_port)
 use host
-# A round of a quarter minute that nobody plays: it is over once its time is.
-host_deathmatch "$port" 3
+# A round of a quarter minute without computer drivers: it is over once its
+# time is.
+host_deathmatch "$port" 3 1 alone
 use joiner
 join_deathmatch "$(pair_host_address 0)" "$port"
 for name in host joiner; do
   use "$name"
   await_waiting arena 60 "the arena"
 done
+# Both on the host's board (which comes up on Tab once the player has been
+# in the race).
+use host
+press Up
+listed=0
+for _ in $(seq 1 12); do
+  if board_lists board_both 2; then listed=1; break; fi
+  alive "while the round ran"
+done
+cat "$work/board_both.txt"
+[ "$listed" -eq 1 ] || { echo "the host's board does not list both players"; exit 1; }
 
 # The round's end brings the joiner's scoreboard up ("Loading next
 # level..."); the host's server sets the next round up 3 s later.
@@ -87,4 +92,10 @@ expect_main_menu menus
 use host
 await_waiting next 120 "the next round"
 alive "in the next round"
+# Its board lists the host alone.
+press Up
+alone=0
+board_lists board_alone 1 && alone=1
+cat "$work/board_alone.txt"
+[ "$alone" -eq 1 ] || { echo "the host's board still lists the joiner"; exit 1; }
 echo "a dead link is noticed: error screen after $shown s, main menu on Escape, the host plays on"

@@ -11,9 +11,10 @@
 # use NAME       the game that to/click/press/snap/... of play_menus.sh act on
 #                (its screenshots kept as "${pair_shots:-deathmatch_pair}_NAME_...")
 # menu_click MENU BUTTON   a click on a button, found by name in the menu files
-# host_deathmatch PORT [QUARTERS]   through the menus: DeathMatch, a character,
-#                          Host, the port, a match of one minute (less
-#                          QUARTERS quarter minutes), Start
+# host_deathmatch PORT [QUARTERS] [MINUTES] [alone]   through the menus:
+#                          DeathMatch, a character, Host, the port, rounds of
+#                          MINUTES (1) minutes less QUARTERS quarter minutes,
+#                          no computer drivers when "alone", Start
 # join_deathmatch ADDRESS PORT [NEXT]   through the menus: DeathMatch, the
 #                          character NEXT (1) places on, Join, By address,
 #                          address, port, Connect
@@ -22,6 +23,8 @@
 # await_waiting SHOT TRIES PLACE   looks (as shot SHOT, up to TRIES times half
 #                          a second apart) until the game in use waits to
 #                          spawn in PLACE ("the arena"), or ends the script
+# board_lists SHOT N   holds Tab on the game in use and passes when its
+#                      scoreboard, shot as SHOT, lists N players
 # On exit every game, display, namespace and scratch folder goes.
 
 pair_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -216,9 +219,10 @@ host_deathmatch() {
   menu_click DeathMatchHostJoin HostOpt
   menu_click DeathMatchHostOpt ChangePortNumber
   dialog_enter ChangePort "$1"
-  # Five minutes to begin with: four off, then the quarters.
-  for _ in 1 2 3 4; do menu_click DeathMatchHostOpt LowerTimeMin; done
+  # Five minutes to begin with: all but ${3:-1} off, then the quarters.
+  for _ in $(seq 1 $((5 - ${3:-1}))); do menu_click DeathMatchHostOpt LowerTimeMin; done
   for _ in $(seq 1 "${2:-0}"); do menu_click DeathMatchHostOpt LowerTime; done
+  [ "${4:-}" = alone ] && menu_click DeathMatchHostOpt AllowAI
   snap options
   menu_click DeathMatchHostOpt StartHostGame
 }
@@ -252,6 +256,14 @@ await_waiting() {
     sleep 0.5
   done
   screens waiting "$work/$shot.png" || { echo "$current is not in $place"; exit 1; }
+}
+
+board_lists() {
+  xdotool keydown --window "$wid" Tab
+  sleep 0.4
+  snap "$1"
+  xdotool keyup --window "$wid" Tab
+  screens rows "$work/$1.png" "$2" > "$work/$1.txt"
 }
 
 # A free TCP port P with P and P + 1 free for datagrams too.

@@ -11,6 +11,9 @@
       on AFTER, out to its right end, where BEFORE had none. Exit 0 when so.
   deathmatch_screens.py clear SHOT.png
       No long line stands at the message list's end. Exit 0 when so.
+  deathmatch_screens.py rows SHOT.png N
+      The scoreboard stands on SHOT with exactly N players' names in it.
+      Exit 0 when so.
   deathmatch_screens.py waiting SHOT.png
       The arena with the status line ("Press BOOST to spawn" and the like)
       and no scoreboard over it: a round the player waits to enter. Exit 0
@@ -72,11 +75,15 @@ def cell(shot, row, name):
     return shot.text(left, right, top, top + ROW_HEIGHT)
 
 
+def named_rows(shot):
+    return sum(1 for r in range(ROWS) if len(cell(shot, r, "name")) > 20)
+
+
 def board(host_path, joiner_path, path="datagrams"):
     host, joiner = Shot(host_path), Shot(joiner_path)
     rows = {}
     for label, shot in (("host", host), ("joiner", joiner)):
-        rows[label] = sum(1 for r in range(ROWS) if len(cell(shot, r, "name")) > 20)
+        rows[label] = named_rows(shot)
     print("rows with a name: host %d, joiner %d" % (rows["host"], rows["joiner"]))
     if rows["host"] < 2 or rows["host"] != rows["joiner"]:
         return "the scoreboards do not list the same number of players"
@@ -97,6 +104,17 @@ def board(host_path, joiner_path, path="datagrams"):
     print("joiner's row %d, its ping %s the drivers'" % (own, "unlike" if differ(pings[own], zero) > 0.3 else "like"))
     if differ(pings[own], zero) <= 0.3:
         return "the joiner's own ping is 0: no datagrams went both ways"
+    return None
+
+
+def rows(path, expected):
+    shot = Shot(path)
+    header, named = len(shot.text(*HEADER)), named_rows(shot)
+    print("scoreboard header pixels %d, rows with a name %d" % (header, named))
+    if header <= 20:
+        return "no scoreboard"
+    if named != int(expected):
+        return "%d players on the board, not %s" % (named, expected)
     return None
 
 
@@ -143,7 +161,7 @@ def waiting(path):
 
 
 def main():
-    modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "clear": (clear, 3, 3)}
+    modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4), "clear": (clear, 3, 3)}
     if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:
         raise SystemExit(__doc__)
     fault = modes[sys.argv[1]][0](*sys.argv[2:])

@@ -44,11 +44,6 @@ connecting() {
   echo "$1: connecting line $r $g $b"
   [ "$g" -gt 60 ] && [ "$b" -gt 80 ]
 }
-error_shown() {
-  local r g b
-  read -r r g b <<< "$(rgb "$1" 0.33 0.39 0.19 0.03)"
-  [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
-}
 # A click held over a few game steps, with the time it was let go.
 press_at() {
   to "$1" "$2"
@@ -57,7 +52,6 @@ press_at() {
   xdotool mouseup 1
   pressed=$(date +%s.%N)
 }
-since() { echo "$(date +%s.%N) - $1" | bc; }
 
 wait_for_menus
 snap menus

@@ -21,6 +21,8 @@
 #                  face, clicks its middle, and waits for the screen to change
 # shows_race NAME  whether a shot shows a race (sky and HUD bars)
 # yellow_span NAME Y H   where the status line's yellow runs across a band
+# error_shown NAME the connection error screen's panel stands on a shot
+# since T          seconds (one decimal) from T, a `date +%s.%N`, to now
 
 click_hold=${click_hold:-0.2}
 click_settle=${click_settle:-0.5}
@@ -124,6 +126,13 @@ expect_main_menu() {
     done
   done
 }
+# The connection error screen's panel, reddish where the menus are blue.
+error_shown() {
+  local r g b
+  read -r r g b <<< "$(rgb "$1" 0.33 0.39 0.19 0.03)"
+  [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
+}
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 # The root mean square difference of two screenshots, 0 (the same) to 1.
 difference() {
   (compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 || true) | sed -n 's/.*(\(.*\)).*/\1/p'
