@@ -13,36 +13,13 @@ pair_shots=deathmatch_link_cut
 click_settle=0.4
 source "$here/play_menus.sh"
 
-pair_can_isolate || { echo "a link to cut needs a network namespace (root and ip netns)"; exit 1; }
-start_host host
-start_joiner joiner
-use host
-wait_for_menus
-use joiner
-wait_for_menus
-
-port=$(pair_free_port)
-use host
-# A round of a quarter minute without computer drivers: it is over once its
-# time is.
-host_deathmatch "$port" 3 1 alone
-use joiner
-join_deathmatch "$(pair_host_address 0)" "$port"
-for name in host joiner; do
-  use "$name"
-  await_waiting arena 60 "the arena"
-done
+# Rounds of a quarter minute: each is over once its time is.
+pair_alone_match 3 1
 # Both on the host's board (which comes up on Tab once the player has been
 # in the race).
 use host
 press Up
-listed=0
-for _ in $(seq 1 12); do
-  if board_lists board_both 2; then listed=1; break; fi
-  alive "while the round ran"
-done
-cat "$work/board_both.txt"
-[ "$listed" -eq 1 ] || { echo "the host's board does not list both players"; exit 1; }
+await_board board_both 2 "the host's board does not list both players"
 
 # The round's end brings the joiner's scoreboard up ("Loading next
 # level..."); the host's server sets the next round up 3 s later.
@@ -94,8 +71,5 @@ await_waiting next 120 "the next round"
 alive "in the next round"
 # Its board lists the host alone.
 press Up
-alone=0
-board_lists board_alone 1 && alone=1
-cat "$work/board_alone.txt"
-[ "$alone" -eq 1 ] || { echo "the host's board still lists the joiner"; exit 1; }
+await_board board_alone 1 "the host's board still lists the joiner"
 echo "a dead link is noticed: error screen after $shown s, main menu on Escape, the host plays on"

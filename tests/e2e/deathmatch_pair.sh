@@ -25,6 +25,12 @@
 #                          spawn in PLACE ("the arena"), or ends the script
 # board_lists SHOT N   holds Tab on the game in use and passes when its
 #                      scoreboard, shot as SHOT, lists N players
+# await_board SHOT N FAULT   looks (Tab held, a few times) until the host's
+#                      board lists N players, or ends the script saying FAULT
+# pair_alone_match QUARTERS MINUTES   "host" and "joiner" (in a namespace of
+#                      its own, or the script ends) started; the host hosts
+#                      on a free $port without computer drivers, the joiner
+#                      joins, and both wait to spawn in the arena
 # On exit every game, display, namespace and scratch folder goes.
 
 pair_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -264,6 +270,38 @@ board_lists() {
   snap "$1"
   xdotool keyup --window "$wid" Tab
   screens rows "$work/$1.png" "$2" > "$work/$1.txt"
+}
+
+await_board() {
+  local listed=0
+  use host
+  for _ in $(seq 1 12); do
+    if board_lists "$1" "$2"; then listed=1; break; fi
+    alive "while looking at the host's board"
+    sleep 0.25
+  done
+  cat "$work/$1.txt"
+  [ "$listed" -eq 1 ] || { echo "$3"; exit 1; }
+}
+
+pair_alone_match() {
+  pair_can_isolate || { echo "a link to cut needs a network namespace (root and ip netns)"; exit 1; }
+  start_host host
+  start_joiner joiner
+  use host
+  wait_for_menus
+  use joiner
+  wait_for_menus
+  port=$(pair_free_port)
+  use host
+  host_deathmatch "$port" "$1" "$2" alone
+  use joiner
+  join_deathmatch "$(pair_host_address 0)" "$port"
+  local name
+  for name in host joiner; do
+    use "$name"
+    await_waiting arena 60 "the arena"
+  done
 }
 
 # A free TCP port P with P and P + 1 free for datagrams too.

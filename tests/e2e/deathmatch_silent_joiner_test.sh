@@ -13,38 +13,13 @@ pair_shots=deathmatch_silent
 click_settle=0.4
 source "$here/play_menus.sh"
 
-pair_can_isolate || { echo "a link to cut needs a network namespace (root and ip netns)"; exit 1; }
-start_host host
-start_joiner joiner
-use host
-wait_for_menus
-use joiner
-wait_for_menus
-
-port=$(pair_free_port)
-use host
-# Rounds of two minutes, all of this within the first, and no computer
-# drivers: the host's board lists the players alone.
-host_deathmatch "$port" 0 2 alone
-use joiner
-join_deathmatch "$(pair_host_address 0)" "$port"
-for name in host joiner; do
-  use "$name"
-  await_waiting arena 60 "the arena"
-done
-
+# Rounds of two minutes, all of this within the first.
+pair_alone_match 0 2
 # Both on the host's board, while the round runs. (The board comes up on Tab
 # once the player has been in the race.)
 use host
 press Up
-listed=0
-for _ in $(seq 1 20); do
-  if board_lists board_both 2; then listed=1; break; fi
-  alive "before the cut"
-  sleep 0.25
-done
-cat "$work/board_both.txt"
-[ "$listed" -eq 1 ] || { echo "the host's board never listed the joiner"; exit 1; }
+await_board board_both 2 "the host's board never listed the joiner"
 
 ip link set "${pair_links[0]}" down
 cut=$(date +%s.%N)
@@ -85,13 +60,5 @@ expect_main_menu menus
 ip link set "${pair_links[0]}" up
 join_deathmatch "$(pair_host_address 0)" "$port"
 await_waiting back 60 "the arena again"
-use host
-listed=0
-for _ in $(seq 1 20); do
-  if board_lists board_again 2; then listed=1; break; fi
-  alive "after the joiner came back"
-  sleep 0.25
-done
-cat "$work/board_again.txt"
-[ "$listed" -eq 1 ] || { echo "the joiner who came back is not on the host's board"; exit 1; }
+await_board board_again 2 "the joiner who came back is not on the host's board"
 echo "a link dead mid-round is given up on both sides, and the joiner can come back"
