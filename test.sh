@@ -28,7 +28,9 @@ if [ -n "$net_targets" ]; then
   ctest --test-dir build/tsan -L net -j "$jobs" --output-on-failure || status=1
 fi
 echo "== all tests under AddressSanitizer"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# -noreset: the display tests come and go, and a server that resets each time
+# its last client leaves can refuse the next one on a busy machine.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
 # The game's messages, fuzzed through the server's and the client's dispatch
 # for a short while (libFuzzer needs clang; the longer runs are by hand).

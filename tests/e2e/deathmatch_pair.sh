@@ -92,10 +92,11 @@ pair_namespace() {
   ip netns exec "$pair_ns" ip link set lo up
 }
 
-# An X display of its own for game $1 (its number in game_display).
+# An X display of its own for game $1 (its number in game_display), kept
+# serving when its last client leaves (see start_game.sh).
 pair_display() {
   local name=$1 fd_file="$work/display_$1"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$fd_file" 2> /dev/null &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$fd_file" 2> /dev/null &
   game_xvfb[$name]=$!
   for _ in $(seq 1 100); do
     [ -s "$fd_file" ] && break

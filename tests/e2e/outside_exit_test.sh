@@ -51,7 +51,7 @@ for signal in TERM INT HUP; do
 done
 
 # A display of the game's own, to take away under it.
-Xvfb -displayfd 5 -nolisten tcp -screen 0 1024x768x24 5> "$work/display" 2> /dev/null &
+Xvfb -displayfd 5 -nolisten tcp -noreset -screen 0 1024x768x24 5> "$work/display" 2> /dev/null &
 xvfb=$!
 pids+=("$xvfb")
 for _ in $(seq 1 100); do

@@ -18,7 +18,10 @@
 if [ -z "${BRIND_E2E_OWN_DISPLAY:-}" ]; then
   # Scripts start side by side, and two xvfb-run looking for a free display
   # from the same number can both take it; each starts its search elsewhere.
-  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 ${e2e_screen:-1024x768x24}" bash "$0" "$@"
+  # An X server whose last client leaves resets, and on a busy machine a
+  # client that connects just then is refused (the next copy of the game, a
+  # screenshot): -noreset keeps it serving.
+  exec env BRIND_E2E_OWN_DISPLAY=1 xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 ${e2e_screen:-1024x768x24} -noreset" bash "$0" "$@"
 fi
 
 binary=$(readlink -f "$1")
