@@ -19,18 +19,18 @@ pair_alone_match 3 1
 # in the race).
 use host
 press Up
-await_board board_both 2 "the host's board does not list both players"
+await_board host board_both 2 "the host's board does not list both players"
 
 # The round's end brings the joiner's scoreboard up ("Loading next
-# level..."); the host's server sets the next round up 3 s later.
+# level..."); the host's server sets the next round up 3 s later, so the
+# board is looked for without a pause between looks.
 use joiner
 ended=0
-for _ in $(seq 1 240); do
+for _ in $(seq 1 400); do
   snap round_end
   screens waiting "$work/round_end.png" > "$work/round_end.txt" || true
   if grep -q "scoreboard is up" "$work/round_end.txt"; then ended=1; break; fi
   alive "while the round ran"
-  sleep 0.25
 done
 [ "$ended" -eq 1 ] || { echo "the round never ended on the joiner's screen"; exit 1; }
 
@@ -71,5 +71,5 @@ await_waiting next 120 "the next round"
 alive "in the next round"
 # Its board lists the host alone.
 press Up
-await_board board_alone 1 "the host's board still lists the joiner"
+await_board host board_alone 1 "the host's board still lists the joiner"
 echo "a dead link is noticed: error screen after $shown s, main menu on Escape, the host plays on"

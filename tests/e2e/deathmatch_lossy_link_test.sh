@@ -39,25 +39,8 @@ done
 
 # Both spawn (boost), drive into a wall and spawn again until the round is
 # over; then the two boards must tell the same story.
-same=0
-for _ in $(seq 1 300); do
-  for name in host joiner; do
-    use "$name"
-    key_hold=0.1 key_settle=0.02 press Up
-  done
-  use host
-  snap board_host
-  use joiner
-  snap board_joiner
-  if screens board "$work/board_host.png" "$work/board_joiner.png" > "$work/board.txt"; then
-    same=1
-    break
-  fi
-  alive "during the round"
-  kill -0 "$relay" 2> /dev/null || { cat "$relay_out"; echo "the relay ended"; exit 1; }
-done
-cat "$work/board.txt"
-[ "$same" -eq 1 ] || { echo "the two scoreboards never agreed over the poor link"; exit 1; }
+relay_up() { kill -0 "$relay" 2> /dev/null || { cat "$relay_out"; echo "the relay ended"; exit 1; }; }
+play_round relay_up
 
 for name in host joiner; do
   use "$name"

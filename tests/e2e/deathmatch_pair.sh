@@ -25,8 +25,13 @@
 #                          spawn in PLACE ("the arena"), or ends the script
 # board_lists SHOT N   holds Tab on the game in use and passes when its
 #                      scoreboard, shot as SHOT, lists N players
-# await_board SHOT N FAULT   looks (Tab held, a few times) until the host's
-#                      board lists N players, or ends the script saying FAULT
+# await_board GAME SHOT N FAULT   looks (Tab held, a few times) until the
+#                      board of GAME lists N players, or ends the script
+#                      saying FAULT
+# play_round [CHECK]   both players spawn (boost), crash and spawn again until
+#                      the round is over and the two boards (board_host,
+#                      board_joiner) tell the same story; the script ends if
+#                      they never do. CHECK (a command) runs at each look.
 # pair_alone_match QUARTERS MINUTES   "host" and "joiner" (in a namespace of
 #                      its own, or the script ends) started; the host hosts
 #                      on a free $port without computer drivers, the joiner
@@ -275,14 +280,36 @@ board_lists() {
 
 await_board() {
   local listed=0
-  use host
+  use "$1"
   for _ in $(seq 1 12); do
-    if board_lists "$1" "$2"; then listed=1; break; fi
-    alive "while looking at the host's board"
+    if board_lists "$2" "$3"; then listed=1; break; fi
+    alive "while looking at the board of $1"
     sleep 0.25
   done
-  cat "$work/$1.txt"
-  [ "$listed" -eq 1 ] || { echo "$3"; exit 1; }
+  cat "$work/$2.txt"
+  [ "$listed" -eq 1 ] || { echo "$4"; exit 1; }
+}
+
+play_round() {
+  local same=0 name
+  for _ in $(seq 1 300); do
+    for name in host joiner; do
+      use "$name"
+      key_hold=0.1 key_settle=0.02 press Up
+    done
+    use host
+    snap board_host
+    use joiner
+    snap board_joiner
+    if screens board "$work/board_host.png" "$work/board_joiner.png" "${pair_path% only}" > "$work/board.txt"; then
+      same=1
+      break
+    fi
+    alive "during the round"
+    [ -z "${1:-}" ] || "$1"
+  done
+  cat "$work/board.txt"
+  [ "$same" -eq 1 ] || { echo "the two scoreboards never agreed"; exit 1; }
 }
 
 pair_alone_match() {

@@ -61,25 +61,8 @@ done
 # The round: both players spawn (boost), drive into a wall and spawn again
 # until the time is up; the round ends once the computer drivers are down
 # to one. Then both scoreboards must tell the same story.
-same=0
-for _ in $(seq 1 300); do
-  for name in host joiner; do
-    use "$name"
-    key_hold=0.1 key_settle=0.02 press Up
-  done
-  use host
-  snap board_host
-  use joiner
-  snap board_joiner
-  if screens board "$work/board_host.png" "$work/board_joiner.png" "${pair_path% only}" > "$work/board.txt"; then
-    same=1
-    break
-  fi
-  alive "during the round"
-done
-cat "$work/board.txt"
+play_round
 echo "the round ended $((SECONDS - started)) s after it began"
-[ "$same" -eq 1 ] || { echo "the two scoreboards never agreed"; exit 1; }
 
 # The next round: the joiner comes back to the host's new server, and both
 # wait to spawn in the next arena.
