@@ -51,6 +51,14 @@ press Escape
 alive "on the joiner's Escape"
 expect_paused joiner_paused
 
+# The first round's two connections to the host's port, taken now: by the
+# time the host has seen its board and paused, a busy machine may already
+# have let the joiner go on to the next round's server.
+conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
+first=$(conns)
+echo "first round's connections: $(echo $first)"
+[ "$(echo "$first" | grep -c .)" -eq 2 ] || { echo "the two games are not both connected in the first round"; exit 1; }
+
 # The host's round runs out; it pauses once the board says so.
 use host
 over=0
@@ -72,10 +80,6 @@ expect_paused host_paused
 # Both stay paused while the next round comes. The host's server starts
 # anew and both games connect to it again: two connections to its port
 # from other client ports than in the first round.
-conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
-first=$(conns)
-echo "first round's connections: $(echo $first)"
-[ "$(echo "$first" | grep -c .)" -eq 2 ] || { echo "the two games are not both connected in the first round"; exit 1; }
 back=0
 for _ in $(seq 1 240); do
   now=$(conns)
