@@ -172,11 +172,36 @@ skip_intro() {
 # The left and right ends (window fractions) of the status line's pale
 # yellow across the band from Y of height H; "0 0" when there is none.
 yellow_span() {
-  local box
-  box=$(convert "$work/$1.png" -crop "$(crop_of 0 "$2" 1 "$3")" +repage \
-    -fx '(r>0.8 && g>0.8 && b>0.35 && b<0.7)' -format '%@' info:)
-  awk -v b="$box" -v s="$sw" 'BEGIN { split(b, p, /[x+]/); if (p[1] + 0 < 1 || p[1] + 0 >= s) { print 0, 0; exit }
-                                      printf "%.4f %.4f\n", p[3] / s, (p[3] + p[1]) / s }'
+  python3 - "$work/$1.png" "$2" "$3" <<'EOF'
+import subprocess
+import sys
+
+path, top, height = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+_, size, _, px = data.split(b"\n", 3)
+w, h = map(int, size.split())
+lit = [False] * w
+for y in range(int(top * h), int((top + height) * h)):
+    for x in range(w):
+        r, g, b = px[3 * (y * w + x):3 * (y * w + x) + 3]
+        lit[x] = lit[x] or (r > 204 and g > 204 and 89 < b < 179)
+# The line is the widest run of lit columns whose letters stand at most a
+# word's gap apart: a computer driver's yellow elsewhere in the band is not
+# part of it.
+gap = max(4, w // 50)
+best, start, last = (0, 0), None, None
+for x in range(w):
+    if lit[x]:
+        if start is None or x - last > gap:
+            start = x
+        last = x
+        if last + 1 - start > best[1] - best[0]:
+            best = (start, last + 1)
+if best[1] - best[0] < 1 or best[1] - best[0] >= w:
+    print(0, 0)
+else:
+    print("%.4f %.4f" % (best[0] / w, best[1] / w))
+EOF
 }
 # Looks until the countdown's red lamps have lit and gone out again with the
 # HUD up: the race has just begun (kept as shot NAME). The green lamp of the
