@@ -2,22 +2,51 @@
 // threads and the client's thread.
 #pragma once
 #include <atomic>
+#include <cstdio>
 
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
 #include "Platform/net.h"
 
-// Reads `s` until the peer goes, `stop` is raised, or the stream breaks (a
+// Why a stream stopped being read, in words for the connection's log line
+// (ConnectionLog.h).
+struct StreamEnd {
+  enum class How {
+    Stopped,   // this side is closing it
+    Closed,    // the peer closed it (or this side shut it down)
+    Failed,    // the socket reported an error
+    BadFrame,  // a frame over the size limit, or one whose payload could not be kept
+    Refused,   // the frame handler would take no more
+  };
+  How how = How::Closed;
+  char text[96] = {};
+};
+
+// Reads `s` until the peer goes, `stop` is raised, the stream breaks (a
 // frame longer than the limit or a payload that cannot be allocated: nothing
-// after it can be trusted), handing every whole frame to `onFrame`, which
-// takes over its payload.
+// after it can be trusted), or `onFrame` returns false, handing every whole
+// frame to `onFrame`, which takes over its payload. Returns why it stopped.
 template <typename OnFrame>
-void ReceiveFrames(NetSocket s, const std::atomic<bool> &stop, OnFrame onFrame) {
+StreamEnd ReceiveFrames(NetSocket s, const std::atomic<bool> &stop, OnFrame onFrame) {
   CframeAssembler assembler;
   u8 buffer[kMaxFrameSize];
+  StreamEnd end;
   for (;;) {
     const i32 n = NetRecv(s, buffer, sizeof buffer);
-    if (n <= 0 || stop.load()) return;
+    if (stop.load()) {
+      end.how = StreamEnd::How::Stopped;
+      return end;
+    }
+    if (n == 0) {
+      end.how = StreamEnd::How::Closed;
+      std::snprintf(end.text, sizeof end.text, "the connection was closed");
+      return end;
+    }
+    if (n < 0) {
+      end.how = StreamEnd::How::Failed;
+      std::snprintf(end.text, sizeof end.text, "the connection failed (%s)", NetLastErrorText());
+      return end;
+    }
     u32 offset = 0;
     while (offset < static_cast<u32>(n)) {
       NetMessage m;
@@ -26,9 +55,19 @@ void ReceiveFrames(NetSocket s, const std::atomic<bool> &stop, OnFrame onFrame) 
           assembler.Push(buffer + offset, static_cast<u32>(n) - offset, &used, &m);
       offset += used;
       if (status == CframeAssembler::Status::Frame) {
-        onFrame(m);
-      } else if (status != CframeAssembler::Status::NeedMore) {
-        return;
+        if (!onFrame(m)) {
+          end.how = StreamEnd::How::Refused;
+          return end;
+        }
+      } else if (status == CframeAssembler::Status::Oversized) {
+        end.how = StreamEnd::How::BadFrame;
+        std::snprintf(end.text, sizeof end.text, "a bad frame (a payload of more than %u bytes announced)",
+                      kMaxPayloadSize);
+        return end;
+      } else if (status == CframeAssembler::Status::OutOfMemory) {
+        end.how = StreamEnd::How::BadFrame;
+        std::snprintf(end.text, sizeof end.text, "a frame whose payload could not be kept (out of memory)");
+        return end;
       }
     }
   }

@@ -24,6 +24,7 @@ constexpr u32 kMaxPayloadSize = kMaxFrameSize - kFrameHeaderSize;
 
 // Message types the transport itself knows about.
 constexpr i32 kMsgPlayerState = 111;
+constexpr i32 kMsgKeepAlive = 1002;     // no payload, on the stream: the peer's network is there
 constexpr i32 kMsgSlotAssigned = 1004;  // the handshake frame: u32 slot
 constexpr i32 kMsgConnected = 3000;     // local event: u32 slot
 constexpr i32 kMsgDisconnected = 3001;  // local event: u32 slot, or 0 on the client

@@ -14,16 +14,21 @@ void NetFree(u8 *data) { std::free(data); }
 
 CmessageQueue::~CmessageQueue() { Clear(); }
 
-u32 &CmessageQueue::Share(i32 type, u8 senders) {
-  int sender = kSenders - 1;
-  if (senders != 0) {
-    sender = 0;
-    while (!(senders & (1u << sender))) ++sender;
-  }
+int CmessageQueue::SenderIndex(u8 senders) {
+  if (senders == 0) return kSenders - 1;
+  int sender = 0;
+  while (!(senders & (1u << sender))) ++sender;
+  return sender;
+}
+
+bool CmessageQueue::IsStreamShare(i32 type) {
   // Connection events are never refused, yet take a place: in the share
   // that can spare one, so the peer's stream frames keep all of theirs.
-  const bool stream = !IsUdpType(type) && !IsLocalEventType(type);
-  return waiting_[sender][stream ? 0 : 1];
+  return !IsUdpType(type) && !IsLocalEventType(type);
+}
+
+u32 &CmessageQueue::Share(i32 type, u8 senders) {
+  return waiting_[SenderIndex(senders)][IsStreamShare(type) ? 0 : 1];
 }
 
 void CmessageQueue::Push(i32 type, i32 length, u8 *data, u8 senders) {
@@ -33,6 +38,7 @@ void CmessageQueue::Push(i32 type, i32 length, u8 *data, u8 senders) {
 }
 
 bool CmessageQueue::Offer(i32 type, i32 length, u8 *data, u8 senders) {
+  u8 *evicted = nullptr;
   {
     std::lock_guard<std::mutex> guard(lock_);
     u32 &waiting = Share(type, senders);
@@ -42,10 +48,26 @@ bool CmessageQueue::Offer(i32 type, i32 length, u8 *data, u8 senders) {
       return true;
     }
     ++dropped_;
+    if (IsStreamShare(type)) {
+      // Every stream message counts: the newest is the one refused, and
+      // the caller decides what that costs the connection.
+      evicted = data;
+    } else {
+      // A datagram (a state, a ping) is outdated by the next of its kind:
+      // the sender's oldest one waiting makes room for the newest.
+      const int sender = SenderIndex(senders);
+      for (auto it = messages_.begin(); it != messages_.end(); ++it) {
+        if (SenderIndex(it->senders) != sender || IsStreamShare(it->type)) continue;
+        evicted = it->data;
+        messages_.erase(it);
+        messages_.push_back(NetMessage{type, length, data, senders});
+        break;
+      }
+    }
   }
   // Freed outside the lock, like every payload.
-  NetFree(data);
-  return false;
+  NetFree(evicted);
+  return evicted != data;
 }
 
 bool CmessageQueue::Pop(NetMessage *out) {

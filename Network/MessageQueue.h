@@ -16,7 +16,9 @@
 // shares: one for the stream's types, whose loss the game cannot repair,
 // and one for the datagram types, which may be lost anyway. A datagram
 // flood, even one charged to a slot by a shared address, never costs a
-// slot its stream messages. Connection events are made on this machine and
+// slot its stream messages. A full stream share refuses the newest; a full
+// datagram share drops its oldest instead, since each state or ping is
+// outdated by the next. Connection events are made on this machine and
 // always go in.
 //
 // Locks: each queue has its own, held only for one append or removal. No
@@ -56,10 +58,11 @@ class CmessageQueue {
 
   // Takes ownership of `data`; never refused.
   void Push(i32 type, i32 length, u8 *data, u8 senders = 0);
-  // Takes ownership of `data` and queues it unless the message's sender (its
+  // Takes ownership of `data` and queues it. When the message's sender (its
   // lowest slot, or "no slot" for 0) already has the limit's worth of
-  // messages of the same transport waiting (stream or datagram types); a
-  // refused message is freed and counted.
+  // messages of the same transport waiting: a stream message is refused
+  // (freed and counted, and false returned); a datagram takes the place of
+  // the sender's oldest waiting datagram, which is freed and counted.
   bool Offer(i32 type, i32 length, u8 *data, u8 senders);
   // Moves the oldest message into `out` and returns true; an empty queue
   // gives an all-zero record and false.
@@ -81,6 +84,8 @@ class CmessageQueue {
   // The share a message is counted in: its sender's, for its transport.
   // Called with lock_ held.
   u32 &Share(i32 type, u8 senders);
+  static int SenderIndex(u8 senders);
+  static bool IsStreamShare(i32 type);
 
   // Plain mutex: no operation calls out while holding it.
   mutable std::mutex lock_;
@@ -100,12 +105,14 @@ CmessageQueue &ServerIncoming();
 CmessageQueue &ServerOutgoing();
 
 // How many messages a client may have waiting in ServerIncoming, and the
-// server in ClientIncoming. Far above a game's traffic between two steps,
-// even through a level load: only a flood reaches them. A client cannot go
-// on without a stream message of its server's, so one refused there ends
-// the connection as lost (NetClient).
+// server in ClientIncoming, in each share. Far above a game's traffic
+// between two steps, even through a level load or a game thread held for
+// several seconds (a busy server sends a few hundred stream messages a
+// second at most): only a flood reaches them. A client cannot go on without
+// a stream message of its server's, so one refused there ends the
+// connection as lost (NetClient).
 constexpr u32 kServerIncomingPerClient = 256;
-constexpr u32 kClientIncomingLimit = 2048;
+constexpr u32 kClientIncomingLimit = 16384;
 
 void PushClientMessage(i32 type, i32 length, u8 *data);
 void PopClientMessage(NetMessage *out);

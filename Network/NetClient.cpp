@@ -1,10 +1,13 @@
 #include "Network/NetClient.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "Network/ConnectAttempt.h"
+#include "Network/ConnectionLog.h"
 #include "Network/FrameReceiver.h"
 #include "Network/Framing.h"
+#include "Network/Liveness.h"
 #include "Network/MessageQueue.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
@@ -57,7 +60,6 @@ bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
     NetClose(tcp);
     return false;
   }
-  NetSetSendTimeout(udpSend_, kNetSendTimeoutMs);
   // On the address this machine reached the server over. When another
   // program holds the port there (a second copy of the game on this
   // computer), the game goes on over the stream: the datagram types are sent
@@ -75,18 +77,27 @@ bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
 
   tcp_ = tcp;
   broken_ = false;
-  heardAt_.store(GetMilliseconds());
-  silenceCheckedAt_ = heardAt_.load();
+  backlog_.Clear();
+  endReason_[0] = 0;
+  liveness_ = GetNetLiveness();
+  heardAt_.store(GetWallMilliseconds());
+  keptAliveAt_ = heardAt_.load();
   stop_.store(false);
   started_ = true;
   receiveThread_ = std::thread(&CnetClient::ReceiveLoop, this);
   if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetClient::UdpLoop, this);
+  keeperThread_ = std::thread(&CnetClient::KeeperLoop, this);
   return true;
 }
 
 void CnetClient::Stop() {
   if (!started_) return;
-  stop_.store(true);
+  {
+    std::lock_guard<std::mutex> guard(keeperLock_);
+    stop_.store(true);
+  }
+  keeperWake_.notify_all();
+  if (keeperThread_.joinable()) keeperThread_.join();
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (tcp_ != kNoSocket) NetShutdown(tcp_);
@@ -109,31 +120,78 @@ void CnetClient::ReceiveLoop() {
   bool firstFrame = true;
   // Once a stream frame is refused for want of room, nothing after it can be
   // applied in order: the connection ends instead, as lost.
-  bool overflowed = false;
-  ReceiveFrames(s, stop_, [this, s, &firstFrame, &overflowed](NetMessage &m) {
-    heardAt_.store(GetMilliseconds());
-    if (overflowed) {
-      NetFree(m.data);
-      ClientIncoming().CountDrop();
-      return;
-    }
+  char refusal[96] = {};
+  const StreamEnd end = ReceiveFrames(s, stop_, [this, &firstFrame, &refusal](NetMessage &m) {
+    heardAt_.store(GetWallMilliseconds());
     // The slot frame belongs to the handshake; one arriving later would
     // hand this client somebody else's player id.
     const bool handshake = m.type == kMsgSlotAssigned && firstFrame;
     firstFrame = false;
-    if (IsLocalEventType(m.type) || (m.type == kMsgSlotAssigned && !handshake)) {
+    if (m.type == kMsgKeepAlive) {
+      NetFree(m.data);
+    } else if (IsLocalEventType(m.type) || (m.type == kMsgSlotAssigned && !handshake)) {
       NetFree(m.data);
       ClientIncoming().CountDrop();
     } else if (!ClientIncoming().Offer(m.type, m.length, m.data, 0) && !IsUdpType(m.type)) {
-      overflowed = true;
-      NetShutdown(s);
+      std::snprintf(refusal, sizeof refusal, "its incoming queue is full (%d messages wait for the game)",
+                    ClientIncoming().Count());
+      return false;
     }
+    return true;
   });
 
   std::lock_guard<std::mutex> guard(lock_);
+  if (stop_.load()) {
+    LogConnectionEnd("client", false, "this game closed it");
+  } else {
+    const char *reason = endReason_[0] ? endReason_ : refusal[0] ? refusal : end.text;
+    LogConnectionEnd("client", true, reason);
+  }
   NetClose(tcp_);
   tcp_ = kNoSocket;
   if (!stop_.load()) PushConnectionLost();
+}
+
+void CnetClient::Break(const char *reason) {
+  if (tcp_ == kNoSocket || broken_) return;
+  std::snprintf(endReason_, sizeof endReason_, "%s", reason);
+  NetShutdown(tcp_);
+  broken_ = true;
+  backlog_.Clear();
+}
+
+void CnetClient::KeeperLoop() {
+  std::unique_lock<std::mutex> guard(keeperLock_);
+  while (!stop_.load()) {
+    keeperWake_.wait_for(guard, std::chrono::milliseconds(liveness_.periodMs), [this] { return stop_.load(); });
+    if (stop_.load()) break;
+    guard.unlock();
+    KeepAlive(GetWallMilliseconds());
+    guard.lock();
+  }
+}
+
+void CnetClient::KeepAlive(u32 now) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (tcp_ == kNoSocket || broken_) return;
+  // Signed: a receive thread may have stamped a moment after `now`.
+  const i32 silent = static_cast<i32>(now - heardAt_.load());
+  if (silent > static_cast<i32>(liveness_.serverSilenceMs)) {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "nothing heard from the server for %.1f s", silent / 1000.0);
+    Break(reason);
+    return;
+  }
+  u8 keepAlive[kFrameHeaderSize];
+  WriteU32LE(keepAlive, static_cast<u32>(kMsgKeepAlive));
+  WriteU32LE(keepAlive + 4, 0);
+  const bool due = static_cast<i32>(now - keptAliveAt_) >= static_cast<i32>(liveness_.keepAliveMs);
+  char why[96];
+  if (!backlog_.Send(tcp_, keepAlive, due ? kFrameHeaderSize : 0, why)) {
+    Break(why);
+    return;
+  }
+  if (due) keptAliveAt_ = now;
 }
 
 void CnetClient::UdpLoop() {
@@ -158,7 +216,7 @@ void CnetClient::UdpLoop() {
       ClientIncoming().CountDrop();
       continue;
     }
-    heardAt_.store(GetMilliseconds());
+    heardAt_.store(GetWallMilliseconds());
     ClientIncoming().Offer(m.type, m.length, m.data, 0);
   }
 }
@@ -166,28 +224,21 @@ void CnetClient::UdpLoop() {
 bool CnetClient::SendFrame(const u8 *frame, u32 size, bool udp) {
   std::lock_guard<std::mutex> guard(lock_);
   if (tcp_ == kNoSocket || broken_) return false;
-  udp = udp && udpReceive_ != kNoSocket;
-  bool ok = udp ? NetSendTo(udpSend_, frame, size, serverUdp_) == static_cast<i32>(size)
-                : NetSendAll(tcp_, frame, size, kNetSendTimeoutMs);
-  if (!ok) {
-    NetShutdown(tcp_);
-    broken_ = true;
+  if (udp && udpReceive_ != kNoSocket) {
+    // A datagram the socket has no room for now is lost like any other:
+    // never a reason to end the game, nor to wait.
+    NetSendToMany(udpSend_, &frame, &size, 1, serverUdp_);
+    return true;
   }
-  return ok;
+  char why[96];
+  if (!backlog_.Send(tcp_, frame, size, why)) {
+    Break(why);
+    return false;
+  }
+  return true;
 }
 
 bool CnetClient::IsConnected() const {
   std::lock_guard<std::mutex> guard(lock_);
   return tcp_ != kNoSocket && !broken_;
-}
-
-void CnetClient::DropIfSilent(u32 silenceMs) {
-  const u32 now = GetMilliseconds();
-  const bool stalled = now - silenceCheckedAt_ > kNetStallMs;
-  silenceCheckedAt_ = now;
-  if (stalled) heardAt_.store(now);
-  std::lock_guard<std::mutex> guard(lock_);
-  if (tcp_ == kNoSocket || broken_ || now - heardAt_.load() <= silenceMs) return;
-  NetShutdown(tcp_);
-  broken_ = true;
 }

@@ -9,15 +9,26 @@
 // datagram; the rest, and what the server sends beyond the queue's limit,
 // are dropped and counted in ClientIncoming's drop count.
 //
+// Sending never waits on the server: what the socket cannot take now waits
+// in the connection's backlog. A keeper thread sends a keep-alive frame
+// every second, moves the backlog on, and gives the connection up when
+// nothing has come in from the server for the server's silence limit
+// (Liveness.h), whatever the game thread is doing.
+//
 // Each connection has its own stop token and is stopped and joined before
 // the next one is made. The TCP descriptor is owned by the receive thread,
-// which closes it once under the connection's lock; a failed send only shuts
-// it down, and the receive thread then closes it and reports 3001.
+// which closes it once under the connection's lock and writes the
+// connection's one log line (ConnectionLog.h); a failed send, a full
+// backlog or the keeper only shut it down with their reason, and the
+// receive thread then closes it and reports 3001.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "Network/Liveness.h"
+#include "Network/StreamBacklog.h"
 #include "Platform/net.h"
 #include "Platform/types.h"
 
@@ -41,31 +52,40 @@ class CnetClient {
   // Wakes both threads, joins them, then closes every socket. Idempotent.
   void Stop();
 
-  // Sends one built frame to the server. False when the connection is gone
+  // Sends one built frame to the server without waiting: a stream frame the
+  // socket cannot take now waits in the backlog; a datagram the socket has
+  // no room for is lost, as any may be. False when the connection is gone
   // or broke now (it is then shut down; later frames are dropped).
   bool SendFrame(const u8 *frame, u32 size, bool udp);
   bool IsConnected() const;
-  // Shuts the connection down, to be reported lost (3001 {0}), when nothing
-  // has come in from the server for more than `silenceMs`; after a gap of
-  // more than kNetStallMs since the last call the silence counts from now
-  // instead (Network.h).
-  void DropIfSilent(u32 silenceMs);
 
  private:
   void ReceiveLoop();
   void UdpLoop();
+  // Every kNetKeeperPeriodMs until the connection stops.
+  void KeeperLoop();
+  void KeepAlive(u32 now);
+  // Shuts the connection down for `reason`; the receive thread then closes
+  // it and reports it lost. Called with lock_ held.
+  void Break(const char *reason);
 
   std::atomic<bool> stop_{false};
   bool started_ = false;
-  mutable std::mutex lock_;  // guards tcp_ and broken_
+  mutable std::mutex lock_;  // guards tcp_, broken_, backlog_, endReason_, keptAliveAt_
   NetSocket tcp_ = kNoSocket;
   bool broken_ = false;
+  CstreamBacklog backlog_;
+  char endReason_[96] = {};
+  u32 keptAliveAt_ = 0;
   NetSocket udpReceive_ = kNoSocket;
   NetSocket udpSend_ = kNoSocket;
   NetAddress serverUdp_;
   // When anything last came in from the server (GetMilliseconds).
   std::atomic<u32> heardAt_{0};
-  u32 silenceCheckedAt_ = 0;  // game thread only
   std::thread receiveThread_;
   std::thread udpThread_;
+  NetLiveness liveness_;  // as it was when the connection was made
+  std::thread keeperThread_;
+  std::mutex keeperLock_;
+  std::condition_variable keeperWake_;
 };

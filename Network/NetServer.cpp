@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Network/ConnectionLog.h"
 #include "Network/FrameReceiver.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
+#include "Network/Liveness.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
 
@@ -61,9 +63,9 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   magic_ = magic;
   port_ = port;
   clientLimit_ = clientLimit < 0 ? 0 : (clientLimit > kMaxSlots ? kMaxSlots : clientLimit);
-  silenceCheckedAt_ = GetMilliseconds();
   stop_.store(false);
   refusing_.store(false);
+  liveness_ = GetNetLiveness();
 
   // The server still runs over TCP alone when its UDP port is taken: every
   // client then gets everything over its stream (SendFrames).
@@ -74,12 +76,18 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   started_ = true;
   if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetServer::UdpLoop, this);
   acceptThread_ = std::thread(&CnetServer::AcceptLoop, this);
+  keeperThread_ = std::thread(&CnetServer::KeeperLoop, this);
   return true;
 }
 
 void CnetServer::Stop() {
   if (!started_) return;
-  stop_.store(true);
+  {
+    std::lock_guard<std::mutex> guard(keeperLock_);
+    stop_.store(true);
+  }
+  keeperWake_.notify_all();
+  if (keeperThread_.joinable()) keeperThread_.join();
 
   // No new slot can appear once the accept thread is gone.
   NetShutdown(listen_);
@@ -156,8 +164,10 @@ void CnetServer::AcceptLoop() {
       PushSlotEvent(kMsgConnected, static_cast<u32>(free));
       slot.socket = s;
       slot.ip = peer.ip;
-      slot.backlog.clear();
-      slot.heardAt.store(GetMilliseconds());
+      slot.backlog.Clear();
+      slot.heardAt.store(GetWallMilliseconds());
+      slot.keptAliveAt = GetWallMilliseconds();
+      slot.endReason[0] = 0;
       slot.state = SlotState::Open;
     }
     slot.reader = std::thread(&CnetServer::ReceiveLoop, this, free, s);
@@ -175,27 +185,81 @@ void CnetServer::Refuse(NetSocket s) {
 void CnetServer::ReceiveLoop(int index, NetSocket s) {
   Slot &owner = slots_[index];
   const u8 sender = static_cast<u8>(1u << index);
-  ReceiveFrames(s, stop_, [&owner, sender](NetMessage &m) {
-    owner.heardAt.store(GetMilliseconds());
-    // Connection events and the handshake frame only ever come from this machine.
-    if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
+  const StreamEnd end = ReceiveFrames(s, stop_, [&owner, sender](NetMessage &m) {
+    owner.heardAt.store(GetWallMilliseconds());
+    // The keep-alive has said all it has to say by arriving. Connection
+    // events and the handshake frame only ever come from this machine.
+    if (m.type == kMsgKeepAlive) {
+      NetFree(m.data);
+    } else if (IsLocalEventType(m.type) || m.type == kMsgSlotAssigned) {
       NetFree(m.data);
       ServerIncoming().CountDrop();
     } else {
       if (IsUdpType(m.type)) owner.streamOnly.store(true);
       ServerIncoming().Offer(m.type, m.length, m.data, sender);
     }
+    return true;
   });
 
   Slot &slot = slots_[index];
   std::lock_guard<std::mutex> guard(slot.lock);
+  char who[24];
+  std::snprintf(who, sizeof who, "server slot %d", index);
+  if (stop_.load()) {
+    LogConnectionEnd(who, false, "the server stopped");
+  } else {
+    LogConnectionEnd(who, true, slot.endReason[0] ? slot.endReason : end.text);
+  }
   NetClose(slot.socket);
   slot.socket = kNoSocket;
   slot.ip = 0;
-  slot.backlog.clear();
-  slot.backlog.shrink_to_fit();
+  slot.backlog.Clear();
   slot.state = SlotState::Free;
   if (!stop_.load()) PushSlotEvent(kMsgDisconnected, static_cast<u32>(index));
+}
+
+void CnetServer::Break(Slot &slot, const char *reason) {
+  if (slot.state != SlotState::Open) return;
+  std::snprintf(slot.endReason, sizeof slot.endReason, "%s", reason);
+  NetShutdown(slot.socket);
+  slot.state = SlotState::Broken;
+  slot.backlog.Clear();
+}
+
+void CnetServer::KeeperLoop() {
+  std::unique_lock<std::mutex> guard(keeperLock_);
+  while (!stop_.load()) {
+    keeperWake_.wait_for(guard, std::chrono::milliseconds(liveness_.periodMs), [this] { return stop_.load(); });
+    if (stop_.load()) break;
+    guard.unlock();
+    KeepSlotsAlive(GetWallMilliseconds());
+    guard.lock();
+  }
+}
+
+void CnetServer::KeepSlotsAlive(u32 now) {
+  u8 keepAlive[kFrameHeaderSize];
+  WriteU32LE(keepAlive, static_cast<u32>(kMsgKeepAlive));
+  WriteU32LE(keepAlive + 4, 0);
+  for (Slot &slot : slots_) {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (slot.state != SlotState::Open) continue;
+    // Signed: the receive thread may have stamped a moment after `now`.
+    const i32 silent = static_cast<i32>(now - slot.heardAt.load());
+    if (silent > static_cast<i32>(liveness_.clientSilenceMs)) {
+      char reason[96];
+      std::snprintf(reason, sizeof reason, "nothing heard for %.1f s", silent / 1000.0);
+      Break(slot, reason);
+      continue;
+    }
+    const bool due = static_cast<i32>(now - slot.keptAliveAt) >= static_cast<i32>(liveness_.keepAliveMs);
+    char why[96];
+    if (!slot.backlog.Send(slot.socket, keepAlive, due ? kFrameHeaderSize : 0, why)) {
+      Break(slot, why);
+      continue;
+    }
+    if (due) slot.keptAliveAt = now;
+  }
 }
 
 void CnetServer::UdpLoop() {
@@ -256,7 +320,7 @@ void CnetServer::OfferDatagram(const NetMessage &m, u32 ip) {
   // alive (the game tells them apart: MarkHeard).
   if (senders != 0 && (senders & (senders - 1)) == 0) {
     for (int i = 0; i < kMaxSlots; ++i)
-      if (senders & (1u << i)) slots_[i].heardAt.store(GetMilliseconds());
+      if (senders & (1u << i)) slots_[i].heardAt.store(GetWallMilliseconds());
   }
   if (senders == 0) {
     NetFree(m.data);
@@ -264,24 +328,6 @@ void CnetServer::OfferDatagram(const NetMessage &m, u32 ip) {
     return;
   }
   ServerIncoming().Offer(m.type, m.length, m.data, senders);
-}
-
-bool CnetServer::SendStream(Slot &slot, const u8 *data, u32 size) {
-  if (slot.backlog.size() + size > kSendBacklogLimit) return false;
-  // A client that keeps up has no backlog: its frames go straight out, and
-  // only what the socket would not take now is kept for the next step.
-  if (slot.backlog.empty()) {
-    if (size == 0) return true;
-    const i32 sent = NetSendNow(slot.socket, data, size);
-    if (sent < 0) return false;
-    slot.backlog.insert(slot.backlog.end(), data + sent, data + size);
-    return true;
-  }
-  slot.backlog.insert(slot.backlog.end(), data, data + size);
-  const i32 sent = NetSendNow(slot.socket, slot.backlog.data(), static_cast<u32>(slot.backlog.size()));
-  if (sent < 0) return false;
-  slot.backlog.erase(slot.backlog.begin(), slot.backlog.begin() + sent);
-  return true;
 }
 
 void CnetServer::SendFrames(const OutgoingFrames &frames) {
@@ -297,42 +343,18 @@ void CnetServer::SendFrames(const OutgoingFrames &frames) {
     std::lock_guard<std::mutex> guard(slot.lock);
     if (slot.state != SlotState::Open) continue;
     bool ok;
+    char why[96];
     if (noDatagrams || slot.streamOnly.load()) {
-      ok = SendStream(slot, frames.all.data(), static_cast<u32>(frames.all.size()));
+      ok = slot.backlog.Send(slot.socket, frames.all.data(), static_cast<u32>(frames.all.size()), why);
     } else {
-      ok = SendStream(slot, frames.stream.data(), static_cast<u32>(frames.stream.size()));
+      ok = slot.backlog.Send(slot.socket, frames.stream.data(), static_cast<u32>(frames.stream.size()), why);
       if (ok && count > 0) {
         // A datagram the socket has no room for is lost, as any may be.
         NetAddress to{slot.ip, static_cast<u16>(port_ + 1)};
         NetSendToMany(udpReceive_, starts.data(), frames.sizes.data(), count, to);
       }
     }
-    if (!ok) {
-      NetShutdown(slot.socket);
-      slot.state = SlotState::Broken;
-      slot.backlog.clear();
-    }
-  }
-}
-
-void CnetServer::MarkHeard(u32 slot) {
-  if (slot < static_cast<u32>(kMaxSlots)) slots_[slot].heardAt.store(GetMilliseconds());
-}
-
-void CnetServer::DropSilent(u32 silenceMs) {
-  const u32 now = GetMilliseconds();
-  const bool stalled = now - silenceCheckedAt_ > kNetStallMs;
-  silenceCheckedAt_ = now;
-  for (Slot &slot : slots_) {
-    if (stalled) {
-      slot.heardAt.store(now);
-      continue;
-    }
-    std::lock_guard<std::mutex> guard(slot.lock);
-    if (slot.state != SlotState::Open || now - slot.heardAt.load() <= silenceMs) continue;
-    NetShutdown(slot.socket);
-    slot.state = SlotState::Broken;
-    slot.backlog.clear();
+    if (!ok) Break(slot, why);
   }
 }
 

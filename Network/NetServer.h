@@ -12,20 +12,28 @@
 // datagrams leave from the server's own UDP port, and a server that could
 // not bind that port sends every client everything over its stream.
 //
+// A keeper thread sends each connection a keep-alive frame every second and
+// gives up a connection nothing has come in on for the clients' silence limit
+// (Liveness.h), whatever the game thread is doing.
+//
 // Each run has its own stop token and is stopped and joined before the next
 // run is made, so no thread of one game can touch the next.
 //
 // A slot's descriptor is owned by the slot's receive thread: only that thread
-// closes it, under the slot's lock, once. The game thread that finds a
-// connection broken while sending only shuts it down, which wakes the
+// closes it, under the slot's lock, once, and writes the connection's one log
+// line (ConnectionLog.h). A thread that finds a connection broken while
+// sending, or silent, only shuts it down with its reason, which wakes the
 // receive thread to close it and report the loss (3001).
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "Network/Liveness.h"
 #include "Network/MessageQueue.h"
+#include "Network/StreamBacklog.h"
 #include "Platform/net.h"
 #include "Platform/types.h"
 
@@ -61,11 +69,6 @@ class CnetServer {
     bool Empty() const { return all.empty(); }
   };
 
-  // How many bytes of stream a client may leave unread beyond what its
-  // socket holds before it is dropped: far more than a game sends in the
-  // seconds a slow link may stall, and a bound on what a client that stops
-  // reading costs the host.
-  static constexpr u32 kSendBacklogLimit = 64 * 1024;
   // What the kernel may hold of a client's stream. Left to itself it grows
   // the buffer to megabytes for a peer that does not read, minutes of a
   // game's traffic that would reach an honest but stalled client far too
@@ -78,18 +81,10 @@ class CnetServer {
   // its own) go in one call, and those a full socket cannot take are lost
   // like any datagram. A stream-only slot, and every slot of a server without
   // its UDP port, gets them all, in order, over its stream. A slot whose
-  // send fails, or whose backlog would pass kSendBacklogLimit, is shut down
-  // and skipped from then on. An empty batch still moves the backlogs on.
+  // send fails, or whose backlog would pass kNetSendBacklogLimit, is shut
+  // down and skipped from then on. An empty batch still moves the backlogs on.
   void SendFrames(const OutgoingFrames &frames);
   int CountClients() const;
-  // Shuts down every connection nothing has come in on (a frame, or a
-  // datagram from its address) for more than `silenceMs`; each is then
-  // reported lost (3001) like any broken connection. After a gap of more
-  // than kNetStallMs since the last call, every connection counts as heard
-  // from now instead (Network.h).
-  void DropSilent(u32 silenceMs);
-  // Counts the open connection in `slot` as heard from now.
-  void MarkHeard(u32 slot);
   // From now on every new connection is refused; those open stay.
   void RefuseNewcomers() { refusing_.store(true); }
 
@@ -109,22 +104,30 @@ class CnetServer {
     std::atomic<bool> streamOnly{false};
     // When anything last came in from the client (GetMilliseconds).
     std::atomic<u32> heardAt{0};
+    // When the keeper last sent it a keep-alive.
+    u32 keptAliveAt = 0;
     // Stream bytes the client's socket could not take yet, oldest first.
-    std::vector<u8> backlog;
+    CstreamBacklog backlog;
+    // Why this side shut the connection down, for its log line; empty
+    // until then.
+    char endReason[96] = {};
     std::thread reader;  // started by the accept thread, joined by it or by Stop
   };
 
   void AcceptLoop();
+  // Every kNetKeeperPeriodMs until the run stops: keep-alives, backlogs
+  // moved on, silent connections given up.
+  void KeeperLoop();
+  void KeepSlotsAlive(u32 now);
   void ReceiveLoop(int slot, NetSocket socket);
   void UdpLoop();
   // Queues a datagram from `ip` for the connected slots there, or drops it.
   // It counts as word from its slot only when it is the only one there.
   void OfferDatagram(const NetMessage &message, u32 ip);
   void Refuse(NetSocket socket);
-  // Appends `size` bytes to the slot's backlog and sends what the socket
-  // takes now; false when the connection broke or the backlog is too long.
-  // Called with the slot's lock held.
-  static bool SendStream(Slot &slot, const u8 *data, u32 size);
+  // Shuts an open slot's connection down for `reason`; its receive thread
+  // then closes it and reports it lost. Called with the slot's lock held.
+  static void Break(Slot &slot, const char *reason);
 
   std::atomic<bool> stop_{false};
   std::atomic<bool> refusing_{false};
@@ -132,7 +135,6 @@ class CnetServer {
   u32 magic_ = 0;
   i32 port_ = 0;
   int clientLimit_ = 0;
-  u32 silenceCheckedAt_ = 0;  // game thread only
   NetSocket listen_ = kNoSocket;
   // Receives the clients' datagrams and sends the server's; kNoSocket when
   // the port was taken.
@@ -140,4 +142,8 @@ class CnetServer {
   Slot slots_[kMaxSlots];
   std::thread acceptThread_;
   std::thread udpThread_;
+  NetLiveness liveness_;  // as it was when the run started
+  std::thread keeperThread_;
+  std::mutex keeperLock_;
+  std::condition_variable keeperWake_;
 };

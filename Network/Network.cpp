@@ -165,21 +165,6 @@ int CountClients() {
   return g_server ? g_server->CountClients() : 0;
 }
 
-void DropSilentClients(u32 silenceMs) {
-  std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
-  if (g_server) g_server->DropSilent(silenceMs);
-}
-
-void HeardFromClient(u32 slot) {
-  std::lock_guard<std::recursive_mutex> guard(g_serverFlushLock);
-  if (g_server) g_server->MarkHeard(slot);
-}
-
-void DropSilentServer(u32 silenceMs) {
-  std::lock_guard<std::recursive_mutex> guard(g_clientFlushLock);
-  if (g_client) g_client->DropIfSilent(silenceMs);
-}
-
 bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out) {
   *out = kNoSocket;
   NetSocket s = NetOpenUdp();

@@ -22,6 +22,7 @@
 // server's own lock, then the server flush lock, then ServerOutgoing's lock;
 // the client flush lock, then ClientOutgoing's lock.
 #pragma once
+#include "Network/Liveness.h"
 #include "Network/MessageQueue.h"
 #include "Network/NetServer.h"
 #include "Platform/net.h"
@@ -31,9 +32,10 @@
 constexpr int kNetErrorTextSize = 128;
 constexpr u32 kNetworkMagic = 0x050E4F42u;
 
-// How long the accept thread's handshake, and a client's send to its server,
-// may wait on a peer that stopped reading before the connection is dropped.
-// The server's sends on the game thread never wait (CnetServer::SendFrames).
+// How long the accept thread's handshake may wait on a peer that stopped
+// reading before the connection is refused. Neither side's game thread ever
+// waits on a peer: what a socket cannot take now waits in that connection's
+// backlog (kNetSendBacklogLimit).
 constexpr u32 kNetSendTimeoutMs = 1000;
 constexpr u32 kNetConnectTimeoutMs = 3000;
 constexpr u32 kNetHandshakeTimeoutMs = 3000;
@@ -89,21 +91,6 @@ bool IsServerRunning();
 void RefuseNewClients();
 // Connected clients of the running server.
 int CountClients();
-
-// Liveness: a peer across a link that went dead says nothing, and nothing
-// on this side would ever notice. Called once a step, these drop a
-// connection nothing has come in on for more than `silenceMs` like a broken
-// one: the server's game then gets 3001 for the slot, the client's game
-// 3001 {0}. A call more than kNetStallMs after the one before judges nobody:
-// the game thread was held up (a level load), gave its peers nothing to
-// answer, and their silence counts from now.
-constexpr u32 kNetStallMs = 1000;
-void DropSilentClients(u32 silenceMs);
-void DropSilentServer(u32 silenceMs);
-// The game has heard from the client in `slot` (a ping echo naming it):
-// for clients that share an address, whose datagrams alone cannot say which
-// of them is there.
-void HeardFromClient(u32 slot);
 
 // A datagram socket bound to `bindIp`:`port`. Failures show a message box.
 bool OpenUdpReceiveSocket(i32 port, u32 bindIp, NetSocket *out);

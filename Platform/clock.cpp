@@ -13,6 +13,10 @@ std::atomic<u32> g_manualMs{0};
 
 u32 GetMilliseconds() {
   if (g_manual.load(std::memory_order_acquire)) return g_manualMs.load(std::memory_order_relaxed);
+  return GetWallMilliseconds();
+}
+
+u32 GetWallMilliseconds() {
   auto elapsed = std::chrono::steady_clock::now() - g_start;
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   return static_cast<u32>(static_cast<u64>(ms));

@@ -7,6 +7,9 @@
 #include "Platform/types.h"
 
 u32 GetMilliseconds();
+// The same clock, never set by hand: for what must follow real time whatever
+// a test does with the game's clock (how long a peer has been silent).
+u32 GetWallMilliseconds();
 
 // From now on GetMilliseconds returns `ms` until set again or released.
 void SetManualClock(u32 ms);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -309,4 +310,14 @@ i32 NetRecvFrom(NetSocket s, void *buffer, u32 size, NetAddress *from) {
     }
     if (errno != EINTR) return -1;
   }
+}
+
+const char *NetLastErrorText() {
+  // Each thread keeps its own copy: the reason is read after the failing
+  // call, on the same thread, and may be printed from any.
+  thread_local char text[96];
+  const int error = errno;
+  const char *words = strerror_r(error, text, sizeof text);
+  if (words != text) std::snprintf(text, sizeof text, "%s", words);
+  return text;
 }

@@ -89,3 +89,6 @@ i32 NetSendTo(NetSocket s, const void *data, u32 size, NetAddress to);
 i32 NetSendToMany(NetSocket s, const u8 *const *datagrams, const u32 *sizes, u32 count, NetAddress to);
 // One datagram (cut to `size`), 0 for an empty one or a shut-down socket, -1 on error.
 i32 NetRecvFrom(NetSocket s, void *buffer, u32 size, NetAddress *from);
+
+// The calling thread's last socket error, in words (for a log line).
+const char *NetLastErrorText();

@@ -83,46 +83,45 @@ TEST(MessageQueue, ManyPushersOnePopperLoseNothingAndKeepEachSendersOrder) {
 TEST(MessageQueue, EachSenderGetsItsShareAndNoMoreWhileEventsAlwaysGoIn) {
   CmessageQueue q;
   q.SetLimit(3);
-  const u8 slot2 = 1u << 2, slot5 = 1u << 5, shared = slot2 | slot5;
-  // Slot 2 floods: its fourth is refused (and freed: LeakSanitizer checks),
-  // while slot 5 and the server's own messages (no slot) still get theirs.
-  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(111, 8, Payload(2, i), slot2));
-  EXPECT_FALSE(q.Offer(111, 8, Payload(2, 3), slot2));
-  // A datagram from an address two slots share counts against the lowest.
-  EXPECT_FALSE(q.Offer(111, 8, Payload(2, 4), shared));
+  const u8 slot2 = 1u << 2, slot5 = 1u << 5;
+  // Slot 2 floods its stream: its fourth is refused (and freed:
+  // LeakSanitizer checks), while slot 5 and the server's own messages (no
+  // slot) still get theirs.
+  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(212, 8, Payload(2, i), slot2));
+  EXPECT_FALSE(q.Offer(212, 8, Payload(2, 3), slot2));
   for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(212, 8, Payload(5, i), slot5));
   EXPECT_TRUE(q.Offer(202, 8, Payload(9, 0), 0));
-  EXPECT_EQ(q.DroppedCount(), 2u);
+  EXPECT_EQ(q.DroppedCount(), 1u);
   // A connection event is never refused, however full its slot is.
   q.Push(3001, 4, Payload(2, 9), slot2);
   q.CountDrop();
-  EXPECT_EQ(q.DroppedCount(), 3u);
+  EXPECT_EQ(q.DroppedCount(), 2u);
   EXPECT_EQ(q.Count(), 8);
 
-  // Popping gives the slot its share back (the event took a place in it
-  // too); the sender travels with each message.
+  // Popping gives the slot its share back; the sender travels with each
+  // message.
   NetMessage m;
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_FALSE(q.Offer(111, 8, Payload(2, 5), slot2));
-    ASSERT_TRUE(q.Pop(&m));
-    EXPECT_EQ(m.senders, slot2);
-    NetFree(m.data);
-  }
-  EXPECT_TRUE(q.Offer(111, 8, Payload(2, 5), slot2));
+  EXPECT_FALSE(q.Offer(212, 8, Payload(2, 5), slot2));
+  ASSERT_TRUE(q.Pop(&m));
+  EXPECT_EQ(m.senders, slot2);
+  EXPECT_EQ(ReadU32LE(m.data + 4), 0u);
+  NetFree(m.data);
+  EXPECT_TRUE(q.Offer(212, 8, Payload(2, 5), slot2));
   q.Clear();
-  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(111, 8, Payload(2, i), slot2)) << "the share comes back on Clear";
+  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(212, 8, Payload(2, i), slot2)) << "the share comes back on Clear";
 }
 
-TEST(MessageQueue, ADatagramFloodLeavesASlotRoomForItsStreamMessages) {
+TEST(MessageQueue, ADatagramFloodKeepsTheNewestAndLeavesASlotRoomForItsStreamMessages) {
   CmessageQueue q;
   q.SetLimit(3);
   const u8 slot1 = 1u << 1, slot5 = 1u << 5, shared = slot1 | slot5;
   // Player 5 floods datagrams from the address it shares with player 1: they
-  // count against slot 1, whose datagram share fills and refuses the rest,
-  // slot 1's own datagrams included.
+  // count against slot 1, whose datagram share fills; from then on each new
+  // datagram takes the place of the oldest, slot 1's own included.
   for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(q.Offer(111, 8, Payload(5, i), shared));
-  EXPECT_FALSE(q.Offer(4001, 8, Payload(5, 3), shared));
-  EXPECT_FALSE(q.Offer(111, 8, Payload(1, 0), slot1));
+  EXPECT_TRUE(q.Offer(4001, 8, Payload(5, 3), shared));
+  EXPECT_TRUE(q.Offer(111, 8, Payload(1, 4), slot1));
+  EXPECT_EQ(q.DroppedCount(), 2u);
   // A connection event takes no place a stream message needs.
   q.Push(3000, 4, Payload(1, 9), slot1);
   // Slot 1's stream messages still get their whole share, and no more.
@@ -131,6 +130,14 @@ TEST(MessageQueue, ADatagramFloodLeavesASlotRoomForItsStreamMessages) {
   EXPECT_FALSE(q.Offer(212, 8, Payload(1, 2), slot1));
   EXPECT_EQ(q.DroppedCount(), 3u);
   EXPECT_EQ(q.Count(), 7);
+  // The three newest datagrams wait, in the order they came.
+  std::vector<u32> datagrams;
+  NetMessage m;
+  while (q.Pop(&m)) {
+    if (IsUdpType(m.type)) datagrams.push_back(ReadU32LE(m.data + 4));
+    NetFree(m.data);
+  }
+  EXPECT_EQ(datagrams, (std::vector<u32>{2, 3, 4}));
 }
 
 TEST(Sending, WithoutAConnectionMessagesAreDroppedAndFreed) {

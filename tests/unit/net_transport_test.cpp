@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Network/ConnectionLog.h"
 #include "Network/Network.h"
 #include "Network/Framing.h"
 #include "Network/MessageQueue.h"
@@ -126,17 +128,30 @@ class WirePeer {
     return NetSendTo(udp_, b.data(), static_cast<u32>(b.size()), NetAddress{kNetLoopback, static_cast<u16>(port)}) ==
            static_cast<i32>(b.size());
   }
-  bool Read(Got *out) {
+  // The next frame, keep-alives included.
+  bool ReadAny(Got *out) {
     u8 header[8];
     if (!NetRecvAll(tcp_, header, 8)) return false;
     out->type = static_cast<i32>(ReadU32LE(header));
     out->payload.assign(ReadU32LE(header + 4), 0);
     return out->payload.empty() || NetRecvAll(tcp_, out->payload.data(), static_cast<u32>(out->payload.size()));
   }
-  // True when the other side has closed the connection (and sent nothing more).
+  // The next frame the game sent: the transport's keep-alives are passed over.
+  bool Read(Got *out) {
+    while (ReadAny(out))
+      if (out->type != kMsgKeepAlive) return true;
+    return false;
+  }
+  // True when the other side has closed the connection (and sent nothing
+  // more than keep-alives).
   bool SeesClose() {
-    u8 b;
-    return NetRecv(tcp_, &b, 1) == 0;
+    for (;;) {
+      u8 header[8];
+      const i32 n = NetRecv(tcp_, header, 1);
+      if (n == 0) return true;
+      if (n < 0 || !NetRecvAll(tcp_, header + 1, 7)) return false;
+      if (ReadU32LE(header) != static_cast<u32>(kMsgKeepAlive) || ReadU32LE(header + 4) != 0) return false;
+    }
   }
   void Close() {
     NetClose(tcp_);
@@ -181,6 +196,16 @@ class FakeServer {
     if (thread_.joinable()) thread_.join();
     NetShutdown(peer_);
   }
+  // The next frame the client sent, once the connection is accepted.
+  bool ReadFrame(Got *out) {
+    if (thread_.joinable()) thread_.join();
+    NetSetReceiveTimeout(peer_, kWaitMs);
+    u8 header[8];
+    if (!NetRecvAll(peer_, header, 8)) return false;
+    out->type = static_cast<i32>(ReadU32LE(header));
+    out->payload.assign(ReadU32LE(header + 4), 0);
+    return out->payload.empty() || NetRecvAll(peer_, out->payload.data(), static_cast<u32>(out->payload.size()));
+  }
   i32 port = 0;
 
  private:
@@ -202,6 +227,8 @@ class Transport : public ::testing::Test {
     ShutdownClient();
     ShutdownServer();
     ReleaseManualClock();
+    SetNetLiveness(NetLiveness{});
+    SetConnectionLogSink(nullptr);
   }
   void StartServer(i32 limit = 8) {
     char text[kNetErrorTextSize] = "";
@@ -547,50 +574,74 @@ TEST_F(Transport, ClientThatStopsReadingIsDroppedWithoutStallingTheServer) {
   EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
 }
 
-TEST_F(Transport, PeersThatFallSilentAreDroppedOnBothSidesAfterTheBound) {
-  // The receive threads stamp what comes in with the same settable clock.
-  u32 now = 500000;
-  SetManualClock(now);
+std::vector<std::string> g_logLines;
+std::mutex g_logLock;
+void KeepLogLine(const char *line) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  g_logLines.push_back(line);
+}
+std::vector<std::string> LogLines() {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  return g_logLines;
+}
+
+bool StartsWith(const std::string &text, const std::string &start) { return text.rfind(start, 0) == 0; }
+
+TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadRunning) {
+  // Nothing here steps a game: only the transport's own threads can keep
+  // the connections alive or give them up. Short figures, on the wall clock.
+  NetLiveness quick;
+  quick.keepAliveMs = 50;
+  quick.serverSilenceMs = 400;
+  quick.clientSilenceMs = 600;
+  quick.periodMs = 20;
+  SetNetLiveness(quick);
+  SetConnectionLogSink(KeepLogLine);
+  const u32 before = GetWallMilliseconds();
   StartServer();
   WirePeer silent, talker;
   ASSERT_EQ(silent.Join(port_), 0);
   ASSERT_EQ(talker.Join(port_), 1);
   ASSERT_EQ(Collect(ServerIncoming(), 2).size(), 2u);
+  // The talker's network goes on speaking, as a game's does whatever its
+  // game thread is doing; the other says nothing after its join.
+  std::atomic<bool> talking{true};
+  std::thread voice([&] {
+    while (talking.load()) {
+      talker.Send(kMsgKeepAlive, {});
+      std::this_thread::sleep_for(std::chrono::milliseconds(quick.keepAliveMs));
+    }
+  });
+  struct Hush {
+    std::atomic<bool> &on;
+    std::thread &voice;
+    void Stop() {
+      on.store(false);
+      if (voice.joinable()) voice.join();
+    }
+    ~Hush() { Stop(); }
+  } hush{talking, voice};
 
-  // Within the bound nothing goes; nor after a stall of the game thread,
-  // which gave the peers nothing to answer.
-  now += 300;
-  SetManualClock(now);
-  DropSilentClients(300);
-  now += 5000;
-  SetManualClock(now);
-  DropSilentClients(300);
-  EXPECT_EQ(CountClients(), 2);
+  // The server keeps both alive meanwhile.
+  Got got;
+  ASSERT_TRUE(silent.ReadAny(&got));
+  EXPECT_EQ(got, (Got{kMsgKeepAlive, {}}));
 
-  // One speaks over its stream; the other says nothing past the bound.
-  now += 200;
-  SetManualClock(now);
-  ASSERT_TRUE(talker.Send(212, Pattern(25, 1)));
-  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{212, Pattern(25, 1)}}));
-  now += 150;
-  SetManualClock(now);
-  DropSilentClients(300);
+  // The silent one goes, no sooner than the bound, reported lost with its
+  // reason; the talker, connected as long, stays.
   EXPECT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+  EXPECT_GE(GetWallMilliseconds() - before, quick.clientSilenceMs);
   EXPECT_TRUE(silent.SeesClose());
   EXPECT_EQ(CountClients(), 1);
+  hush.Stop();
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(StartsWith(lines[0], "net: server slot 0: lost: nothing heard for 0.")) << lines[0];
 
-  // A datagram from its address counts as much as a frame.
-  now += 250;
-  SetManualClock(now);
-  ASSERT_TRUE(talker.SendDatagram(port_, Frame(4001, {})));
-  ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{4001, {}}}));
-  now += 250;
-  SetManualClock(now);
-  DropSilentClients(300);
-  EXPECT_EQ(CountClients(), 1);
-
-  // The client side: a server that sent its handshake and then nothing.
+  // The client side: a server that sent its handshake and then nothing. The
+  // client keeps it alive too, and gives it up past its own bound.
   ShutdownServer();
+  g_logLines.clear();
   FakeServer mute;
   ASSERT_NE(mute.port, 0);
   Bytes hello = U32(kNetworkMagic);
@@ -598,16 +649,16 @@ TEST_F(Transport, PeersThatFallSilentAreDroppedOnBothSidesAfterTheBound) {
   hello.insert(hello.end(), slot.begin(), slot.end());
   mute.AcceptAndSend(hello);
   char text[kNetErrorTextSize] = "";
+  const u32 connected = GetWallMilliseconds();
   ASSERT_TRUE(InitializeClient("127.0.0.1", mute.port, text, nullptr)) << text;
   ASSERT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{1004, U32(0)}}));
-  now += 300;
-  SetManualClock(now);
-  DropSilentServer(300);
-  EXPECT_TRUE(ClientIncoming().IsEmpty());
-  now += 1;
-  SetManualClock(now);
-  DropSilentServer(300);
+  ASSERT_TRUE(mute.ReadFrame(&got));
+  EXPECT_EQ(got, (Got{kMsgKeepAlive, {}}));
   EXPECT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+  EXPECT_GE(GetWallMilliseconds() - connected, quick.serverSilenceMs);
+  lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(StartsWith(lines[0], "net: client: lost: nothing heard from the server for 0.")) << lines[0];
 }
 
 TEST_F(Transport, AClientWhoseQueueOverflowsEndsTheConnectionInsteadOfSkippingAMessage) {
