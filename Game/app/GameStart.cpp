@@ -53,11 +53,11 @@ int LoadServerLevel(const LevelInfo *level) {
   return AbandonGameStart("Game cannot load level..");
 }
 
-void InstallGame() {
+void InstallGame(NetworkHook hook = StartServer) {
   Cgame *game = GetGame();
   if (!game) return;
   game->SetHookEnabled(1);
-  game->SetNetworkHook(StartServer);
+  game->SetNetworkHook(hook);
   game->SetStateFunction(ClientConnect);
 }
 
@@ -128,8 +128,14 @@ int StartLocalGame() {
 
 int StartHostGame() {
   if (!StartNetwork()) return 0;
+  // The server listens before the arena loads: joiners coming back for the
+  // next round get in at once and wait there, kept alive by the transport,
+  // however long a busy machine takes over the load. What they send waits
+  // in the queue until the server's first step, after the load.
+  if (!StartServer()) return 0;
+  const NetworkHook started = GetGame() ? GetGame()->GetNetworkHook() : nullptr;
   if (!LoadServerLevel(ChooseLevel())) return 0;
-  InstallGame();
+  InstallGame(started ? started : StartServer);
   RemoveAllPlayers(GetServerWorld());
   return 1;
 }
@@ -138,6 +144,11 @@ int JoinGame() {
   if (!StartNetwork()) return 0;
   if (GetGame()) GetGame()->SetStateFunction(ClientConnect);
   return 1;
+}
+
+int RejoinNextRound() {
+  ExpectNextRoundServer();
+  return JoinGame();
 }
 
 int StartNextCircuitRound(CircuitStandings *standings) {
@@ -263,7 +274,7 @@ void EndRound(Cworld *clientWorld, HudBlock *, u32 nextRound) {
         game->SetStateFunction(StartHostGame);
       } else {
         CloseTextEntry();
-        game->SetStateFunction(JoinGame);
+        game->SetStateFunction(RejoinNextRound);
       }
     }
     game->SetNetworkHook(nullptr);

@@ -22,6 +22,10 @@ struct HudBlock;
 int StartLocalGame();
 int StartHostGame();
 int JoinGame();
+// JoinGame for the next round of a DeathMatch this client played: the host
+// is known to be there, setting the round up, and is given longer to take
+// the connection than a first join.
+int RejoinNextRound();
 
 // The next race of the circuit: 1 when it was started, 0 when the circuit is
 // over (nothing loaded) or the start failed.

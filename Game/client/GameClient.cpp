@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -28,12 +29,16 @@
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
+#include "Network/ConnectionLog.h"
 #include "Network/Network.h"
 #include "Platform/clock.h"
 
 namespace {
 
 constexpr u32 kConnectAttemptMs = 12000;
+// The next round's server: its host may still be winding the last round up
+// on a busy machine.
+constexpr u32 kNextRoundConnectMs = 30000;
 // A refused try fails at once: the next waits this long, so a name is not
 // looked up again (on a thread of its own) at every step.
 constexpr u32 kConnectRetryMs = 500;
@@ -54,6 +59,7 @@ u32 stepsSinceState = 0;  // steps since the local vehicle's state last went
 u32 connecting = 0;
 u32 connectDeadline = 0;
 u32 connectRetryAt = 0;  // when a failed try is made again; 0 while one runs
+u32 rejoining = 0;       // the next try is for the next round
 Ctimer stopwatch;
 void EnableEscape(u8 on) {
   if (GetMenuHooks().enableEscape) GetMenuHooks().enableEscape(on);
@@ -390,6 +396,8 @@ void ClientSend(const void *data, i32 type, u32 size) {
   SendToServer(type, static_cast<i32>(size), payload);
 }
 
+void ExpectNextRoundServer() { rejoining = 1; }
+
 int ClientConnect() {
   World().SetFlags(Cworld::kClientWorld);
   const GameSetup *setup = GetGameSetup();
@@ -405,7 +413,7 @@ int ClientConnect() {
   static char text[kNetErrorTextSize];
   if (!connecting) {
     connecting = 1;
-    connectDeadline = GetMilliseconds() + kConnectAttemptMs;
+    connectDeadline = GetMilliseconds() + (rejoining ? kNextRoundConnectMs : kConnectAttemptMs);
     connectRetryAt = 0;
     text[0] = 0;
     BeginClientConnect(host, port);
@@ -419,7 +427,13 @@ int ClientConnect() {
       connectRetryAt ? ClientConnectStatus::Waiting : PollClientConnect(text, HandleServerMessage);
   if (status != ClientConnectStatus::Connected) {
     if (static_cast<i32>(GetMilliseconds() - connectDeadline) >= 0) {
+      char reason[160];
+      std::snprintf(reason, sizeof reason, "no connection to %s:%d within %u s%s%s%s", host, port,
+                    (rejoining ? kNextRoundConnectMs : kConnectAttemptMs) / 1000, text[0] ? " (" : "", text,
+                    text[0] ? ")" : "");
+      LogConnectionEnd("client", true, reason);
       connecting = 0;
+      rejoining = 0;
       ShutdownClient();
       // A local game's server is this process's own: without it there is
       // no game to wait for.
@@ -432,6 +446,7 @@ int ClientConnect() {
     return 0;
   }
   connecting = 0;
+  rejoining = 0;
   HideConnectingScreen();
   ResetClientState();
   SetState(ClientWait);
@@ -477,10 +492,6 @@ int ClientWait() {
 }
 
 void PumpClientMessages() {
-  // A server behind a dead link says nothing, and nothing else would ever
-  // tell: after the bound the connection is dropped and reported lost like
-  // any other, whatever state the client is in.
-  if (NetworkGame()) DropSilentServer(kServerSilenceLimitMs);
   NetMessage m;
   while (ClientIncoming().Pop(&m)) {
     HandleServerMessage(&m);

@@ -22,8 +22,13 @@ class C2dText;
 
 // State functions: 1, or 0 while ClientConnect has no connection yet (it
 // goes on trying at the next step; it never waits on the server, and after
-// 12 s a DeathMatch join gives up with the error screen).
+// 12 s a DeathMatch join gives up with the error screen, after 30 s when
+// the next round's server was expected; the give-up is written to the
+// output like every connection's end).
 int ClientConnect();
+// The next ClientConnect is a DeathMatch client's way back into the next
+// round of its game.
+void ExpectNextRoundServer();
 int ClientWait();
 int ClientIntro();
 int ClientIntroEnd();

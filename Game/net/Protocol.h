@@ -55,15 +55,10 @@ constexpr u32 kMaxRoundTripMs = 60000;
 
 // The server's clock (4002) goes to every client once every this many
 // steps of the 60 a second, in every phase of a game, and every client with
-// an id echoes it (4004). Each end judges the link by it.
+// an id echoes it (4004): the round trip every scoreboard shows. Whether a
+// peer is still there is the transport's to judge (Network/Liveness.h).
 constexpr u32 kPingIntervalTicks = 122;
 constexpr u32 kPingIntervalMs = kPingIntervalTicks * 1000 / 60;
-// A DeathMatch client that has heard nothing from its server for four ping
-// intervals (about 8 s) takes the connection for lost. The server waits six
-// for a client (about 12 s): a client answers a ping only once it came, and
-// both datagrams of a round trip may be lost on a poor link.
-constexpr u32 kServerSilenceLimitMs = 4 * kPingIntervalMs;
-constexpr u32 kClientSilenceLimitMs = 6 * kPingIntervalMs;
 // A DeathMatch client whose vehicle is alive sends its state again after
 // this many steps without a change (a quarter second), so one lost state
 // datagram puts the server's copy out of step only until the next one.

@@ -33,11 +33,18 @@ constexpr f64 kNextRoundNeverSeconds = 60000.0;
 constexpr u32 kCircuitKillPoints = 500;
 // The datagrams (states, ping traffic) one client may have handled in a
 // single server step; the rest of a flood is dropped, so no peer can stretch
-// the step for everyone. A client sends a state or two a step, a few more
-// after a stall of its network, and the next one replaces any lost. Stream
-// messages are not counted: each is sent once and never again, and the
-// incoming queue's per-client limit already bounds them.
-constexpr u32 kMessagesPerClientStep = 32;
+// the step for everyone, nor make the server relay more than this a step to
+// everyone. A client sends a state a step, a few after a stall of its game
+// or its network (each outdated by the next), and the next one replaces any
+// lost. Stream messages are not counted: each is sent once and never again,
+// the incoming queue's per-client limit bounds them, and each kind that the
+// server answers to everyone is bounded by its own rule (one join, one
+// ready a round, a respawn only for the dead, chat by its allowance).
+constexpr u32 kMessagesPerClientStep = 8;
+// A player's ping request is answered at most this often.
+constexpr u32 kPingRequestIntervalMs = 1000;
+// Clocks of the server's last few pings (4002): an echo answers one of them.
+constexpr u32 kRecentClocks = 4;
 // Chat relayed for one player: a burst of a few lines, then two a second.
 constexpr u32 kChatBurst = 4;
 constexpr u32 kChatIntervalMs = 500;
@@ -52,15 +59,22 @@ u32 betweenRounds = 0;
 i32 pingCounter = 0;
 u64 refusedMessages = 0;
 
-// What each client slot has spent: messages this step, whether its ping
-// request was answered this step, and its chat allowance.
+// What each client slot has spent: messages this step, when its last ping
+// request was answered, the last clock it echoed, whether it has
+// said "ready" this round, and its chat allowance.
 struct SlotAllowance {
   u32 handledThisStep = 0;
-  u32 pingAnswered = 0;
+  u32 pingAnsweredAt = 0;
+  bool pingAnswered = false;
+  u32 lastEcho = 0;
+  bool echoed = false;
+  bool ready = false;
   u32 chatLines = kChatBurst;
   u32 chatRefilledAt = 0;
 };
 SlotAllowance allowances[kMaxHumanPlayers];
+u32 recentClocks[kRecentClocks] = {};
+u32 clocksSent = 0;
 
 void ResetAllowance(u32 slot) {
   allowances[slot] = SlotAllowance{};
@@ -123,9 +137,19 @@ Cvehicle *FindRemotePlayer(u32 playerId) {
 void SendByte(i32 type, u8 value) { ServerSend(&value, type, 1); }
 
 void SendClock() {
+  const u32 now = GetMilliseconds();
+  recentClocks[clocksSent++ % kRecentClocks] = now;
   u8 payload[kPingSize];
-  EncodeU32Payload(GetMilliseconds(), payload);
+  EncodeU32Payload(now, payload);
   ServerSend(payload, kMsgPing, kPingSize);
+}
+
+// Whether `clock` is one this server sent in its last few pings.
+bool SentClock(u32 clock) {
+  const u32 kept = clocksSent < kRecentClocks ? clocksSent : kRecentClocks;
+  for (u32 i = 0; i < kept; ++i)
+    if (recentClocks[i] == clock) return true;
+  return false;
 }
 
 void CreateServerModel(Cvehicle &v) {
@@ -173,6 +197,14 @@ void OnReady(const NetMessage &m) {
     Refuse();
     return;
   }
+  // A player is ready once a round. Another "ready" changes nothing and
+  // would only have everyone sent the same answer again: a peer repeating
+  // it could make the server say as much as it likes.
+  if (allowances[id].ready) {
+    Refuse();
+    return;
+  }
+  allowances[id].ready = true;
   if (World().tick == kNoServerTick) World().tick = 0;
   u8 payload[kEnterRoundSize];
   EncodeEnterRound(EnterRoundMessage{id, World().tick}, payload);
@@ -222,13 +254,16 @@ void OnConnectionEvent(const NetMessage &m) {
 }
 
 void OnPingRequest(const NetMessage &m) {
-  // One answer a step per client: each one goes to every client.
   const i32 slot = BudgetSlot(m);
-  if (slot < 0 || allowances[slot].pingAnswered) {
+  // A request answered to everyone, and everyone echoes the answer: one a
+  // second per player is all a scoreboard needs.
+  if (slot < 0 ||
+      (allowances[slot].pingAnswered && GetMilliseconds() - allowances[slot].pingAnsweredAt < kPingRequestIntervalMs)) {
     Refuse();
     return;
   }
-  allowances[slot].pingAnswered = 1;
+  allowances[slot].pingAnswered = true;
+  allowances[slot].pingAnsweredAt = GetMilliseconds();
   SendClock();
 }
 
@@ -238,16 +273,17 @@ void OnPingEcho(const NetMessage &m) {
     Refuse();
     return;
   }
-  // An echo answers a clock this server sent, and not long ago: any other
-  // value would make a round trip of days for everyone's scoreboard.
+  // An echo answers one of this server's last pings, once: any other value
+  // would make a round trip of days for everyone's scoreboard, and each
+  // answer goes to everyone.
   const u32 elapsed = GetMilliseconds() - echo.clock;
-  if (elapsed > kMaxRoundTripMs) {
+  SlotAllowance &a = allowances[echo.playerId];
+  if (elapsed > kMaxRoundTripMs || !SentClock(echo.clock) || (a.echoed && a.lastEcho == echo.clock)) {
     Refuse();
     return;
   }
-  // Clients behind one address share their datagrams' senders: the echo's
-  // id, checked against them, tells which one is still there.
-  HeardFromClient(echo.playerId);
+  a.echoed = true;
+  a.lastEcho = echo.clock;
   u8 payload[kPingResultSize];
   EncodePingResult(PingResultMessage{echo.playerId, static_cast<f32>(static_cast<u64>(elapsed))}, payload);
   ServerSend(payload, kMsgPingResult, kPingResultSize);
@@ -266,6 +302,7 @@ int StartServer() {
   SetNetworkWindow(nullptr);
   betweenRounds = 0;
   pingCounter = 0;
+  clocksSent = 0;
   for (u32 slot = 0; slot < kMaxHumanPlayers; ++slot) ResetAllowance(slot);
 
   const i32 mode = CurrentGameMode();
@@ -282,7 +319,8 @@ int StartServer() {
   bool started = false;
   for (int attempt = 0; attempt < (local ? kLocalPortTries : 1) && !started; ++attempt) {
     const i32 port = local ? FindFreeLoopbackPortPair() : setup->port;
-    started = port > 0 && InitializeServer(port, limit, text, scope);
+    // A port of 0 (none free, or none set) is refused with its reason.
+    started = InitializeServer(port, limit, text, scope);
     if (started && local) localGamePort = port;
   }
   if (!started) return AbandonGameStart(text);
@@ -309,13 +347,11 @@ namespace {
 bool ProcessMessages() {
   std::lock_guard<std::recursive_mutex> hold(serverLock);
   if (!IsServerRunning()) return false;
-  // A client behind a dead link would keep its player in the game for good.
-  // Local games are left alone: their one client is this process, which
-  // does not answer pings while its introduction plays.
-  if (IsDeathMatchMode(CurrentGameMode())) DropSilentClients(kClientSilenceLimitMs);
-  for (SlotAllowance &a : allowances) a.handledThisStep = a.pingAnswered = 0;
+  for (SlotAllowance &a : allowances) a.handledThisStep = 0;
+  // What was waiting when the step began: a peer that keeps sending while
+  // the step works through its messages cannot stretch it without end.
   NetMessage m;
-  while (ServerIncoming().Pop(&m)) {
+  for (int waiting = ServerIncoming().Count(); waiting > 0 && ServerIncoming().Pop(&m); --waiting) {
     const i32 slot = BudgetSlot(m);
     // Only datagrams spend the step's share: a join, ready, respawn or chat
     // line behind a burst of states must still be handled, and connection

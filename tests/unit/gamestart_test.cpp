@@ -478,7 +478,14 @@ TEST_F(GameStart, AStartThatCannotGoOnShowsItsBoxOnceAndGoesBackToTheMenus) {
       {"too many drivers", kModeInstantAction, StartLocalGame, [] { GetGameSetup()->driverCount = 8; },
        {"ERROR: Failure to InitRandPlayers()"}},
       {"hosting a missing level", kModeDeathMatch, StartHostGame,
-       [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
+       [this] {
+         std::strcpy(levels->levels[0].data, "no_such_level.txt");
+         GetGameSetup()->port = FindFreeLoopbackPortPair();
+         SetDeathMatchScope(ServerScope::Loopback);
+       },
+       {missing, noLevel}},
+      {"hosting on no port", kModeDeathMatch, StartHostGame, [] { GetGameSetup()->port = 0; },
+       {"ERROR: Error in InitializeServer: bind()"}},
       {"a circuit race on a missing level", kModeCircuit, [] { return StartNextCircuitRound(GetCircuitStandings()); },
        [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
   };
@@ -618,7 +625,7 @@ TEST_F(GameStart, DeathMatchNextRoundRestartsTheHostOrRejoins) {
 
   game->SetStateFunction(ClientDeathMatchFrame);
   EndRound(&GetClientWorld(), nullptr, 1);
-  EXPECT_EQ(game->GetStateFunction(), JoinGame);
+  EXPECT_EQ(game->GetStateFunction(), RejoinNextRound);
 
   game->SetStateFunction(ClientDeathMatchFrame);
   EndRound(&GetClientWorld(), nullptr, 0);

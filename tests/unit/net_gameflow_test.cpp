@@ -5,6 +5,7 @@
 // run time; waits for loopback delivery are short and bounded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -358,17 +359,16 @@ TEST_F(GameFlow, ALostStateDatagramIsMadeGoodWithinAQuarterSecond) {
   EndRound(&client, nullptr, 0);
 }
 
-TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
+TEST_F(GameFlow, AHeldGameThreadCostsNobodyTheirConnectionAndASilentJoinerIsLetGo) {
   ASSERT_TRUE(ready);
-  // A few steps with time for the receive threads to report what they saw
-  // (a busy machine may keep them waiting), until `done` holds.
-  auto SettleUntil = [this](auto done) {
-    for (int k = 0; k < 20 && !done(); ++k) {
-      Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-  };
+  // Short figures on the wall clock: the host's game thread is held here
+  // for real, far longer than a peer may stay silent.
+  NetLiveness quick;
+  quick.keepAliveMs = 50;
+  quick.serverSilenceMs = 400;
+  quick.clientSilenceMs = 600;
+  quick.periodMs = 20;
+  SetNetLiveness(quick);
   connectErrorShown = 0;
   MenuHooks hooks = GetMenuHooks();
   hooks.showConnectError = CountConnectError;
@@ -378,43 +378,47 @@ TEST_F(GameFlow, DeathMatchLinksThatFallSilentAreGivenUpOnBothSides) {
   Cworld &server = GetServerWorld();
   ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));
 
-  // A joiner whose link goes dead after its join says nothing more, not
-  // even to the pings.
-  RawClient mute;
-  ASSERT_TRUE(mute.Join(GetGameSetup()->port, "Mute"));
-  ASSERT_TRUE(StepUntil([&] { return server.GetPlayerCount() == 2; }, 300));
-  // A host held up far longer than the bound gave nobody a ping to answer:
-  // nobody is blamed for it.
-  clock += 3 * kClientSilenceLimitMs;
-  Step();
-  const u32 heldUpUntil = clock;
-  // The connection goes at the first step past the bound...
-  ASSERT_TRUE(StepUntil([] { return CountClients() == 1; }, (kClientSilenceLimitMs + 1000) / 17));
-  EXPECT_GE(clock - heldUpUntil, kClientSilenceLimitMs);
-  EXPECT_LE(clock - heldUpUntil, kClientSilenceLimitMs + 17);
-  // ... and the server and the host's board let the player go.
-  EXPECT_TRUE(SettleUntil([&] { return server.GetPlayerCount() == 1 && FindPlayerIndex(client, 1) == -1; }));
-  // The host's own client answered every ping and stays.
-  EXPECT_GE(FindPlayerIndex(server, 0), 0);
+  // A joiner whose network answers, as a game's does while its own game
+  // thread is busy.
+  RawClient joiner;
+  ASSERT_TRUE(joiner.Join(GetGameSetup()->port, "Busy"));
+  ASSERT_TRUE(StepUntilDelivered([&] { return server.GetPlayerCount() == 2 && FindPlayerIndex(client, 1) >= 0; }));
+  std::atomic<bool> answering{true};
+  std::thread voice([&] {
+    while (answering.load()) {
+      joiner.SendFrame(kMsgKeepAlive, nullptr, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(quick.keepAliveMs));
+    }
+  });
+  struct Hush {
+    std::atomic<bool> &on;
+    std::thread &voice;
+    void Stop() {
+      on.store(false);
+      if (voice.joinable()) voice.join();
+    }
+    ~Hush() { Stop(); }
+  } hush{answering, voice};
+
+  // The host's game thread is held (an arena loading, a frame the desktop
+  // holds) for five times the longest silence: nobody is dropped, the
+  // host's own player included.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5 * quick.clientSilenceMs));
+  for (int k = 0; k < 30; ++k) Step();
+  EXPECT_EQ(CountClients(), 2);
+  EXPECT_EQ(server.GetPlayerCount(), 2u);
   EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
   EXPECT_EQ(connectErrorShown, 0);
 
-  // The server falls silent: its client gives the connection up after its
-  // bound, counted from the last thing it heard (a ping at most one
-  // interval before), and says so.
-  game->SetHookEnabled(0);
-  const u32 silentFrom = clock;
-  // Nothing is given up before the bound can have passed...
-  const u32 earliest = kServerSilenceLimitMs - 2 * kPingIntervalMs;
-  ASSERT_TRUE(StepUntil([&] { return clock - silentFrom + 17 >= earliest; }, earliest / 17 + 2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  Step();
-  EXPECT_EQ(connectErrorShown, 0) << "given up " << clock - silentFrom << " ms into the silence";
-  ASSERT_TRUE(StepUntil([&] { return clock - silentFrom > kServerSilenceLimitMs; }, 2 * kPingIntervalMs / 17 + 4));
-  // ... and once it has, the loss is on the screen a moment later.
-  EXPECT_TRUE(SettleUntil([] { return connectErrorShown > 0; }));
-  EXPECT_EQ(connectErrorShown, 1);
-  EXPECT_EQ(client.GetPlayerCount(), 0u) << "the game did not end";
+  // The joiner's network goes silent (its link is cut): the server lets
+  // the player go, and the host's board with it; the host plays on.
+  hush.Stop();
+  EXPECT_TRUE(StepUntilDelivered([&] { return server.GetPlayerCount() == 1 && FindPlayerIndex(client, 1) == -1; }));
+  EXPECT_EQ(CountClients(), 1);
+  EXPECT_GE(FindPlayerIndex(server, 0), 0);
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  EXPECT_EQ(connectErrorShown, 0);
+  SetNetLiveness(NetLiveness{});
   hooks.showConnectError = nullptr;
   SetMenuHooks(hooks);
 }

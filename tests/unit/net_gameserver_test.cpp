@@ -145,22 +145,23 @@ TEST_F(GameServerTest, JoinReadyAndStatesAreAnsweredAndCheckedAgainstTheSender) 
   EXPECT_EQ(server.GetPlayerCount(), 3u);
 
   // Ready: the first sets the server tick from -1 to 0 and starts the world
-  // that waited for it, a later one keeps the tick.
+  // that waited for it; a player is ready once a round, so a later one
+  // changes nothing and nobody is told again.
   game->SetNetworkHook(ServerMessagesOnly);
   Dispatch(kMsgReady, {5}, 5);  // nobody in slot 5
   EXPECT_EQ(server.tick, 0xFFFFFFFFu);
   Dispatch(kMsgReady, {0});
   EXPECT_EQ(server.tick, 0u);
   EXPECT_EQ(game->GetNetworkHook(), ServerTick);
-  Frame enter = peer.Next(kMsgEnterRound);
+  const Frame enter = peer.Next(kMsgEnterRound);
   ASSERT_EQ(enter.payload.size(), kEnterRoundSize);
   EXPECT_EQ(enter.payload[0], 0);
   EXPECT_EQ(ReadU32LE(enter.payload.data() + 4), 0u);
   EXPECT_EQ(peer.Next(kMsgSnapshot).type, kMsgSnapshot);
   server.tick = 77;
+  const u64 refused = GetServerRefusedCount();
   Dispatch(kMsgReady, {0});
-  enter = peer.Next(kMsgEnterRound);
-  EXPECT_EQ(ReadU32LE(enter.payload.data() + 4), 77u);
+  EXPECT_EQ(GetServerRefusedCount(), refused + 1);
   EXPECT_EQ(server.tick, 77u);
 
   // States: an id above 16 and one for a computer driver are dropped, the
