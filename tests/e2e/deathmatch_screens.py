@@ -18,6 +18,10 @@
       The arena with the status line ("Press BOOST to spawn" and the like)
       and no scoreboard over it: a round the player waits to enter. Exit 0
       when so.
+  deathmatch_screens.py lost SHOT.png
+      The connection error screen ("No connection / to the server.") in the
+      menus' frame: its orange and white lines in their panel, and the
+      frame's cyan sides, which no arena shows. Exit 0 when so.
 
 Text of the game is drawn in a player's colour lightened to c / 2 + 127, so
 every channel of a text pixel is at least 127; the panels, bars and dark
@@ -160,8 +164,33 @@ def waiting(path):
     return None
 
 
+# The connection error panel's two lines and the menu frame's sides.
+LOST_LINE1 = (0.32, 0.68, 0.375, 0.44)
+LOST_LINE2 = (0.32, 0.68, 0.455, 0.515)
+FRAME_SIDES = ((0.005, 0.03, 0.3, 0.7), (0.97, 0.995, 0.3, 0.7))
+
+
+def lost(path):
+    shot = Shot(path)
+
+    def count(box, test):
+        x0, x1, y0, y1 = shot.box(*box)
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(*shot.rgb(x, y)))
+
+    orange = count(LOST_LINE1, lambda r, g, b: r > 220 and 140 < g < 210 and b < 110)
+    white = count(LOST_LINE2, lambda r, g, b: min(r, g, b) > 220)
+    cyan = [count(side, lambda r, g, b: b > 200 and g > 150 and r < 120) for side in FRAME_SIDES]
+    print("error lines: orange %d, white %d; frame sides: %d, %d" % (orange, white, cyan[0], cyan[1]))
+    if orange < 200 or white < 200:
+        return "no connection error lines"
+    if min(cyan) < 300:
+        return "not in the menus' frame"
+    return None
+
+
 def main():
-    modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4), "clear": (clear, 3, 3)}
+    modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4), "clear": (clear, 3, 3),
+             "lost": (lost, 3, 3)}
     if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:
         raise SystemExit(__doc__)
     fault = modes[sys.argv[1]][0](*sys.argv[2:])

@@ -24,6 +24,7 @@
 # error_shown NAME the connection error screen's panel stands on a shot
 # since T          seconds (one decimal) from T, a `date +%s.%N`, to now
 
+play_menus_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 click_hold=${click_hold:-0.2}
 click_settle=${click_settle:-0.5}
 key_hold=${key_hold:-0.3}
@@ -126,11 +127,10 @@ expect_main_menu() {
     done
   done
 }
-# The connection error screen's panel, reddish where the menus are blue.
+# The connection error screen: its lines in their panel, in the menus'
+# frame (an orange arena alone has the colour of its first line).
 error_shown() {
-  local r g b
-  read -r r g b <<< "$(rgb "$1" 0.33 0.39 0.19 0.03)"
-  [ "$r" -gt 90 ] && [ "$r" -gt $((b + 30)) ]
+  python3 "$play_menus_dir/deathmatch_screens.py" lost "$work/$1.png" > /dev/null
 }
 since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 # The root mean square difference of two screenshots, 0 (the same) to 1.

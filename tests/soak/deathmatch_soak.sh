@@ -1,27 +1,55 @@
 #!/usr/bin/env bash
-# A long DeathMatch between three real game processes: a host with its
-# computer drivers and two joiners, each joiner in a network namespace of its
-# own (see tests/e2e/deathmatch_pair.sh). All three keep spawning and crashing
-# round after round for the given time. Every round each game connects to the
-# round's server anew: the connections are counted (the local end of each
-# game's connection to the server's port), and so are the round starts seen on
-# each screen (the player waiting to spawn, no scoreboard up). At the end it
-# reports, for each game, the rounds it joined and was seen to start, its
-# resident memory at the start of the second round and at the end, and any
-# report of a sanitizer in its output; it fails on a sanitizer report, on a
-# game that ended, on a joiner that missed a round the host played, or on
+# A long DeathMatch between three real game processes on a machine kept busy:
+# a host with its computer drivers and one-minute rounds, and two joiners,
+# each joiner in a network namespace of its own (see
+# tests/e2e/deathmatch_pair.sh), beside more busy loops than the machine has
+# cores, while each game's window is captured in turn about once a second
+# (as screen recorders and busy desktops do). All three keep spawning and
+# crashing round after round for the given time, with every link up the
+# whole time, so no connection may end but at a round change. Every round
+# each game connects to the round's server anew: the connections are counted
+# (the local end of each game's connection to the server's port), and so are
+# the round starts seen on each screen (the player waiting to spawn, no
+# scoreboard up). At the end it reports, for each game, the rounds it joined
+# and was seen to start, its resident memory at the start of the second round
+# and at the end, and any report of a sanitizer in its output.
+#
+# It fails at once when a game shows the connection error screen or writes
+# that a connection was lost or dropped; at the end on a sanitizer report, on
+# a game that ended, on a joiner that missed a round the host played, or on
 # memory that grew by more than a quarter after the first round.
 #
-# Not part of ./test.sh. Run it as root on the AddressSanitizer build:
-#   tests/soak/deathmatch_soak.sh build/asan/run/brindlemoor build/asan/run [seconds, default 600]
+# Not part of ./test.sh (it takes minutes). Run it as root on the
+# AddressSanitizer build that ./test.sh makes:
+#   tests/soak/deathmatch_soak.sh build/asan/run/brindlemoor build/asan/run [seconds, default 300]
+# SOAK_BUSY sets the number of busy loops (default: cores + 2; 0 for a quiet
+# machine), SOAK_QUARTERS the quarter minutes taken off the one-minute round.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../e2e" && pwd)
-duration=${3:-600}
+duration=${3:-300}
+busy=${SOAK_BUSY:-$(( $(nproc) + 2 ))}
+quarters=${SOAK_QUARTERS:-0}
 source "$here/deathmatch_pair.sh" "$1" "$2"
 click_settle=0.4
 source "$here/play_menus.sh"
 games=(host joiner1 joiner2)
 declare -A game_ns=([host]="")
+
+# The busy loops, ended with the games (deathmatch_pair.sh's own clean-up
+# runs after them).
+busy_pids=()
+for _ in $(seq 1 "$busy"); do
+  (while :; do :; done) &
+  busy_pids+=($!)
+done
+trap 'kill "${busy_pids[@]}" 2> /dev/null || true; pair_cleanup' EXIT
+echo "$busy busy loops beside the games on $(nproc) cores"
+
+# A connection that ended for any reason but a round change, as the games
+# themselves tell it.
+connection_faults() {
+  grep -h -E '^net: .*(nothing heard|queue full|bad frame|send failed|refused)' "${game_out[@]}" || true
+}
 
 start_host host
 start_joiner joiner1
@@ -36,8 +64,7 @@ done
 
 port=$(pair_free_port)
 use host
-# Half-minute rounds: more of them in the time.
-host_deathmatch "$port" 2
+host_deathmatch "$port" "$quarters"
 use joiner1
 join_deathmatch "$(pair_host_address 0)" "$port" 1
 use joiner2
@@ -74,6 +101,18 @@ while [ $((SECONDS - start)) -lt "$duration" ]; do
     fi
     use "$name"
     snap look
+    if error_shown look; then
+      echo "$((SECONDS - start)) s: $name shows the connection error screen with every link up"
+      cp "$work/look.png" "$shots/soak_lost_$name.png"
+      for other in "${games[@]}"; do echo "== $other"; grep -E '^net: ' "${game_out[$other]}" | tail -n 20 || true; done
+      exit 1
+    fi
+    faults=$(connection_faults)
+    if [ -n "$faults" ]; then
+      echo "$((SECONDS - start)) s: a connection ended with every link up:"
+      echo "$faults"
+      exit 1
+    fi
     if screens waiting "$work/look.png" > /dev/null; then
       waiting[$name]=$((${waiting[$name]} + 1))
       # Seen twice running: a single look can catch the moment between a
