@@ -102,6 +102,22 @@ TEST_F(CollisionTest, TurnOutcomes) {
          owner->trail.Update(&w.pools, Vec3(4, 0.6f, 30), kEast, 0);
        },
        {10, 100, false, 7}, true, {50, 100, false, 0}},
+      {"cutting in right behind a vehicle: the newest link of its trail hurts", Cworld::kServerWorld,
+       [](fixture::Arena &a, Cworld &w) {
+         w.AddPlayer(a.Fit(new Cvehicle, 1, Vec3(7, 0.6f, 30), kNorth));
+         // The owner drove from x = -3 to 12; its newest link runs from the
+         // point pushed in at x = 4 up to its head, the older one from there
+         // back to x = -3 and out of reach.
+         Cvehicle *owner = a.Fit(new Cvehicle, 7, Vec3(12, 0.6f, 30), kEast);
+         w.AddPlayer(owner);
+         owner->trail.Deactivate();
+         owner->trail.Reset(Vec3(-3, 0.6f, 30), kEast);
+         for (int k = 0; k < 8; ++k) IncrementFrameCount();
+         owner->trail.Update(&w.pools, Vec3(4, 0.6f, 30), kEast, 0);
+         IncrementFrameCount();
+         owner->trail.Update(&w.pools, Vec3(12, 0.6f, 30), kEast, 0);
+       },
+       {10, 100, false, 7}, true, {50, 100, false, 0}},
       {"far apart: no collision whatever the other spheres", Cworld::kServerWorld,
        [](fixture::Arena &a, Cworld &w) {
          // Nose to nose, the front spheres overlapping, the centres 9.5 apart.

@@ -347,7 +347,7 @@ TEST_F(DeathMatchClient, APlayerWhoNeverSpawnedSeesTheBoardBetweenRounds) {
   EXPECT_STRNE(board.nameText[0]->GetText(), "");
 }
 
-TEST_F(DeathMatchClient, APlayerWhoComesMidRoundHasARowOnTheBoardAtOnce) {
+TEST_F(DeathMatchClient, APlayerWhoComesOrGoesMidRoundGainsOrLosesItsRowOnTheBoardAtOnce) {
   ASSERT_TRUE(ready);
   Join();
   if (HasFatalFailure()) return;
@@ -380,6 +380,32 @@ TEST_F(DeathMatchClient, APlayerWhoComesMidRoundHasARowOnTheBoardAtOnce) {
     EXPECT_STRNE(name, "");
     EXPECT_STREQ(board.nameText[row]->GetText(), name);
   }
+
+  // The computer driver kills the joiner, which takes the driver to the top
+  // of the board, and the joiner leaves: its row goes, and every player who
+  // stays keeps one under its own name.
+  ASSERT_EQ(Deliver(kMsgDeath, {3, 9}), 1);
+  Step();
+  Step();
+  ASSERT_EQ(Deliver(kMsgLeave, {3}), 1);
+  Step();
+  Step();
+  const Cworld &world = GetClientWorld();
+  ASSERT_EQ(world.GetPlayerCount(), 3u);
+  std::multiset<std::string> shown, staying;
+  for (u32 row = 0; row < Cscoreboard::kRows; ++row) {
+    if (board.nameText[row] && board.nameText[row]->IsVisible()) shown.insert(board.nameText[row]->GetText());
+  }
+  for (u32 slot = 0; slot < world.GetPlayerCount(); ++slot) {
+    const char *name = world.GetPlayer(slot)->entry.name;
+    staying.insert(name);
+    const i32 row = board.FindRow(slot);
+    EXPECT_GE(row, 0) << name << " has no row";
+    if (row >= 0) {
+      EXPECT_STREQ(board.nameText[row]->GetText(), name);
+    }
+  }
+  EXPECT_EQ(shown, staying);
 }
 
 TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
@@ -605,8 +631,11 @@ TEST_F(GameStart, DeathMatchWinnerNeedsAClearLeadAndAKill) {
       {{0, 3, 2}, {1, 3, 1}, {2, 0, 0}, 1},  // equal kills, fewer deaths
       {{0, 3, 1}, {1, 3, 1}, {2, 0, 0}, -1},  // a tie at the top
       {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, -1},  // nobody killed anyone
+      {{0, 2, 1}, {1, 2, 1}, {2, 3, 0}, 2},   // a tie overtaken by a clear lead
+      {{0, 1, 0}, {1, 2, 0}, {2, 2, 0}, -1},  // the leader tied by a later player
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
     server.scores[0] = c.a;
     server.scores[1] = c.b;
     server.scores[2] = c.c;

@@ -386,6 +386,42 @@ TEST_F(GaragePanelsTest, DraggingEquipsWithinSlotClassesAndExitNeedsACompleteVeh
   }
 }
 
+// A vehicle stored without one of these could not race, and the next load
+// would take it for a broken record and reset its parts and cash.
+TEST_F(GaragePanelsTest, ExitStaysWithoutAnEngineFluxDriveNeonOrChassis) {
+  OpenGarage();
+  const std::string stored = ReadAll(SavedFile());
+  const ScreenPoint inventory = Centre("INVENTORY", "Shield");
+  CharacterInfo &fitted = Record().character;
+  const struct {
+    const char *icon;
+    u32 type;
+    i32 *slot;
+  } parts[] = {
+      {"Engine", kGarageEngine, &fitted.engineId},
+      {"FluxDrive", kGarageFluxDrive, &fitted.fluxDriveId},
+      {"Neon", kGarageNeon, &fitted.neonId},
+      {"Chassis", kGarageChassis, &fitted.chassisId},  // takes every part with it
+  };
+  for (const auto &part : parts) {
+    SCOPED_TRACE(part.icon);
+    const i32 id = *part.slot;
+    Drag(Centre("INVENTORY", part.icon), {0.1f, 0.1f});
+    ASSERT_EQ(*part.slot, static_cast<i32>(kNoGaragePart));
+    EXPECT_EQ(LabelAlpha("Exit"), 128);
+    Click("MAIN", "Exit");
+    ASSERT_EQ(game->GetStateFunction(), &Cgarage::Update);
+    EXPECT_EQ(ReadAll(SavedFile()), stored);
+    if (part.type == kGarageChassis) break;
+    // Fitted again, the vehicle is whole.
+    garage->ShowSelection(part.type, id, static_cast<u32>(id));
+    const std::string choice = "Choice" + std::to_string(id - garage->firstChoice + 1);
+    Drag(Centre("SELECTION", choice.c_str()), inventory);
+    ASSERT_EQ(*part.slot, id);
+    EXPECT_EQ(LabelAlpha("Exit"), 255);
+  }
+}
+
 TEST_F(GaragePanelsTest, DroppingTheChassisOffTheInventoryEmptiesEverySlot) {
   OpenGarage();
   const u32 elements = graphics.Get2dLayers().Count(0);

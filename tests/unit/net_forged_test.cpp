@@ -27,6 +27,7 @@ namespace {
 
 constexpr u32 kPeerIp = 0x7F000002u;      // 127.0.0.2
 constexpr u32 kStrangerIp = 0x7F000003u;  // 127.0.0.3
+constexpr u32 kOtherPeerIp = 0x7F000004u;  // 127.0.0.4
 constexpr u32 kWaitMs = 2000;
 // Where no vehicle ever is: a forged state that was applied shows up here.
 constexpr f32 kForgedX = 123.25f;
@@ -78,7 +79,7 @@ std::vector<u8> Echo(u32 clock, u32 id) {
 }
 
 // A second machine's game client, written by hand: its stream and its
-// datagram socket both on 127.0.0.2.
+// datagram socket both on `ip` (127.0.0.2 unless set before Join).
 class HostilePeer {
  public:
   ~HostilePeer() { Close(); }
@@ -90,7 +91,7 @@ class HostilePeer {
     tcp = NetOpenTcp();
     udp = NetOpenUdp();
     if (receiveBuffer > 0) setsockopt(tcp, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    if (!NetBind(tcp, NetAddress{kPeerIp, 0}) || !NetBind(udp, NetAddress{kPeerIp, static_cast<u16>(port + 1)}))
+    if (!NetBind(tcp, NetAddress{ip, 0}) || !NetBind(udp, NetAddress{ip, static_cast<u16>(port + 1)}))
       return false;
     server = NetAddress{kNetLoopback, static_cast<u16>(port)};
     if (!NetConnect(tcp, server, kWaitMs)) return false;
@@ -137,6 +138,7 @@ class HostilePeer {
   NetSocket tcp = kNoSocket;
   NetSocket udp = kNoSocket;
   NetAddress server;
+  u32 ip = kPeerIp;
   u32 slot = 99;
 };
 
@@ -167,17 +169,18 @@ class ForgedMessages : public fixture::GameFixture {
 
   // The peer spawns as an honest player does before it drives: the host
   // takes no state for a vehicle that is not alive in its world.
-  void SpawnPeer() {
-    ASSERT_TRUE(peer.Stream(kMsgRespawn, {1}));
+  void SpawnPeer() { Spawn(peer); }
+  void Spawn(HostilePeer &who) {
+    const u32 id = who.slot;
+    ASSERT_TRUE(who.Stream(kMsgRespawn, {static_cast<u8>(id)}));
     // Both worlds have it alive once the spawn's snapshot has reached the
     // host's client, so no later snapshot puts it back at its spawn point.
-    ASSERT_TRUE(StepUntilDelivered([] {
-      for (const Cworld *w : {&GetServerWorld(), &GetClientWorld()}) {
-        const i32 s = FindPlayerIndex(*w, 1);
-        if (s < 0 || !w->GetPlayer(static_cast<u32>(s))->HasState(Cvehicle::kAlive)) return false;
-      }
-      return true;
-    }));
+    ASSERT_TRUE(StepUntilDelivered([id] { return Alive(GetServerWorld(), id) && Alive(GetClientWorld(), id); }));
+  }
+
+  static bool Alive(const Cworld &world, u32 id) {
+    const i32 s = FindPlayerIndex(world, id);
+    return s >= 0 && world.GetPlayer(static_cast<u32>(s))->HasState(Cvehicle::kAlive);
   }
 
   static std::vector<u32> Ids(const Cworld &world) {
@@ -242,6 +245,15 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
   ASSERT_NO_FATAL_FAILURE(JoinPeer());
   Cworld &client = GetClientWorld();
   Cworld &server = GetServerWorld();
+  // A second player beside it, whose vehicle only it may speak for.
+  HostilePeer other;
+  other.ip = kOtherPeerIp;
+  ASSERT_TRUE(other.Join(port, "Trent"));
+  ASSERT_EQ(other.slot, 2u);
+  ASSERT_TRUE(StepUntilDelivered([&] {
+    players = Ids(server);
+    return std::count(players.begin(), players.end(), 2u) == 1 && Ids(client) == players;
+  }));
   NetSocket stranger = NetOpenUdp();
   ASSERT_TRUE(NetBind(stranger, NetAddress{kStrangerIp, 0}));
   const NetAddress hostClientUdp{kNetLoopback, static_cast<u16>(port + 1)};
@@ -253,7 +265,14 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
     i32 type;
     std::vector<u8> payload;
     Catcher catcher;
+    // The second player is alive when it comes: nothing but who sent it
+    // tells it from that player's own.
+    bool otherAlive = false;
   } forgeries[] = {
+      {"another live player's state", Path::Datagram, kMsgPlayerState, State(2, kForgedX, 5), Catcher::ServerGame,
+       true},
+      {"another live player's state by stream", Path::Stream, kMsgPlayerState, State(2, kForgedX, 5),
+       Catcher::ServerGame, true},
       {"a join for the host's slot", Path::Stream, kMsgJoin, Entry(0, "Ghost"), Catcher::ServerGame},
       {"a join for an empty slot", Path::Stream, kMsgJoin, Entry(5, "Ghost"), Catcher::ServerGame},
       {"a second join for its own slot", Path::Stream, kMsgJoin, Entry(1, "Ghost"), Catcher::ServerGame},
@@ -283,22 +302,37 @@ TEST_F(ForgedMessages, EveryForgeryIsDroppedWhereItIsCaughtAndTheGameGoesOn) {
 
   for (const auto &f : forgeries) {
     SCOPED_TRACE(f.what);
-    const u64 before = Caught(f.catcher);
-    const u32 tickBefore = server.tick;
-    const std::vector<u8> frame = Frame(f.type, f.payload);
-    switch (f.path) {
-      case Path::Stream:
-        ASSERT_TRUE(peer.Stream(f.type, f.payload));
-        break;
-      case Path::Datagram:
-        ASSERT_TRUE(peer.Datagram(f.type, f.payload));
-        break;
-      case Path::StrangerToClient:
-        ASSERT_EQ(NetSendTo(stranger, frame.data(), static_cast<u32>(frame.size()), hostClientUdp),
-                  static_cast<i32>(frame.size()));
-        break;
+    u64 before = 0;
+    u32 tickBefore = 0;
+    // The second player driving on into a wall before the forgery came would
+    // have it refused for that: it is placed again and the forgery resent.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (f.otherAlive && !Alive(server, 2)) {
+        ASSERT_NO_FATAL_FAILURE(Spawn(other));
+      }
+      before = Caught(f.catcher);
+      tickBefore = server.tick;
+      const std::vector<u8> frame = Frame(f.type, f.payload);
+      switch (f.path) {
+        case Path::Stream:
+          ASSERT_TRUE(peer.Stream(f.type, f.payload));
+          break;
+        case Path::Datagram:
+          ASSERT_TRUE(peer.Datagram(f.type, f.payload));
+          break;
+        case Path::StrangerToClient:
+          ASSERT_EQ(NetSendTo(stranger, frame.data(), static_cast<u32>(frame.size()), hostClientUdp),
+                    static_cast<i32>(frame.size()));
+          break;
+      }
+      // A forgery that took is as plain as one caught: the wait ends on either.
+      StepUntilDelivered([&] { return Caught(f.catcher) > before || Forged(server) || Forged(client); });
+      if (!f.otherAlive || Alive(server, 2)) break;
     }
-    EXPECT_TRUE(StepUntilDelivered([&] { return Caught(f.catcher) > before; })) << "not caught where expected";
+    EXPECT_GT(Caught(f.catcher), before) << "not caught where expected";
+    if (f.otherAlive) {
+      EXPECT_TRUE(Alive(server, 2)) << "refused only because the player had died";
+    }
     Step();
     // Nothing of it took: the same players on both sides, no forged place,
     // no forged words, the host still waiting to spawn and the round running.

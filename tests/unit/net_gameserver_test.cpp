@@ -285,12 +285,16 @@ TEST_F(GameServerTest, RoundEndsOnlyWhenTimeIsGoneAndTheNextRoundWrapsToTheFirst
   // (the game object was made while the real clock still ran).
   UpdateSystemTime();
 
-  server.tick = 60;  // a second left: however many are dead, no end
-  ServerPlayerEvents();
-  EXPECT_EQ(game->GetNetworkHook(), ServerTick);
-  server.tick = 120;
-  ServerPlayerEvents();
+  // While any of its two seconds is left the round goes on, however many
+  // are dead: it ends at its 120th step, not one before.
+  u32 endedAt = 0;
+  for (u32 tick = 1; tick <= 180 && endedAt == 0; ++tick) {
+    server.tick = tick;
+    ServerPlayerEvents();
+    if (game->GetNetworkHook() != ServerTick) endedAt = tick;
+  }
   SendServerQueue();
+  EXPECT_EQ(endedAt, 120u);
   EXPECT_EQ(game->GetNetworkHook(), ServerBetweenRounds);
   const Frame over = peer.Next(kMsgRoundState);
   ASSERT_EQ(over.payload.size(), 1u);

@@ -140,12 +140,16 @@ TEST_F(VehicleTest, BoostDrainsToExactlyZeroAndEndsItself) {
   EXPECT_EQ(v.UpdateFlux(), 100.0f);
 }
 
-TEST_F(VehicleTest, ShieldRechargesUpToItsMaximum) {
+// Each step of a vehicle driven here recharges its shield, up to the maximum.
+TEST_F(VehicleTest, ShieldRechargesEveryStepUpToItsMaximum) {
+  v.state = Cvehicle::kAlive | Cvehicle::kControlledHere;
   v.shieldMax = 10;
   v.shieldRate = Cvehicle::PerTick(90);
   v.shield = 8;
-  EXPECT_FLOAT_EQ(v.RechargeShield(), 9.5f);
-  EXPECT_EQ(v.RechargeShield(), 10.0f);
+  v.Update();
+  EXPECT_FLOAT_EQ(v.shield, 9.5f);
+  v.Update();
+  EXPECT_EQ(v.shield, 10.0f);
 }
 
 TEST_F(VehicleTest, DamageTakesTheShieldFirstAndKillsOnlyWithKindTwo) {
