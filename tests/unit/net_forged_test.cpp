@@ -488,6 +488,59 @@ TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
   EXPECT_TRUE(StepUntilDelivered([] { return LinesContaining("after the flood") == 1; }));
 }
 
+// A peer that says "ready" again and again while it reads nothing: every
+// repeat changes nothing, so nobody is answered again, and the host's own
+// player and the other joiner play on as if it were not there.
+TEST_F(ForgedMessages, APeerRepeatingItsReadyWhileReadingNothingMakesTheServerSayNothingMore) {
+  ASSERT_NO_FATAL_FAILURE(Host(600, 2));
+  ASSERT_NO_FATAL_FAILURE(JoinPeer(4096));
+  HostilePeer other;
+  other.ip = kOtherPeerIp;
+  ASSERT_TRUE(other.Join(port, "Trent"));
+  ASSERT_EQ(other.slot, 2u);
+  ASSERT_TRUE(StepUntilDelivered([] { return FindPlayerIndex(GetClientWorld(), 2) >= 0; }));
+  // The other joiner reads everything, as a game does, and counts the
+  // answers to a "ready".
+  std::atomic<bool> reading{true};
+  std::atomic<u32> answers{0};
+  std::thread reader([&] {
+    NetSetReceiveTimeout(other.tcp, 50);
+    u8 header[kFrameHeaderSize];
+    std::vector<u8> payload;
+    while (reading.load()) {
+      if (!NetRecvAll(other.tcp, header, sizeof header)) continue;
+      payload.resize(ReadU32LE(header + 4) > kMaxPayloadSize ? 0 : ReadU32LE(header + 4));
+      if (!payload.empty() && !NetRecvAll(other.tcp, payload.data(), static_cast<u32>(payload.size()))) break;
+      if (static_cast<i32>(ReadU32LE(header)) == kMsgEnterRound) answers.fetch_add(1);
+    }
+  });
+
+  std::atomic<u32> sent{0};
+  std::thread flood(Flood, std::ref(peer), false, kMsgReady, std::vector<u8>{1}, 100000u, &sent);
+  auto slowest = std::chrono::steady_clock::duration::zero();
+  for (int k = 0; k < 20000 && sent.load() < 100000; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    Step();
+    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+  }
+  flood.join();
+  ASSERT_TRUE(Settle());
+  for (int k = 0; k < 30; ++k) Step();
+  reading.store(false);
+  reader.join();
+
+  // The first "ready" was answered to everyone, and no other.
+  EXPECT_EQ(answers.load(), 1u);
+  EXPECT_LT(slowest, std::chrono::seconds(2));
+  // The host's own player and the other joiner are still in the game.
+  EXPECT_EQ(game->GetStateFunction(), ClientDeathMatchFrame);
+  EXPECT_TRUE(boxes.boxes.empty());
+  for (u32 id : {0u, 2u}) {
+    EXPECT_GE(FindPlayerIndex(GetServerWorld(), id), 0) << id;
+    EXPECT_GE(FindPlayerIndex(GetClientWorld(), id), 0) << id;
+  }
+}
+
 // How long this thread has been ready to run but waiting for a CPU, in
 // nanoseconds: a busy machine's delay, which says nothing of the game's
 // own steps. 0 where the kernel does not tell.
