@@ -36,9 +36,9 @@ void SetInput(Cinput *input) { g_input = input; }
 Cinput::Cinput() : window(nullptr) {
   joyLeft = joyRight = joyUp = joyDown = 0;
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
-  keyRecordCount = 0;
+  keyRecordCount = keyCarryCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
-  mouseRecordCount = 0;
+  mouseRecordCount = mouseCarryCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
   cursorX = cursorY = 0;
@@ -55,9 +55,9 @@ int Cinput::Init(GameWindow *gameWindow) {
   window = gameWindow;
   joyLeft = joyRight = joyUp = joyDown = 0;
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
-  keyRecordCount = 0;
+  keyRecordCount = keyCarryCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
-  mouseRecordCount = 0;
+  mouseRecordCount = mouseCarryCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
   joyState = JoystickState{};
@@ -85,29 +85,71 @@ void Cinput::PollKeyboard() {
     if (s == kStatePressed) s = kStateHeld;
     else if (s == kStateReleased) s = kStateUp;
   }
-  keyRecordCount = ReadKeyRecords(keyRecords, 64);
-  for (u32 i = 0; i < keyRecordCount; ++i) {
-    keyStates[keyRecords[i].code & 0xFF] = keyRecords[i].data == 0x80 ? kStatePressed : kStateReleased;
+  // A key pressed and let go within one step (a tap on a machine slow to
+  // step) is pressed in this step and released in the next, so the press is
+  // never lost: its release, and whatever followed it, wait for the next
+  // poll, before anything newer.
+  KeyRecord fresh[kRecordsPerPoll];
+  u32 count = keyCarryCount;
+  std::copy(keyCarry, keyCarry + keyCarryCount, fresh);
+  count += ReadKeyRecords(fresh + count, kRecordsPerPoll - count);
+  keyCarryCount = 0;
+  keyRecordCount = 0;
+  bool pressedNow[256] = {}, waiting[256] = {};
+  for (u32 i = 0; i < count; ++i) {
+    const u32 code = fresh[i].code & 0xFF;
+    const bool down = fresh[i].data == 0x80;
+    if (waiting[code] || (!down && pressedNow[code])) {
+      waiting[code] = true;
+      keyCarry[keyCarryCount++] = fresh[i];
+      continue;
+    }
+    pressedNow[code] = pressedNow[code] || down;
+    keyStates[code] = down ? kStatePressed : kStateReleased;
+    keyRecords[keyRecordCount++] = fresh[i];
   }
   if (!textEntry) charQueue.clear();
 }
 
 void Cinput::PollMouse() {
   mouseDx = mouseDy = mouseDz = 0;
+  const u32 firstButton = static_cast<u32>(MouseOffset::Button0);
+  const auto isButton = [firstButton](u32 offset) { return offset >= firstButton && offset < firstButton + 8; };
   for (u32 i = 0; i < mouseRecordCount; ++i) {
     u32 off = mouseRecords[i].offset;
-    if (off < static_cast<u32>(MouseOffset::Button0) || off >= static_cast<u32>(MouseOffset::Button0) + 8) continue;
-    mouseStates[off - static_cast<u32>(MouseOffset::Button0)] = mouseRecords[i].data == 0x80 ? kStateHeld : kStateUp;
+    if (!isButton(off)) continue;
+    mouseStates[off - firstButton] = mouseRecords[i].data == 0x80 ? kStateHeld : kStateUp;
   }
-  mouseRecordCount = ReadMouseRecords(mouseRecords, 64);
-  for (u32 i = 0; i < mouseRecordCount; ++i) {
-    const MouseRecord &r = mouseRecords[i];
-    // Each record is the motion since the one before it: they add up.
-    if (r.offset == static_cast<u32>(MouseOffset::X)) mouseDx += r.data;
-    else if (r.offset == static_cast<u32>(MouseOffset::Y)) mouseDy += r.data;
-    else if (r.offset == static_cast<u32>(MouseOffset::Z)) mouseDz += r.data;
-    else if (r.offset >= static_cast<u32>(MouseOffset::Button0) && r.offset < static_cast<u32>(MouseOffset::Button0) + 8)
-      mouseStates[r.offset - static_cast<u32>(MouseOffset::Button0)] = r.data == 0x80 ? kStatePressed : kStateReleased;
+  // As with keys: a click within one step is a press in this step and a
+  // release in the next.
+  MouseRecord fresh[kRecordsPerPoll];
+  u32 count = mouseCarryCount;
+  std::copy(mouseCarry, mouseCarry + mouseCarryCount, fresh);
+  count += ReadMouseRecords(fresh + count, kRecordsPerPoll - count);
+  mouseCarryCount = 0;
+  mouseRecordCount = 0;
+  bool pressedNow[8] = {}, waiting[8] = {};
+  for (u32 i = 0; i < count; ++i) {
+    const MouseRecord &r = fresh[i];
+    if (isButton(r.offset)) {
+      const u32 b = r.offset - firstButton;
+      const bool down = r.data == 0x80;
+      if (waiting[b] || (!down && pressedNow[b])) {
+        waiting[b] = true;
+        mouseCarry[mouseCarryCount++] = r;
+        continue;
+      }
+      pressedNow[b] = pressedNow[b] || down;
+      mouseStates[b] = down ? kStatePressed : kStateReleased;
+    } else if (r.offset == static_cast<u32>(MouseOffset::X)) {
+      // Each record is the motion since the one before it: they add up.
+      mouseDx += r.data;
+    } else if (r.offset == static_cast<u32>(MouseOffset::Y)) {
+      mouseDy += r.data;
+    } else if (r.offset == static_cast<u32>(MouseOffset::Z)) {
+      mouseDz += r.data;
+    }
+    mouseRecords[mouseRecordCount++] = r;
   }
 }
 

@@ -100,12 +100,19 @@ class Cinput {
   GameWindow *window;
   std::deque<CharEvent> charQueue;
   u32 joyLeft, joyRight, joyUp, joyDown;
+  static constexpr u32 kRecordsPerPoll = 64;
   u32 keyStates[512];
-  KeyRecord keyRecords[64];
+  KeyRecord keyRecords[kRecordsPerPoll];  // the last poll's, for the next one's settling
   u32 keyRecordCount;
+  // Records held over to the next poll: the release of a key pressed in
+  // this one, and what came after it.
+  KeyRecord keyCarry[kRecordsPerPoll];
+  u32 keyCarryCount = 0;
   u32 mouseStates[16];
-  MouseRecord mouseRecords[64];
+  MouseRecord mouseRecords[kRecordsPerPoll];
   u32 mouseRecordCount;
+  MouseRecord mouseCarry[kRecordsPerPoll];
+  u32 mouseCarryCount = 0;
   i32 mouseDx, mouseDy, mouseDz;
   u32 joyButtonStates[32];
   JoystickState joyState;

@@ -58,11 +58,27 @@ TEST_F(InputTest, KeysGoThroughPressedHeldReleasedUp) {
   input_.Update();
   EXPECT_EQ(input_.CheckKeyState(203), Cinput::kStateUp);
 
-  // Down and up within one step: the later record wins, then it settles.
+  // Down and up within one step (a tap while a slow machine steps): the
+  // press is seen in this step and the release in the next, keys and mouse
+  // buttons alike; what came after the release waits with it.
   PushKeyRecord(1, true);
+  PushKeyRecord(1, false);
+  PushKeyRecord(1, true);
+  PushKeyRecord(57, true);
+  PushMouseButton(0, true);
+  PushMouseButton(0, false);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStatePressed);
+  EXPECT_EQ(input_.CheckKeyState(57), Cinput::kStatePressed);
+  EXPECT_EQ(input_.CheckState(1000), Cinput::kStatePressed);
+  input_.Update();
+  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStatePressed) << "released and pressed again";
+  EXPECT_EQ(input_.CheckKeyState(57), Cinput::kStateHeld);
+  EXPECT_EQ(input_.CheckState(1000), Cinput::kStateReleased);
   PushKeyRecord(1, false);
   input_.Update();
   EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStateReleased);
+  EXPECT_EQ(input_.CheckState(1000), Cinput::kStateUp);
   input_.Update();
   EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStateUp);
 }

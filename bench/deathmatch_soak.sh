@@ -21,11 +21,11 @@
 #
 # Not part of ./test.sh (it takes minutes). Run it as root on the
 # AddressSanitizer build that ./test.sh makes:
-#   tests/soak/deathmatch_soak.sh build/asan/run/brindlemoor build/asan/run [seconds, default 300]
+#   bench/deathmatch_soak.sh build/asan/run/brindlemoor build/asan/run [seconds, default 300]
 # SOAK_BUSY sets the number of busy loops (default: cores + 2; 0 for a quiet
 # machine), SOAK_QUARTERS the quarter minutes taken off the one-minute round.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../e2e" && pwd)
+here=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
 duration=${3:-300}
 busy=${SOAK_BUSY:-$(( $(nproc) + 2 ))}
 quarters=${SOAK_QUARTERS:-0}
@@ -136,6 +136,9 @@ for name in "${games[@]}"; do
   echo "$name: rounds joined ${joined[$name]}, round starts seen ${seen[$name]}," \
     "RSS at round 2 ${second_rss[$name]:-?} kB, at the end $rss kB, sanitizer reports $reports"
   [ "$reports" -eq 0 ] || { grep -E -A20 'ERROR: |runtime error:' "${game_out[$name]}" | head -60; status=1; }
+  # How each connection of the game ended, as it told it.
+  grep -E '^net: ' "${game_out[$name]}" | sed -E 's/[0-9]+[.][0-9] s/N s/; s/slot [0-9]/slot N/' | sort | uniq -c |
+    sed "s/^/  $name: /" || true
   if [ -n "${second_rss[$name]:-}" ] && [ "$rss" -gt $((${second_rss[$name]} * 5 / 4)) ]; then
     echo "$name: memory grew by more than a quarter"
     status=1
