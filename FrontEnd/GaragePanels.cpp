@@ -29,7 +29,6 @@ namespace {
 
 constexpr i32 kFirstMouseButton = 1000;
 constexpr i32 kFirstControllerButton = 2000;
-constexpr u32 kStateHeld = 1;
 constexpr f32 kPreviewTurn = 0.05235988f;  // 3 degrees a step
 // From 2.2 away a model fitted to reach 1 fills the window's height.
 constexpr f32 kPreviewFov = 0.8f;
@@ -319,8 +318,7 @@ int Cgarage::Update() {
   MenuInput pointer;
   if (input) {
     ReadMenuPointer(input, graphics, &pointer);
-    pointer.button = input->CheckState(kFirstMouseButton) == kStateHeld ||
-                     input->CheckState(kFirstControllerButton) == kStateHeld;
+    pointer.button = input->IsDown(kFirstMouseButton) || input->IsDown(kFirstControllerButton);
   }
 
   garage->RotatePreview();

@@ -39,7 +39,6 @@ constexpr i32 kEscapeKey = 1;
 constexpr i32 kSpaceKey = 57;
 constexpr i32 kFirstMouseButton = 1000;
 constexpr i32 kFirstControllerButton = 2000;
-constexpr u32 kStateHeld = 1;
 constexpr u32 kStatePressed = 2;
 
 // The record's text buffers; the record only points into them, so a second
@@ -311,9 +310,10 @@ int MenuFrame() {
     ReadMenuPointer(input, graphics, &menuInput);
     // While a text box takes typed text the space key is a letter: as a
     // click it would press whatever button the pointer rests on.
-    menuInput.button = input->CheckState(kFirstMouseButton) == kStateHeld ||
-                       input->CheckState(kFirstControllerButton) == kStateHeld ||
-                       (data->textEntry != 1 && input->CheckState(kSpaceKey) == kStateHeld);
+    // Down from the step that sees the press: a click shorter than two of
+    // a slow machine's steps still reaches the menus.
+    menuInput.button = input->IsDown(kFirstMouseButton) || input->IsDown(kFirstControllerButton) ||
+                       (data->textEntry != 1 && input->IsDown(kSpaceKey));
   }
 
   // A DeathMatch goes on under the pause menu: the other players keep racing.

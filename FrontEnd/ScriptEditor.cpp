@@ -27,7 +27,6 @@ constexpr const char *kNameBox = "SCRIPT_NAME";
 constexpr f64 kLegSeconds = 2.0;
 constexpr i32 kFirstMouseButton = 1000;
 constexpr i32 kSpaceKey = 57;
-constexpr u32 kHeld = 1;
 
 CscriptEditor *theEditor = nullptr;
 
@@ -168,7 +167,7 @@ void CscriptEditor::Tick() {
   u32 count = 0;
   if (input) {
     ReadMenuPointer(input, graphics, &menuInput);
-    menuInput.button = input->CheckState(kFirstMouseButton) == kHeld || input->CheckState(kSpaceKey) == kHeld;
+    menuInput.button = input->IsDown(kFirstMouseButton) || input->IsDown(kSpaceKey);
     for (CharEvent e = input->PopCharEvent(); std::strcmp(e.text, "EMPTY") != 0; e = input->PopCharEvent()) {
       if (std::strcmp(e.text, "ENTER") == 0 || count == kTypedKeyLimit) continue;
       keys[count++] = std::strcmp(e.text, "BACK") == 0 ? kBackspaceKeyCode

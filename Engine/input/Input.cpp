@@ -191,6 +191,11 @@ u32 Cinput::CheckState(i32 code) const {
   return CheckJoystickButtonState(code);
 }
 
+bool Cinput::IsDown(i32 code) const {
+  const u32 state = CheckState(code);
+  return state == kStatePressed || state == kStateHeld;
+}
+
 u32 Cinput::CheckKeyState(i32 code) const {
   if (code < 0 || code > 255) return kStateInvalid;
   return keyStates[code];

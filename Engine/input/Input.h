@@ -41,6 +41,10 @@ class Cinput {
   void Update();
 
   u32 CheckState(i32 code) const;
+  // Whether the code is down in this step: pressed in it, or held from
+  // before. A click is down from the step that sees its press, however few
+  // steps a slow machine runs while the button is held.
+  bool IsDown(i32 code) const;
   u32 CheckKeyState(i32 code) const;
   // Codes above 1015 also show a message box.
   u32 CheckMouseButtonState(i32 code) const;

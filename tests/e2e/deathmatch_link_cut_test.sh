@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A joiner whose link goes dead just as the round ends: the host's game goes
-# on to its next round, and the joiner, which hears nothing more from it, is
-# told its connection is lost within the silence it allows its server
-# (about 8 s, four of the server's ping intervals) instead of waiting on
+# on to its next round, and the joiner, which hears nothing more from it,
+# gives the connection up after the silence it allows its server (8 s, as
+# the game itself counts it) and shows it as lost, instead of waiting on
 # "Loading next level..." for good. Escape then takes it to the main menu,
 # and the host's next round has no place for it.
 # Arguments: the game binary and the run folder.
@@ -39,25 +39,24 @@ ip link set "${pair_links[0]}" down
 cut=$(date +%s.%N)
 echo "link cut as the round ended"
 
+# The joiner gives the silent server up after its bound, as it counts it.
+silence_given_up joiner '^net: client: lost: nothing heard from the server' 8 10.5
 # Until the error screen, the joiner stays on the round's board, or, on a
 # machine so busy that the next round's set-up reached it before the cut,
 # waits to spawn in that round: never on the way into a new join, whose
 # failure would prove nothing here.
 shown=""
-for _ in $(seq 1 80); do
-  sleep 0.25
+for _ in $(seq 1 120); do
   alive "while the joiner waited on a dead link"
   snap lost
   if error_shown lost; then shown=$(since "$cut"); break; fi
   if ! screens waiting "$work/lost.png" > "$work/lost.txt"; then
     grep -q "scoreboard is up" "$work/lost.txt" || { echo "the joiner left the game before the error screen"; exit 1; }
   fi
+  sleep 0.25
 done
 [ -n "$shown" ] || { echo "the joiner never showed the connection as lost"; exit 1; }
 echo "connection lost shown $shown s after the cut"
-# Past the bound (the last word from the host came at most a ping interval
-# before the cut), with room for a busy machine's screenshots.
-awk -v t="$shown" 'BEGIN { exit !(t > 5 && t < 14) }' || { echo "the error screen came at the wrong time"; exit 1; }
 
 press Escape
 sleep 1

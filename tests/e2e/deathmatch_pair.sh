@@ -19,15 +19,17 @@
 #                          character NEXT (1) places on, Join, By address,
 #                          address, port, Connect
 # pair_rss NAME  the game's resident memory in kB
+# silence_given_up NAME PATTERN MIN MAX   waits for the game's line saying it
+#                gave a silent connection up, and checks the silence it counted
 # screens CHECK SHOT...   deathmatch_screens.py's CHECK on screenshots
-# await_waiting SHOT TRIES PLACE   looks (as shot SHOT, up to TRIES times half
-#                          a second apart) until the game in use waits to
+# await_waiting SHOT SECONDS PLACE   looks (as shot SHOT, for SECONDS but at
+#                          least two minutes) until the game in use waits to
 #                          spawn in PLACE ("the arena"), or ends the script
-# board_lists SHOT N   holds Tab on the game in use and passes when its
-#                      scoreboard, shot as SHOT, lists N players
-# await_board GAME SHOT N FAULT   looks (Tab held, a few times) until the
-#                      board of GAME lists N players, or ends the script
-#                      saying FAULT
+# board_lists SHOT N   holds Tab on the game in use until its scoreboard is
+#                      drawn (shot as SHOT) and passes when it lists N players
+# await_board GAME SHOT N FAULT   looks (Tab held, again and again for up to
+#                      a minute and a half) until the board of GAME lists N
+#                      players, or ends the script saying FAULT
 # play_round [CHECK]   both players spawn (boost), crash and spawn again until
 #                      the round is over and the two boards (board_host,
 #                      board_joiner) tell the same story; the script ends if
@@ -191,15 +193,15 @@ print("%.4f %.4f %.4f %.4f %s" % (mx + bx * mw, my + by * mh, bw * mw, bh * mh, 
 EOF
 }
 
-# A click on button $2 of menu $1; a plain button is first waited for until
-# its face is lit (a busy machine brings a screen up late).
+# A click on button $2 of menu $1; a plain button is first waited for (up to
+# a minute) until its face is lit (a busy machine brings a screen up late).
 menu_click() {
   local file=menu.txt x y w h texture
   case "$1" in Change*) file=menu2.txt ;; esac
   read -r x y w h texture <<< "$(menu_button "$file" "$1" "$2")"
   if [ "$texture" = "Button.png" ]; then
-    local r b lit=0
-    for _ in $(seq 1 20); do
+    local r b lit=0 until=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$until" ]; do
       snap "$1"
       read -r r b <<< "$(red_blue "$1" "$x" "$y" "$w" "$h")"
       # Lit blue, or orange under the pointer.
@@ -256,12 +258,34 @@ join_deathmatch() {
 
 pair_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/${game_pid[$1]}/status"; }
 
+# Waits (up to a minute and a half) for game $1 to write that it gave a
+# connection up for silence, in a line matching $2 ("net: client: lost:
+# nothing heard" and the like), and checks the silence it counted, which
+# the game measures itself whatever the machine's load: at least $3 s and
+# less than $4 s. Prints the line.
+silence_given_up() {
+  local line="" until=$((SECONDS + 90))
+  while [ "$SECONDS" -lt "$until" ]; do
+    line=$(grep -E "$2" "${game_out[$1]}" | head -n 1 || true)
+    [ -n "$line" ] && break
+    alive "while waiting for $1 to give up a silent connection"
+    sleep 0.25
+  done
+  [ -n "$line" ] || { echo "$1 never gave up the silent connection"; exit 1; }
+  echo "$1: $line"
+  local seconds
+  seconds=$(echo "$line" | sed -n 's/.* for \([0-9.]*\) s$/\1/p')
+  awk -v t="$seconds" -v lo="$3" -v hi="$4" 'BEGIN { exit !(t >= lo && t < hi) }' ||
+    { echo "$1 gave up after $seconds s of silence, not between $3 and $4"; exit 1; }
+}
+
 screens() { python3 "$pair_dir/deathmatch_screens.py" "$@"; }
 
 # (snap is play_menus.sh's, sourced after this file.)
 await_waiting() {
-  local shot=$1 tries=$2 place=$3
-  for _ in $(seq 1 "$tries"); do
+  # At least two minutes: an arena loads slowly on a busy machine.
+  local shot=$1 place=$3 until=$((SECONDS + ($2 > 120 ? $2 : 120)))
+  while [ "$SECONDS" -lt "$until" ]; do
     snap "$shot"
     screens waiting "$work/$shot.png" > /dev/null && break
     alive "on the way into $place"
@@ -271,17 +295,24 @@ await_waiting() {
 }
 
 board_lists() {
+  # Tab is held until the board is drawn: a busy machine may take seconds
+  # over the frame that shows it.
   xdotool keydown --window "$wid" Tab
-  sleep 0.4
-  snap "$1"
+  local up=1 until=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$until" ]; do
+    snap "$1"
+    screens rows "$work/$1.png" "$2" > "$work/$1.txt" && { up=0; break; }
+    grep -q "no scoreboard" "$work/$1.txt" || break
+    alive "while Tab was held on $current"
+  done
   xdotool keyup --window "$wid" Tab
-  screens rows "$work/$1.png" "$2" > "$work/$1.txt"
+  [ "$up" -eq 0 ] || screens rows "$work/$1.png" "$2" > "$work/$1.txt"
 }
 
 await_board() {
-  local listed=0
+  local listed=0 until=$((SECONDS + 90))
   use "$1"
-  for _ in $(seq 1 12); do
+  while [ "$SECONDS" -lt "$until" ]; do
     if board_lists "$2" "$3"; then listed=1; break; fi
     alive "while looking at the board of $1"
     sleep 0.25

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A player who joins in the middle of a round is on every board at once:
 # the host's and the other joiner's. Then the first joiner's link dies.
-# Neither side hears from the other again: the joiner shows its connection
-# as lost once its server has been silent for four of the server's ping
-# intervals (about 8 s), and the host's server, which has heard no answer
-# for six (about 12 s), drops it, so its row leaves the host's board and the
-# other joiner's. With the link back, the joiner joins the same round again
-# and the host's board lists all three once more.
+# Neither side hears from the other again: the joiner gives its connection
+# up once its server has been silent for 8 s and shows it as lost, and the
+# host's server, which has heard nothing from it for 12 s, drops it, so its
+# row leaves the host's board and the other joiner's. Each game says how
+# long the silence was, as it counted it. With the link back, the joiner
+# joins the same round again and the host's board lists all three once more.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,31 +39,25 @@ ip link set "${pair_links[0]}" down
 cut=$(date +%s.%N)
 echo "link cut in the middle of the round"
 
-# The joiner's error screen, and the joiner's row gone from the host's
-# board: whichever comes first is looked for first.
-lost="" dropped=""
-for _ in $(seq 1 60); do
+# Each side gives the other up for its silence, as counted by the game
+# itself (a busy machine's screenshots would only blur the times): the
+# joiner after 8 s, the host after 12 s, each within a keep-alive or two
+# of its bound.
+silence_given_up joiner '^net: client: lost: nothing heard from the server' 8 10.5
+silence_given_up host '^net: server slot [0-9]: lost: nothing heard' 12 14.5
+# The player sees it: the error screen on the joiner, the joiner's row gone
+# from the host's board.
+lost=""
+for _ in $(seq 1 120); do
   alive "while the link was dead"
-  if [ -z "$lost" ]; then
-    use joiner
-    snap lost
-    error_shown lost && lost=$(since "$cut")
-  fi
-  if [ -z "$dropped" ]; then
-    use host
-    if board_lists board_dropped 2; then dropped=$(since "$cut"); fi
-  fi
-  [ -n "$lost" ] && [ -n "$dropped" ] && break
+  use joiner
+  snap lost
+  if error_shown lost; then lost=$(since "$cut"); break; fi
   sleep 0.25
 done
 [ -n "$lost" ] || { echo "the joiner never showed the connection as lost"; exit 1; }
-[ -n "$dropped" ] || { cat "$work/board_dropped.txt"; echo "the host's board still lists the joiner"; exit 1; }
-echo "connection lost on the joiner $lost s after the cut; the joiner off the host's board after $dropped s"
-# Each side last heard the other at most a ping interval (about 2 s) before
-# the cut; the rest is room for a busy machine's screenshots.
-awk -v t="$lost" 'BEGIN { exit !(t > 5 && t < 14) }' || { echo "the joiner's error screen came at the wrong time"; exit 1; }
-awk -v t="$dropped" 'BEGIN { exit !(t > 9 && t < 20) }' || { echo "the host dropped the joiner at the wrong time"; exit 1; }
-
+echo "connection lost shown on the joiner $lost s after the cut"
+await_board host board_dropped 2 "the host's board still lists the joiner"
 await_board late board_dropped 2 "the other joiner's board still lists the joiner"
 
 use joiner

@@ -35,6 +35,8 @@
 #include "FrontEnd/OptionsMenu.h"
 #include "FrontEnd/PauseMenu.h"
 #include "Game/app/Game.h"
+#include "Platform/input.h"
+#include "Platform/window.h"
 #include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
 #include "Game/data/CharacterList.h"
@@ -166,6 +168,43 @@ TEST_F(FrontEndTest, ClicksLeadFromScreenToScreenAndBack) {
   Click(1, "MainMenu", "Exit");
   EXPECT_NE(game->GetQuit(), 0u);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// A click shorter than a step of a slow machine, pressed and let go between
+// two polls or spanning just two: the menus see it either way.
+TEST_F(FrontEndTest, AClickShorterThanTwoStepsStillLeadsToTheNextScreen) {
+  ASSERT_EQ(InitMenus(), 1);
+  MainMenuData *data = GetMainMenuData();
+  DisplayModeRow mode;
+  graphics.GetDisplayMode(&mode);
+  ASSERT_GT(mode.width, 0u);
+  std::unique_ptr<GameWindow> window = GameWindow::CreateHeadless("menus", mode.width, mode.height);
+  Cinput input;
+  input.Init(window.get());
+  SetInput(&input);
+  struct Case {
+    const char *what;
+    std::vector<std::vector<bool>> polls;  // each poll's button records
+  } cases[] = {
+      {"pressed and let go within one step", {{true, false}, {}, {}}},
+      {"pressed in one step, let go in the next", {{true}, {false}, {}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    data->screenId = kScreenMainMenu;
+    Click(1, "Options", "BackFromOptions");
+    ASSERT_TRUE(Shown(1, "MainMenu"));
+    const MenuInput at = At(1, "MainMenu", "Options");
+    input.SetCursorPosition(static_cast<i32>(at.x * mode.width), static_cast<i32>(at.y * mode.height));
+    for (const std::vector<bool> &poll : c.polls) {
+      for (bool down : poll) PushMouseButton(0, down);
+      input.Update();
+      MenuFrame();
+    }
+    EXPECT_TRUE(Shown(1, "Options"));
+    EXPECT_EQ(data->screenId, kScreenOptions);
+  }
+  SetInput(nullptr);
 }
 
 TEST_F(FrontEndTest, ButtonsLightUpUnderThePointer) {
