@@ -553,13 +553,11 @@ u64 RunQueueWaitNs() {
   return waiting;
 }
 
-// The longest a host's step may take while a peer leaves everything unread.
-// ThreadSanitizer makes every step five to ten times slower.
-#if defined(__SANITIZE_THREAD__)
-constexpr auto kQuickStep = std::chrono::milliseconds(100);
-#else
-constexpr auto kQuickStep = std::chrono::milliseconds(20);
-#endif
+// The longest a host's step may take while a peer leaves everything unread:
+// well below the second a send that waited on the peer would hold it, and
+// far above what a busy machine adds to a step (a lock whose holder was
+// preempted, a page brought back), which is not the host's doing.
+constexpr auto kQuickStep = std::chrono::milliseconds(400);
 
 // A peer that stops reading (a machine that hangs, or one that means harm)
 // and goes on talking. What it leaves unread must pile up beside the game,
