@@ -15,8 +15,9 @@ pair_shots=deathmatch_silent
 click_settle=0.4
 source "$here/play_menus.sh"
 
-# Rounds of two minutes, all of this within the first.
-pair_alone_match 0 2
+# Rounds of five minutes, all of this within the first, however long a busy
+# machine takes to bring the third game in.
+pair_alone_match 0 5
 # Both on the host's board, while the round runs. (The board comes up on Tab
 # once the player has been in the race.)
 use host
