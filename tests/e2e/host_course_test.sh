@@ -28,17 +28,40 @@ closest() {
   echo "$best $best_d"
 }
 
+# "press_at NAME X Y": the pointer rests on the button at X,Y until its
+# help text, if any, is up; then the button is pressed where the pointer
+# stands, and the screen watched until it changes (up to 20 s). A press that
+# a busy machine did not see is made again, up to three times.
+press_at() {
+  to "$2" "$3"
+  sleep 0.8
+  snap "$1"
+  for _ in 1 2 3; do
+    xdotool mousedown 1
+    sleep 0.35
+    xdotool mouseup 1
+    for _ in $(seq 1 40); do
+      sleep 0.5
+      alive "after $1"
+      snap "${1}_after"
+      awk -v d="$(difference "$1" "${1}_after")" 'BEGIN { exit !(d > 0.05) }' && return 0
+    done
+  done
+  echo "the screen did not change after $1"
+  exit 1
+}
+
 wait_for_menus
-# Each button is pressed once its screen is up, and the screen is watched
-# until it changes (press_button: NAME X Y W H, the button's rectangle).
 # Instant Action -> Select: the course selection, on the first course.
-press_button main 0.2056 0.6684 0.2816 0.0512
-press_button characters 0.3592 0.764 0.2816 0.06
+press_at main 0.3464 0.694
+press_at characters 0.5 0.794
 # Next, right of the picture, then a look until the picture has changed
 # (up to 20 s); the last course stays chosen.
 next_course() {
-  click 0.7368 0.3762
-  for _ in $(seq 1 40); do
+  local look
+  for look in $(seq 1 40); do
+    # Pressed again now and then: a busy machine may not have seen it.
+    [ $((look % 10)) = 1 ] && click 0.7368 0.3762
     alive "after Next"
     snap after_next
     cut after_next after_next_picture "$picture_box"
@@ -48,8 +71,8 @@ next_course() {
   echo "Next did not change the course"
   exit 1
 }
-snap course0
 # Its Race button lit: the screen is up.
+snap course0
 expect_button course0 0.1992 0.8 0.192 0.08
 for k in 0 1 2 3; do
   [ "$k" = 0 ] || cp "$work/after_next.png" "$work/course$k.png"
@@ -68,15 +91,15 @@ for a in 0 1 2; do
 done
 
 # Back, Back: the main menu. Circuit -> Select: its round pause; Quit there.
-press_button course_back 0.6088 0.8 0.192 0.08
-press_button characters_back 0.3592 0.856 0.2816 0.06
-press_button circuit 0.2056 0.7644 0.2816 0.0512
-press_button circuit_characters 0.3592 0.764 0.2816 0.06
-press_button round_quit 0.6088 0.846 0.192 0.078
+press_at course_back 0.7048 0.84
+press_at characters_back 0.5 0.886
+press_at circuit 0.3464 0.79
+press_at circuit_characters 0.5 0.794
+press_at round_quit 0.7048 0.885
 # DeathMatch -> Select -> Host.
-press_button deathmatch 0.2056 0.8604 0.2816 0.0512
-press_button deathmatch_characters 0.3592 0.764 0.2816 0.06
-press_button host_or_join 0.34 0.492 0.32 0.048
+press_at deathmatch 0.3464 0.886
+press_at deathmatch_characters 0.5 0.794
+press_at host_or_join 0.5 0.516
 # Its Start button lit: the host options are up.
 snap host
 expect_button host 0.4488 0.8882 0.192 0.068
