@@ -10,6 +10,7 @@
 #include "Engine/ui/Button.h"
 #include "Engine/ui/MenuChain.h"
 #include "Engine/ui/MenuItem.h"
+#include "FrontEnd/CourseSelect.h"
 #include "FrontEnd/CustomCharacters.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuScene.h"
@@ -112,15 +113,9 @@ const char *CoursePictureName(i32 courseIndex) {
   }
 }
 
-void ShowCoursePicture() {
-  if (const MainMenuData *data = GetMainMenuData())
-    SetPicture(GetMenu2Item("CourseSelectTop", "Level"), CoursePictureName(data->courseIndex));
-}
+void ShowCoursePicture() { SetPicture(GetMenu2Item("CourseSelectTop", "Level"), CoursePictureName(ChosenCourse())); }
 
-void ShowLevelPicture() {
-  if (const MainMenuData *data = GetMainMenuData())
-    SetPicture(GetMenu2Item("RoundInfo", "LevelPicture"), CoursePictureName(data->courseIndex));
-}
+void ShowLevelPicture() { SetPicture(GetMenu2Item("RoundInfo", "LevelPicture"), CoursePictureName(ChosenCourse())); }
 
 void ShowRoundPause() {
   MainMenuData *data = GetMainMenuData();

@@ -22,29 +22,33 @@ void StepCourse(i32 direction) {
   i32 index = data->courseIndex;
   if (index < 0 || index >= count) index = 0;
   data->courseIndex = (index + direction + count) % count;
-  ShowCourseName();
-  ShowCoursePicture();
+  ShowCourse();
   PlayButtonSound();
 }
 
 }  // namespace
 
-void ShowCourseName() {
-  MainMenuData *data = GetMainMenuData();
-  ClevelList *levels = GetLevels();
+i32 ChosenCourse() {
+  const MainMenuData *data = GetMainMenuData();
+  const ClevelList *levels = GetLevels();
+  if (!data || !levels || levels->levels.empty()) return -1;
+  return static_cast<i32>(static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size());
+}
+
+void ShowCourse() {
+  const ClevelList *levels = GetLevels();
+  const i32 course = ChosenCourse();
   CmenuItem *item = GetMenu2Item("CourseSelectTop", "LevelName");
-  if (!data || !item || item->GetType() != kMenuButton) return;
-  char label[sizeof(LevelInfo::name) + 1] = " ";
-  if (levels && !levels->levels.empty()) {
-    const u32 index = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
-    std::snprintf(label, sizeof label, " %s", levels->levels[index].name);
+  if (item && item->GetType() == kMenuButton) {
+    char label[sizeof(LevelInfo::name) + 1] = " ";
+    if (course >= 0) std::snprintf(label, sizeof label, " %s", levels->levels[static_cast<u32>(course)].name);
+    static_cast<Cbutton *>(item)->SetString(label);
   }
-  static_cast<Cbutton *>(item)->SetString(label);
+  ShowCoursePicture();
 }
 
 void ShowCourseSelect() {
-  ShowCourseName();
-  ShowCoursePicture();
+  ShowCourse();
   SetMenuActive(1, "Mask2", 1);
   SetMenuActive(1, "CourseSelect", 1);
   SetMenuActive(2, "CourseSelectTop", 1);

@@ -10,12 +10,19 @@
 // "Mask2" stays up behind it.
 #pragma once
 #include "Engine/ui/MenuItemCallback.h"
+#include "Platform/types.h"
 
 void ShowCourseSelect();
 void HideCourseSelect();
-// Writes the name of level `courseIndex` (wrapped into the list) into
-// "CourseSelectTop"/"LevelName".
-void ShowCourseName();
+// The course the menus chose: `courseIndex` wrapped into the levels list, or
+// -1 without any level. The name, the picture and the game that is started
+// all go by it.
+i32 ChosenCourse();
+// Writes the chosen course's name ("LevelName") and picture ("Level") into
+// "CourseSelectTop". Every screen that shows that menu fills it here, so its
+// name and picture always show the course that will be played, whichever
+// way the player came.
+void ShowCourse();
 
 // One step through the levels list, wrapping at both ends.
 int PrevCourse(CmenuObject *object, MenuEventArg arg);

@@ -90,11 +90,11 @@ i32 ParsePort(const char *text) {
 }
 
 // The level the menus chose, wrapped into the list; false without levels.
-bool CopyChosenLevel(const MainMenuData *data, GameSetup *setup) {
+bool CopyChosenLevel(GameSetup *setup) {
   const ClevelList *levels = GetLevels();
-  if (!levels || levels->levels.empty()) return false;
-  const u32 course = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
-  std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[course].name);
+  const i32 course = ChosenCourse();
+  if (!levels || course < 0) return false;
+  std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[static_cast<u32>(course)].name);
   return true;
 }
 
@@ -143,7 +143,7 @@ int StartJoin(const char *host, i32 port) {
   MainMenuData *data = GetMainMenuData();
   if (!game || !data) return 0;
   GameSetup *setup = GetGameSetup();
-  if (port == 0 || !host || !CopyChosenLevel(data, setup)) {
+  if (port == 0 || !host || !CopyChosenLevel(setup)) {
     Follow(Screen::Race, "join failed");
     return 0;
   }
@@ -482,7 +482,7 @@ void ShowDeathMatchHostOpt() {
   SetLabel(1, "DeathMatchHostOpt", "ChangeServerName", data->serverName);
   SetFace("DeathMatchHostOpt", "AllowAI", data->allowAI ? "ButtonH.png" : "Button.png");
   ShowMatchTime();
-  ShowCourseName();
+  ShowCourse();
   SetMenuActive(2, "MultiSelectPanel", 1);
   SetMenuActive(2, "CourseSelectTop", 1);
   ShowScreen("DeathMatchHostOpt");
@@ -562,7 +562,7 @@ int LaunchHostGame() {
   GameSetup *setup = GetGameSetup();
   const i32 port = ParsePort(data->portText);
   // Nothing can be hosted on that: the options stay up to fix it.
-  if (port == 0 || !CopyChosenLevel(data, setup)) {
+  if (port == 0 || !CopyChosenLevel(setup)) {
     Follow(Screen::Race, "host refused");
     return 0;
   }

@@ -151,10 +151,8 @@ void EnterGame() {
   setup->localCharacter = static_cast<i32>(data->character);
   // Without any arena the start itself says so and comes back to the menus.
   setup->levelName[0] = '\0';
-  if (levels && !levels->levels.empty()) {
-    const u32 course = static_cast<u32>(data->courseIndex < 0 ? 0 : data->courseIndex) % levels->levels.size();
-    std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[course].name);
-  }
+  if (const i32 course = ChosenCourse(); levels && course >= 0)
+    std::snprintf(setup->levelName, sizeof setup->levelName, "%s", levels->levels[static_cast<u32>(course)].name);
   setup->playerLimit = 1;
   setup->roundTime = 45;
   data->offerTryAgain = 1;

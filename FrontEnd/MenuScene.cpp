@@ -169,7 +169,6 @@ void CreateMenuBackdrops() {
   Cgraphics *graphics = Graphics();
   MainMenuData *data = GetMainMenuData();
   if (graphics && data) CreateBioRows();
-  BindRoundPauseButtons();
   if (!graphics || !data) return;
   data->overlayBackdrop = CreateBackdrop(graphics, "BK.png", 0);
   data->menuBackdrop = CreateBackdrop(graphics, "BK2.png", 1);

@@ -27,7 +27,7 @@ void FitPreviewModel(C3dObject *object, u8 fill = 0);
 // 2 emptied and the scene built anew (the race used list 2 for its own).
 void RestoreMenuScene();
 
-// The bio rows, the round-pause buttons and the two full-screen backdrops:
+// The bio rows and the two full-screen backdrops:
 // "BK2.png" behind the menus (shown), "BK.png" behind the pause menu (hidden).
 void CreateMenuBackdrops();
 

@@ -181,6 +181,8 @@ void BindAllMenuButtons() {
   BindTextDialogButtons();
   BindGraphicConfigButtons();
   BindCharacterPreviewButtons();
+  BindRoundPauseButtons();
+  // Last: the buttons with a help text get their own hover handlers.
   BindHelpTexts();
 }
 

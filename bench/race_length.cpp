@@ -6,7 +6,10 @@
 // death and of the round's length, and for each spawn point how much open
 // floor lies ahead of it (seconds before a driver who does not steer meets an
 // edge at the slowest and the fastest engine) and which spawn stands nearest
-// the line ahead.
+// the line ahead. Then a driver who does not steer, started where the
+// Instant Action player starts beside one and beside seven computer
+// drivers: how long it lasts, and how often a rival's wall ends it rather
+// than the edge at the end of its open floor.
 //
 // A measurement to read, not a test:  race_length [seeds [first seed]]
 #include <algorithm>
@@ -15,7 +18,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "Engine/graphics/3dObject.h"
+#include "Engine/graphics/Graphics.h"
+#include "Game/app/GameSetup.h"
 #include "Game/app/GameStart.h"
+#include "Game/app/MenuHooks.h"
+#include "Game/data/PartsData.h"
+#include "Game/world/Players.h"
+#include "Game/world/Vehicle.h"
 #include "Platform/messagebox.h"
 #include "unit/support/race_fixture.h"
 #include "unit/support/spawn_geometry.h"
@@ -62,6 +72,60 @@ Result Race(fixture::Race &race, const char *data, u32 seed) {
       r.roundLength = static_cast<f32>(world.tick) / 60.0f;
       break;
     }
+  }
+  return r;
+}
+
+struct Straight {
+  f32 out = -1;  // seconds until it was out, -1 when it lasted the bound
+  bool byRival = false;  // a rival's wall, not an arena edge, ended it
+};
+
+i32 InstantAction() { return kModeInstantAction; }
+
+// `drivers` computer drivers from the spawn rotation, then a vehicle that
+// nobody steers where the Instant Action player starts: the next spawn.
+Straight StraightOn(fixture::Race &race, const char *data, u32 drivers, u32 seed) {
+  Straight r;
+  if (!race.Load(data)) return r;
+  GameSrand(seed);
+  ResetFrameCount();
+  GameSetup *setup = GetGameSetup();
+  *setup = GameSetup{};
+  setup->roundTime = kRoundSeconds;
+  setup->localCharacter = 0;
+  InitCircuit(GetCircuitStandings(), 0);
+  SetSpawnCounter(0);
+  while (GetAiCounter() > 0) DecrementAiCounter();
+  Cworld &world = race.World();
+  world.tick = 0;
+  if (!InitRandPlayers(world, drivers)) return r;
+  SetMenuHooks({.gameMode = InstantAction});
+  Cvehicle *player = new Cvehicle;
+  PlayerEntry entry{};
+  entry.playerId = 1;
+  entry.characterIndex = 0;
+  if (!AddNetworkPlayer(*player, entry, kServerRoster)) {
+    delete player;
+    SetMenuHooks({});
+    return r;
+  }
+  SetMenuHooks({});
+  // Stepped here, as the player's own game steps it, with no keys pressed;
+  // its hull, hidden, gives the collisions its spheres, as the server's does.
+  player->SetState(Cvehicle::kControlledHere);
+  const CpartsData *parts = GetPartsData();
+  if (parts && player->entry.chassisId < parts->chassis.size()) {
+    player->model = race.graphics.GetObjects().Create3dObject(0, parts->chassis[player->entry.chassisId].model,
+                                                              player->position, player->heading, Vec3(1, 1, 1));
+    if (player->model) player->model->SetVisible(0);
+    player->PlaceModels();
+  }
+  world.AddPlayer(player);
+  while (world.tick < kStepBound && !player->HasState(Cvehicle::kDead)) race.Step();
+  if (player->HasState(Cvehicle::kDead)) {
+    r.out = static_cast<f32>(world.tick) / 60.0f;
+    r.byRival = player->killerId != Cworld::kArenaKiller;
   }
   return r;
 }
@@ -132,6 +196,20 @@ int main(int argc, char **argv) {
     if (!lengths.empty())
       std::printf("  round length: median %.1f s (%.1f to %.1f)%s\n", Median(lengths), lengths.front(),
                   lengths.back(), unfinished ? ", some rounds unfinished" : "");
+    for (u32 drivers : {1u, kDrivers}) {
+      std::vector<f32> outs;
+      u32 byRival = 0;
+      for (u32 seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+        const Straight r = StraightOn(race, level.data, drivers, seed);
+        if (r.out >= 0) outs.push_back(r.out);
+        byRival += r.byRival ? 1 : 0;
+      }
+      std::sort(outs.begin(), outs.end());
+      if (!outs.empty())
+        std::printf("  not steering at spawn %u beside %u: out after median %.1f s (%.1f to %.1f), "
+                    "on a rival's wall in %u of %u races\n",
+                    drivers, drivers, Median(outs), outs.front(), outs.back(), byRival, seeds);
+    }
   }
   SetMessageBoxHandler(nullptr);
   return 0;

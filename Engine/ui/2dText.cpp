@@ -20,6 +20,14 @@ void C2dText::SetSize(f32 w, f32 h) {
   drawHeight = h;
 }
 
+void C2dText::NarrowToFit(f32 share) {
+  drawWidth = (right - left) * textWidthToHeight;
+  const f32 room = (right - left) * share;
+  // The drawn width grows with the draw width in proportion.
+  const f32 width = GetTextWidth(text);
+  if (width > room && room > 0) drawWidth *= room / width;
+}
+
 int C2dText::Render() {
   if (!visible) return 0;
   Cfont *font = owner->GetFont();

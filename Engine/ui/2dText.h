@@ -56,6 +56,13 @@ class C2dText : public C2dObject {
   void SetDepth(f32 d, int resort);
   int IsInFrontOf(const C2dObject &other) const { return GetDepth() < other.GetDepth(); }
 
+  // Narrows the glyphs, never widens them, so that the text takes at most
+  // `share` (0 to 1) of its rectangle's width: a text too long for its box
+  // is shown whole and a little narrower instead of cut at the edge. A text
+  // that fits is drawn at the width its ratio gives; without a font (no
+  // display) nothing is measured and the ratio's width stays.
+  void NarrowToFit(f32 share);
+
   f32 GetDrawWidth() const { return drawWidth; }
   f32 GetDrawHeight() const { return drawHeight; }
   // Width of character c as drawn by this text, as a fraction of the screen width.

@@ -68,6 +68,9 @@ void Clistbox::Refresh() {
       line.highlight->SetVisible(item.selected);
       line.text->SetVisible(1);
       line.text->SetText(item.text.c_str());
+      // A row is read to its end (a server's course comes last), so a long
+      // one is narrowed rather than cut, and ends short of the box's rim.
+      line.text->NarrowToFit(kRowShare);
     } else {
       line.highlight->SetVisible(0);
       line.text->SetVisible(0);

@@ -2,9 +2,11 @@
 //
 // The box is cut into `maxItemsToDisplay` lines of equal height; line i shows
 // item (top item + i) with its highlight quad visible while that item is
-// selected. Lines past the last item are hidden, and so is everything while
-// the menu is not active. Pressing on a shown line calls the click callback
-// with the item's index; selecting is left to that callback.
+// selected; a text too long for its line is drawn narrower so that it ends
+// inside the box, short of its rim. Lines past the last item are hidden, and
+// so is everything while the menu is not active. Pressing on a shown line
+// calls the click callback with the item's index; selecting is left to that
+// callback.
 #pragma once
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ class Clistbox : public CmenuItem {
  public:
   // Each line is a quad and a text of its own; no screen needs more.
   static constexpr u32 kMaxLines = 64;
+  // The most of its line's width a text may take.
+  static constexpr f32 kRowShare = 0.96f;
 
   explicit Clistbox(Cmenu *menu);
   ~Clistbox() override;

@@ -9,7 +9,12 @@
 # - the circuit standings with a 17-letter custom name: the name ends inside
 #   its bar;
 # - the round pause of a built-in character shows no trace of the Garage
-#   button it cannot use.
+#   button it cannot use;
+# - every help text of every screen the walk passes (the main menu's five,
+#   the character selection's five, the course selection's three, the round
+#   pause's three, the custom characters' three): it comes up when the pointer
+#   rests on its button, and no line runs to the right end of its room,
+#   where it would be cut.
 # Every check is made; the script fails at the end when any failed.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
@@ -52,7 +57,50 @@ check_vehicle_panel() {
   fits "$1" "a part name" 0.2062 0.105 0.005 0.24 "$white"
 }
 
+# "help_fits SHOT WHAT LEFT TOP RIGHT BOTTOM FIRST": the help text whose
+# lines have their room from LEFT to RIGHT between TOP and BOTTOM (window
+# fractions) is up, its first line (down to FIRST) lit by its letters, and
+# the last stretch of the room before RIGHT is clear of them. The help
+# panels are dark; their letters are white and pale blue, where the
+# backdrop's grid lines have hardly any red.
+letters='(r>0.4 && g>0.6 && b>0.6)'
+help_fits() {
+  local lit
+  lit=$(share "$1" "$3" "$4" "$(awk -v a="$3" -v b="$5" 'BEGIN { print b - a }')" \
+    "$(awk -v a="$4" -v b="$7" 'BEGIN { print b - a }')" "$letters")
+  if awk -v s="$lit" 'BEGIN { exit !(s < 0.04) }'; then
+    echo "$1: $2 did not come up (letters $lit)"
+    failed=1
+    return
+  fi
+  echo "$1: $2 is up (letters $lit)"
+  fits "$1" "$2" "$(awk -v b="$5" 'BEGIN { print b - 0.012 }')" "$4" 0.012 \
+    "$(awk -v a="$4" -v b="$6" 'BEGIN { print b - a }')" "$letters"
+}
+# "help_at NAME X Y WHERE": the pointer rests on the button at X,Y and the
+# help it brings up fits its panel, one of:
+#   top     the main menu's banner of two long lines;
+#   side    the panel right of the character and course selections;
+#   custom  the panel right of the custom characters' screens;
+#   bottom  the round pause's strip along the bottom.
+help_at() {
+  to "$2" "$3"
+  sleep 0.8
+  snap "help_$1"
+  case $4 in
+    top) help_fits "help_$1" "the help text" 0.2056 0.0488 0.7944 0.1412 0.095 ;;
+    side) help_fits "help_$1" "the help text" 0.788 0.49 0.972 0.70 0.532 ;;
+    custom) help_fits "help_$1" "the help text" 0.8316 0.468 0.9834 0.714 0.51 ;;
+    bottom) help_fits "help_$1" "the help text" 0.212 0.959 0.788 0.991 0.991 ;;
+  esac
+}
+
 wait_for_menus
+help_at instant 0.3464 0.694 top
+help_at circuit 0.3464 0.79 top
+help_at deathmatch 0.3464 0.886 top
+help_at options 0.6536 0.694 top
+help_at exit 0.6536 0.886 top
 
 # Circuit with a built-in character: the round pause's Garage button is
 # gone, label and all. Over the dark blue panel even a faint white label
@@ -66,10 +114,20 @@ snap pause_builtin
 label=$(share pause_builtin 0.425 0.86 0.125 0.043 '(r-b > -0.086)')
 echo "pause_builtin: the unusable Garage label's letters: $label"
 awk -v s="$label" 'BEGIN { exit !(s > 0.06) }' && { echo "pause_builtin: the unusable Garage label shows"; failed=1; }
+help_at round_enter 0.2952 0.885 side
+help_at round_garage 0.5 0.885 side
+help_at round_quit 0.6998 0.885 bottom
 # Quit: the main menu; Instant Action: the character selection.
 click 0.6998 0.885
 click 0.3464 0.694
 alive "on the character selection"
+
+sleep 1
+help_at prev 0.2632 0.794 side
+help_at select 0.5 0.794 side
+help_at next 0.7368 0.794 side
+help_at back 0.5 0.886 side
+help_at custom_button 0.7368 0.886 side
 
 # Every built-in character in turn (Next), then the custom one.
 for k in 1 2 3 4 5 6 7 8; do
@@ -82,9 +140,19 @@ click 0.7368 0.886
 sleep 1
 snap custom
 check_vehicle_panel custom
+help_at new 0.6536 0.778 custom
+help_at delete 0.3464 0.8806 custom
+# New, where Create has its help too; Back to the list.
+click 0.6536 0.778
+help_at create 0.356 0.7736 custom
+click 0.644 0.7736
 
-# Select, and the course selection's Garage.
+# Select, the course selection's helps, and its Garage.
 click 0.3464 0.778
+sleep 1
+help_at race 0.2952 0.84 side
+help_at garage_button 0.5 0.84 side
+help_at back_to_drivers 0.7048 0.84 side
 click 0.5 0.84
 alive "in the garage"
 sleep 1

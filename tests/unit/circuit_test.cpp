@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Engine/ui/MenuItem.h"
 #include "FrontEnd/CircuitScreens.h"
 #include "FrontEnd/CourseSelect.h"
+#include "FrontEnd/MainMenu.h"
 #include "FrontEnd/MenuFrame.h"
 #include "FrontEnd/MenuSetup.h"
 #include "FrontEnd/PauseMenu.h"
@@ -144,6 +146,60 @@ TEST_F(CircuitTest, EightRacesFromTheMainMenuToTheFinalScreenAndBack) {
   EXPECT_EQ(data->escapeEnabled, 1);
   EXPECT_EQ(data->inGame, 0);
   EXPECT_EQ(data->gameMode, 0);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// However the player came to the host options, the course they name is the
+// one they picture and the one the hosted game is set up on.
+TEST_F(CircuitTest, TheHostOptionsNameAndPictureTheCourseTheHostedGamePlays) {
+  ASSERT_EQ(levels->levels.size(), 4u);
+  const auto wholeCircuit = [this] {
+    Click(1, "MainMenu", "Circuit");
+    Click(1, "Character", "SelectChar");
+    for (u32 race = 1; race <= 8; ++race) {
+      Click(1, "RoundPause", "Enter");
+      FinishRace();
+    }
+    Click(1, "FinalRoundPause", "Quit");
+  };
+  // The last course of the course selection, then a circuit left at once.
+  const auto lastCourseThenCircuit = [this] {
+    Click(1, "MainMenu", "Instant");
+    Click(1, "Character", "SelectChar");
+    for (int step = 0; step < 3; ++step) Click(2, "CourseSelectTop", "NextCourse");
+    Click(1, "CourseSelect", "BackToCharSelect");
+    Click(1, "Character", "BackToMain");
+    Click(1, "MainMenu", "Circuit");
+    Click(1, "Character", "SelectChar");
+    Click(1, "RoundPause", "Quit");
+  };
+  const struct {
+    const char *route;
+    std::function<void()> play;
+  } routes[] = {{"a whole circuit", wholeCircuit}, {"the last course, then a circuit left", lastCourseThenCircuit}};
+  for (const auto &r : routes) {
+    SCOPED_TRACE(r.route);
+    r.play();
+    ASSERT_TRUE(Shown(1, "MainMenu"));
+    Click(1, "MainMenu", "DeathMatch");
+    Click(1, "Character", "SelectChar");
+    Click(1, "DeathMatchHostJoin", "HostOpt");
+    ASSERT_TRUE(Shown(2, "CourseSelectTop"));
+    i32 named = -1;
+    for (u32 k = 0; k < levels->levels.size(); ++k)
+      if (Label(2, "CourseSelectTop", "LevelName") == std::string(" ") + levels->levels[k].name) named = static_cast<i32>(k);
+    ASSERT_GE(named, 0) << Label(2, "CourseSelectTop", "LevelName");
+    EXPECT_EQ(Face(2, "CourseSelectTop", "Level"), CoursePictureName(named));
+    Click(1, "DeathMatchHostOpt", "StartHostGame");
+    EXPECT_EQ(game->GetStateFunction(), &StartHostGame);
+    EXPECT_STREQ(GetGameSetup()->levelName, levels->levels[static_cast<u32>(named)].name);
+    // Back to the menus without starting the match.
+    game->SetStateFunction(MenuFrame);
+    ResetMenuData();
+    data->inGame = 0;
+    data->notRacing = 1;
+    ShowMainMenu();
+  }
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 

@@ -17,6 +17,8 @@
 #include "Engine/graphics/Graphics.h"
 #include "Engine/input/Input.h"
 #include "Engine/ui/2dGraphic.h"
+#include "Engine/ui/2dText.h"
+#include "Engine/ui/Font.h"
 #include "Engine/ui/Button.h"
 #include "Engine/ui/Listbox.h"
 #include "Engine/ui/Menu.h"
@@ -36,6 +38,7 @@
 #include "Platform/net.h"
 #include "support/content_fixture.h"
 #include "unit/support/frontend_fixture.h"
+#include "unit/support/text_fit.h"
 
 namespace fs = std::filesystem;
 
@@ -386,6 +389,51 @@ TEST_F(DeathMatchMenus, TheServerListShowsNewestFirstAndJoinsTheChosenRecord) {
   EXPECT_EQ(game->GetStateFunction(), &MenuFrame);
   EXPECT_TRUE(Shown(1, "InternetServer"));
   StopMasterServerWorker();
+}
+
+// A row is read to its end: the server's name, its players and the whole of
+// its course lie inside the list box at every window size on offer, even
+// for the widest name a host can type.
+TEST_F(DeathMatchMenus, EveryServerRowEndsInsideTheListBox) {
+  const std::string widest(29, 'W');
+  const std::string reply = Record(1, "Brindlemoor Server", "10.0.0.1", 2, "Euclidean Space", 2001, 8) +
+                            Record(2, widest.c_str(), "10.0.0.2", 8, "Euclidean Space", 2002, 8) +
+                            Record(3, "Moor Racers", "10.0.0.3", 1, "Affine Space", 2003, 4);
+  StartMasterServerWorker();
+  Clistbox *list = GetMenuListbox("InternetServer", "NameBox");
+  ASSERT_NE(list, nullptr);
+  {
+    OneListServer master(reply);
+    ASSERT_GT(master.port, 0);
+    SetMasterServer("127.0.0.1", master.port);
+    ShowInternetServer();
+    AwaitServerList();
+  }
+  StopMasterServerWorker();
+  u32 count = 0;
+  list->GetItemCount(&count);
+  ASSERT_EQ(count, 3u);
+
+  const std::vector<DisplayModeRow> sizes = fixture::OfferedWindowSizes("GraphicsData/graphics.cfg");
+  ASSERT_FALSE(sizes.empty());
+  ASSERT_NE(graphics.GetFont(), nullptr);
+  const GlyphTable table = graphics.GetFont()->GetGlyphTable();
+  ASSERT_NE(list->GetGraphic(), nullptr);
+  const f32 boxRight = list->GetGraphic()->GetRect().right;
+  for (u32 i = 0; i < count; ++i) {
+    char row[128];
+    list->GetItemText(i, row, sizeof row);
+    SCOPED_TRACE(row);
+    const C2dText *line = list->GetLineText(i);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->IsVisible());
+    EXPECT_STREQ(line->GetText(), row);
+    for (const DisplayModeRow &mode : sizes) {
+      const f32 end = fixture::TextEnd(table, mode.width, mode.height, *line);
+      EXPECT_LE(end, boxRight) << mode.width << " x " << mode.height << ": "
+                               << (end - boxRight) * static_cast<f32>(mode.width) << " pixels past the box";
+    }
+  }
 }
 
 TEST_F(DeathMatchMenus, WithNoMasterServerSetTheListSaysSoAndOffersNothingToJoin) {

@@ -1,6 +1,6 @@
 // The arenas the game ships: each loads without a complaint, stands inside the
 // grid, closes in during sudden death and starts every vehicle inside it, with
-// open floor ahead.
+// open floor ahead that no other start's way crosses.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -186,6 +186,49 @@ TEST_F(ShippedLevels, EveryArenaLoadsWholeAndIsWorthRacing) {
       EXPECT_GT(ahead.sideways, 15.0f) << "spawn " << i << " heads at spawn " << ahead.other << ", " << ahead.along
                                        << " m ahead";
     }
+  }
+}
+
+// A driver who does not steer in the first seconds goes 100 m straight on:
+// no other start's first 100 m may cross that way, or come closer to it than
+// a vehicle's width on either side, or the two drive into each other or into
+// the wall the other's trail has just left there. Starts side by side in a
+// row, or facing apart, are what the arenas offer instead.
+TEST(WayGap, HowCloseTwoStartsFirstMetresCome) {
+  struct Start {
+    Vec3 position, heading;
+  };
+  const struct {
+    const char *what;
+    Start a, b;
+    f32 gap;
+  } cases[] = {
+      {"crossing", {{0, 0, 0}, {0, 0, 1}}, {{-50, 0, 50}, {1, 0, 0}}, 0},
+      {"side by side, 12 m apart", {{0, 0, 0}, {0, 0, 1}}, {{12, 0, 0}, {0, 0, 2}}, 12},
+      {"facing apart", {{0, 0, 0}, {0, 0, -1}}, {{0, 0, 8}, {0, 0, 1}}, 8},
+      {"head on, on one line", {{0, 0, 0}, {0, 0, 1}}, {{0, 0, 150}, {0, 0, -1}}, 0},
+      {"one ends 5 m short of the other's way", {{0, 0, 0}, {1, 0, 0}}, {{105, 0, -40}, {0, 0, 1}}, 5},
+      {"beyond the first 100 m", {{0, 0, 0}, {0, 0, 1}}, {{-50, 0, 130}, {1, 0, 0}}, 30},
+  };
+  for (const auto &c : cases) EXPECT_NEAR(fixture::WayGap(c.a, c.b, 100.0f), c.gap, 1e-3f) << c.what;
+}
+
+TEST_F(ShippedLevels, NoStartsFirstHundredMetresCrossAnyOtherStarts) {
+  constexpr f32 kReach = 100.0f;
+  constexpr f32 kClearance = 6.0f;
+  ClevelList list;
+  ASSERT_EQ(list.levels.size(), 4u);
+  for (const LevelInfo &level : list.levels) {
+    SCOPED_TRACE(level.name);
+    ContentTarget target;
+    ASSERT_EQ(ReadLevel(target, level.data), 1);
+    ASSERT_GE(target.spawns.size(), 8u);
+    for (size_t i = 0; i < target.spawns.size(); ++i)
+      for (size_t j = i + 1; j < target.spawns.size(); ++j) {
+        const f32 gap = fixture::WayGap(target.spawns[i], target.spawns[j], kReach);
+        EXPECT_GT(gap, kClearance) << "the ways of starts " << i << " and " << j
+                                   << (gap == 0 ? " cross" : " come within " + std::to_string(gap) + " m");
+      }
   }
 }
 

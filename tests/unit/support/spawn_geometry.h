@@ -1,8 +1,10 @@
 // What a vehicle sees ahead of it from a spawn point, on a level loaded into
 // a grid: how much open floor lies along its heading before the first arena
-// edge (rim or block), and which other spawn point stands closest to that
-// line. A driver who does not steer crosses the open floor and dies on the
-// edge at its end; two spawns on one line drive into each other.
+// edge (rim or block), which other spawn point stands closest to that line,
+// and how close two spawns' ways come. A driver who does not steer crosses
+// the open floor and dies on the edge at its end; two spawns on one line
+// drive into each other, and a way that crosses another's runs into the
+// wall that the other's trail leaves there.
 #pragma once
 #include <cmath>
 #include <vector>
@@ -70,6 +72,39 @@ SpawnAhead ClosestSpawnAhead(const std::vector<Spawn> &spawns, size_t index, f32
     if (sideways < found.sideways) found = {static_cast<i32>(j), sideways, along};
   }
   return found;
+}
+
+// The ground-plane distance from (px, pz) to the segment a-b.
+inline f32 DistanceToSegment(f32 px, f32 pz, f32 ax, f32 az, f32 bx, f32 bz) {
+  const f32 dx = bx - ax, dz = bz - az;
+  const f32 lengthSquared = dx * dx + dz * dz;
+  f32 t = lengthSquared > 0 ? ((px - ax) * dx + (pz - az) * dz) / lengthSquared : 0;
+  t = std::fmax(0.0f, std::fmin(1.0f, t));
+  return std::hypot(ax + t * dx - px, az + t * dz - pz);
+}
+
+// How close the ways of two spawns come over their first `reach` metres
+// straight ahead: 0 when they cross.
+template <typename Spawn>
+f32 WayGap(const Spawn &a, const Spawn &b, f32 reach) {
+  const auto end = [reach](const Spawn &s, f32 *x, f32 *z) {
+    const f32 length = std::hypot(s.heading.x, s.heading.z);
+    *x = s.position.x + (length > 0 ? s.heading.x / length * reach : 0);
+    *z = s.position.z + (length > 0 ? s.heading.z / length * reach : 0);
+  };
+  const f32 ax = a.position.x, az = a.position.z, cx = b.position.x, cz = b.position.z;
+  f32 bx, bz, dx, dz;
+  end(a, &bx, &bz);
+  end(b, &dx, &dz);
+  // Which side of a line a point stands on.
+  const auto side = [](f32 x0, f32 z0, f32 x1, f32 z1, f32 px, f32 pz) {
+    return (x1 - x0) * (pz - z0) - (z1 - z0) * (px - x0);
+  };
+  const f32 s1 = side(ax, az, bx, bz, cx, cz), s2 = side(ax, az, bx, bz, dx, dz);
+  const f32 s3 = side(cx, cz, dx, dz, ax, az), s4 = side(cx, cz, dx, dz, bx, bz);
+  if (((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0))) return 0;
+  return std::fmin(std::fmin(DistanceToSegment(ax, az, cx, cz, dx, dz), DistanceToSegment(bx, bz, cx, cz, dx, dz)),
+                   std::fmin(DistanceToSegment(cx, cz, ax, az, bx, bz), DistanceToSegment(dx, dz, ax, az, bx, bz)));
 }
 
 }  // namespace fixture
