@@ -86,18 +86,14 @@ bool CnetClient::Adopt(NetSocket tcp, u32 ip, i32 port) {
   started_ = true;
   receiveThread_ = std::thread(&CnetClient::ReceiveLoop, this);
   if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetClient::UdpLoop, this);
-  keeperThread_ = std::thread(&CnetClient::KeeperLoop, this);
+  keeper_.Start(liveness_.periodMs, [this] { KeepAlive(GetWallMilliseconds()); });
   return true;
 }
 
 void CnetClient::Stop() {
   if (!started_) return;
-  {
-    std::lock_guard<std::mutex> guard(keeperLock_);
-    stop_.store(true);
-  }
-  keeperWake_.notify_all();
-  if (keeperThread_.joinable()) keeperThread_.join();
+  stop_.store(true);
+  keeper_.Stop();
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (tcp_ != kNoSocket) NetShutdown(tcp_);
@@ -158,17 +154,6 @@ void CnetClient::Break(const char *reason) {
   NetShutdown(tcp_);
   broken_ = true;
   backlog_.Clear();
-}
-
-void CnetClient::KeeperLoop() {
-  std::unique_lock<std::mutex> guard(keeperLock_);
-  while (!stop_.load()) {
-    keeperWake_.wait_for(guard, std::chrono::milliseconds(liveness_.periodMs), [this] { return stop_.load(); });
-    if (stop_.load()) break;
-    guard.unlock();
-    KeepAlive(GetWallMilliseconds());
-    guard.lock();
-  }
 }
 
 void CnetClient::KeepAlive(u32 now) {

@@ -23,11 +23,11 @@
 // receive thread then closes it and reports 3001.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "Network/Liveness.h"
+#include "Network/PeriodicWorker.h"
 #include "Network/StreamBacklog.h"
 #include "Platform/net.h"
 #include "Platform/types.h"
@@ -62,8 +62,7 @@ class CnetClient {
  private:
   void ReceiveLoop();
   void UdpLoop();
-  // Every kNetKeeperPeriodMs until the connection stops.
-  void KeeperLoop();
+  // The keeper's round, every liveness period while the connection lasts.
   void KeepAlive(u32 now);
   // Shuts the connection down for `reason`; the receive thread then closes
   // it and reports it lost. Called with lock_ held.
@@ -85,7 +84,5 @@ class CnetClient {
   std::thread receiveThread_;
   std::thread udpThread_;
   NetLiveness liveness_;  // as it was when the connection was made
-  std::thread keeperThread_;
-  std::mutex keeperLock_;
-  std::condition_variable keeperWake_;
+  CperiodicWorker keeper_;
 };

@@ -76,18 +76,14 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   started_ = true;
   if (udpReceive_ != kNoSocket) udpThread_ = std::thread(&CnetServer::UdpLoop, this);
   acceptThread_ = std::thread(&CnetServer::AcceptLoop, this);
-  keeperThread_ = std::thread(&CnetServer::KeeperLoop, this);
+  keeper_.Start(liveness_.periodMs, [this] { KeepSlotsAlive(GetWallMilliseconds()); });
   return true;
 }
 
 void CnetServer::Stop() {
   if (!started_) return;
-  {
-    std::lock_guard<std::mutex> guard(keeperLock_);
-    stop_.store(true);
-  }
-  keeperWake_.notify_all();
-  if (keeperThread_.joinable()) keeperThread_.join();
+  stop_.store(true);
+  keeper_.Stop();
 
   // No new slot can appear once the accept thread is gone.
   NetShutdown(listen_);
@@ -224,17 +220,6 @@ void CnetServer::Break(Slot &slot, const char *reason) {
   NetShutdown(slot.socket);
   slot.state = SlotState::Broken;
   slot.backlog.Clear();
-}
-
-void CnetServer::KeeperLoop() {
-  std::unique_lock<std::mutex> guard(keeperLock_);
-  while (!stop_.load()) {
-    keeperWake_.wait_for(guard, std::chrono::milliseconds(liveness_.periodMs), [this] { return stop_.load(); });
-    if (stop_.load()) break;
-    guard.unlock();
-    KeepSlotsAlive(GetWallMilliseconds());
-    guard.lock();
-  }
 }
 
 void CnetServer::KeepSlotsAlive(u32 now) {

@@ -26,13 +26,13 @@
 // receive thread to close it and report the loss (3001).
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "Network/Liveness.h"
 #include "Network/MessageQueue.h"
+#include "Network/PeriodicWorker.h"
 #include "Network/StreamBacklog.h"
 #include "Platform/net.h"
 #include "Platform/types.h"
@@ -115,9 +115,8 @@ class CnetServer {
   };
 
   void AcceptLoop();
-  // Every kNetKeeperPeriodMs until the run stops: keep-alives, backlogs
-  // moved on, silent connections given up.
-  void KeeperLoop();
+  // The keeper's round, every liveness period while the run lasts:
+  // keep-alives due, backlogs moved on, silent connections given up.
   void KeepSlotsAlive(u32 now);
   void ReceiveLoop(int slot, NetSocket socket);
   void UdpLoop();
@@ -143,7 +142,5 @@ class CnetServer {
   std::thread acceptThread_;
   std::thread udpThread_;
   NetLiveness liveness_;  // as it was when the run started
-  std::thread keeperThread_;
-  std::mutex keeperLock_;
-  std::condition_variable keeperWake_;
+  CperiodicWorker keeper_;
 };

@@ -219,6 +219,18 @@ class ForgedMessages : public fixture::GameFixture {
     return quiet >= 20;
   }
 
+  // Steps the host's game until a flood of `total` messages has been sent
+  // (20000 steps at the most); returns the slowest step.
+  std::chrono::steady_clock::duration StepThroughFlood(const std::atomic<u32> &sent, u32 total) {
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int k = 0; k < 20000 && sent.load() < total; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      Step();
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    return slowest;
+  }
+
   i32 port = 0;
   HostilePeer peer;
   std::vector<u32> players;
@@ -462,12 +474,7 @@ TEST_F(ForgedMessages, AChatFloodOfAHundredThousandLinesFreezesNobody) {
   std::atomic<u32> sent{0};
   std::thread flood(Flood, std::ref(peer), false, kMsgChatLine, Chat(1, "spam"), 100000u, &sent);
   // The host's game steps all through the flood, each step quick.
-  auto slowest = std::chrono::steady_clock::duration::zero();
-  for (int k = 0; k < 20000 && sent.load() < 100000; ++k) {
-    const auto start = std::chrono::steady_clock::now();
-    Step();
-    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
-  }
+  const auto slowest = StepThroughFlood(sent, 100000);
   flood.join();
   ASSERT_EQ(sent.load(), 100000u);
   ASSERT_TRUE(Settle());
@@ -517,12 +524,7 @@ TEST_F(ForgedMessages, APeerRepeatingItsReadyWhileReadingNothingMakesTheServerSa
 
   std::atomic<u32> sent{0};
   std::thread flood(Flood, std::ref(peer), false, kMsgReady, std::vector<u8>{1}, 100000u, &sent);
-  auto slowest = std::chrono::steady_clock::duration::zero();
-  for (int k = 0; k < 20000 && sent.load() < 100000; ++k) {
-    const auto start = std::chrono::steady_clock::now();
-    Step();
-    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
-  }
+  const auto slowest = StepThroughFlood(sent, 100000);
   flood.join();
   ASSERT_TRUE(Settle());
   for (int k = 0; k < 30; ++k) Step();

@@ -35,6 +35,7 @@
 #include "Platform/clock.h"
 #include "Platform/net.h"
 #include "unit/support/game_fixture.h"
+#include "unit/support/keep_talking.h"
 
 namespace fs = std::filesystem;
 
@@ -383,22 +384,7 @@ TEST_F(GameFlow, AHeldGameThreadCostsNobodyTheirConnectionAndASilentJoinerIsLetG
   RawClient joiner;
   ASSERT_TRUE(joiner.Join(GetGameSetup()->port, "Busy"));
   ASSERT_TRUE(StepUntilDelivered([&] { return server.GetPlayerCount() == 2 && FindPlayerIndex(client, 1) >= 0; }));
-  std::atomic<bool> answering{true};
-  std::thread voice([&] {
-    while (answering.load()) {
-      joiner.SendFrame(kMsgKeepAlive, nullptr, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(quick.keepAliveMs));
-    }
-  });
-  struct Hush {
-    std::atomic<bool> &on;
-    std::thread &voice;
-    void Stop() {
-      on.store(false);
-      if (voice.joinable()) voice.join();
-    }
-    ~Hush() { Stop(); }
-  } hush{answering, voice};
+  fixture::KeepTalking voice(quick.keepAliveMs, [&joiner] { joiner.SendFrame(kMsgKeepAlive, nullptr, 0); });
 
   // The host's game thread is held (an arena loading, a frame the desktop
   // holds) for five times the longest silence: nobody is dropped, the
@@ -412,7 +398,7 @@ TEST_F(GameFlow, AHeldGameThreadCostsNobodyTheirConnectionAndASilentJoinerIsLetG
 
   // The joiner's network goes silent (its link is cut): the server lets
   // the player go, and the host's board with it; the host plays on.
-  hush.Stop();
+  voice.Stop();
   EXPECT_TRUE(StepUntilDelivered([&] { return server.GetPlayerCount() == 1 && FindPlayerIndex(client, 1) == -1; }));
   EXPECT_EQ(CountClients(), 1);
   EXPECT_GE(FindPlayerIndex(server, 0), 0);

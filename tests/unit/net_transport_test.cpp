@@ -22,6 +22,7 @@
 #include "Platform/clock.h"
 #include "Platform/messagebox.h"
 #include "Platform/net.h"
+#include "unit/support/keep_talking.h"
 
 namespace {
 
@@ -605,22 +606,7 @@ TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadR
   ASSERT_EQ(Collect(ServerIncoming(), 2).size(), 2u);
   // The talker's network goes on speaking, as a game's does whatever its
   // game thread is doing; the other says nothing after its join.
-  std::atomic<bool> talking{true};
-  std::thread voice([&] {
-    while (talking.load()) {
-      talker.Send(kMsgKeepAlive, {});
-      std::this_thread::sleep_for(std::chrono::milliseconds(quick.keepAliveMs));
-    }
-  });
-  struct Hush {
-    std::atomic<bool> &on;
-    std::thread &voice;
-    void Stop() {
-      on.store(false);
-      if (voice.joinable()) voice.join();
-    }
-    ~Hush() { Stop(); }
-  } hush{talking, voice};
+  fixture::KeepTalking voice(quick.keepAliveMs, [&talker] { talker.Send(kMsgKeepAlive, {}); });
 
   // The server keeps both alive meanwhile.
   Got got;
@@ -633,7 +619,7 @@ TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadR
   EXPECT_GE(GetWallMilliseconds() - before, quick.clientSilenceMs);
   EXPECT_TRUE(silent.SeesClose());
   EXPECT_EQ(CountClients(), 1);
-  hush.Stop();
+  voice.Stop();
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(StartsWith(lines[0], "net: server slot 0: lost: nothing heard for 0.")) << lines[0];
