@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The first spawn after a pause across a DeathMatch round change, between two
 # real game processes (the host, and a joiner in a network namespace of its
-# own; no computer drivers, rounds of 30 s). Three times over: the joiner
+# own; no computer drivers, rounds of 30 s). Four times over (a held game
+# does not always come back behind the server's guess): the joiner
 # pauses, stays paused while the round runs out and the next one begins,
 # resumes and spawns. Then its game is held for a moment, as a busy desktop
 # holds a window, while the host's server drives its vehicle on alone. Let
@@ -21,8 +22,9 @@ source "$here/screen_checks.sh"
 pause_panel=(0.3 0.35 0.4 0.3)
 resume_button=(0.36 0.464 0.28 0.06)
 quit_button=(0.36 0.554 0.28 0.06)
-# How long the joiner's game is held, and how long it is watched after.
-hold_seconds=0.8
+# How long the joiner's game is held beyond the shot that sees it race, and
+# how long it is watched after.
+hold_seconds=0.6
 watch_ns=1000000000
 
 expect_paused() {
@@ -39,7 +41,7 @@ echo "the joiner plays over: $pair_path"
 # ones.
 conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
 use joiner
-for try in 1 2 3; do
+for try in 1 2 3 4; do
   # This round's two connections, taken while the joiner still races in it
   # (or waits in it, the first time).
   first=$(conns)
@@ -64,29 +66,47 @@ for try in 1 2 3; do
   alive "after the joiner's Resume"
   await_waiting "resumed_$try" 60 "the next round"
 
-  # Up spawns (pressed again only while the wait is still on: once racing,
-  # Up would boost towards the arena's edge); the joiner races with its
-  # gauges full.
-  raced=0
-  for _ in $(seq 1 20); do
-    screens waiting "$work/resumed_$try.png" > /dev/null && press Up
-    snap "resumed_$try"
-    if screens unhurt "$work/resumed_$try.png"; then
-      raced=1
+  # Up spawns; the joiner's game is held as soon as it is seen racing with
+  # its gauges full. The window keeps the last picture the game drew, so a
+  # shot while held tells whether it raced by then; if not, it goes on a
+  # moment and is held again.
+  press Up
+  held=0
+  for _ in $(seq 1 40); do
+    kill -STOP "$pid"
+    snap "held_$try"
+    if screens unhurt "$work/held_$try.png"; then
+      held=1
       break
     fi
+    kill -CONT "$pid"
+    screens waiting "$work/held_$try.png" > /dev/null && press Up
     alive "while the joiner spawned"
+    sleep 0.1
   done
-  [ "$raced" -eq 1 ] || { echo "try $try: the joiner never raced after resuming"; exit 1; }
-
-  kill -STOP "$pid"
+  [ "$held" -eq 1 ] || { echo "try $try: the joiner never raced after resuming"; exit 1; }
   sleep "$hold_seconds"
   kill -CONT "$pid"
-  # Shots first, judged after: the watch is over well before the straight
-  # drive from the spawn could reach the arena's edge.
-  watched=()
+  # Let go, the game first makes up the steps it missed and only then draws
+  # again: the watch starts with the first picture unlike the held one. A
+  # hurt shows at once and stays for seconds while the shield fills again;
+  # the watch is over well before the straight drive from the spawn could
+  # reach the arena's edge.
+  fresh=0
+  for _ in $(seq 1 60); do
+    snap "let_go_$try"
+    changed=$(compare -metric AE -fuzz 10% "$work/held_$try.png" "$work/let_go_$try.png" null: 2>&1 || true)
+    if [ "$(echo "$changed" | awk '{ print int($1) }')" -gt 5000 ]; then
+      fresh=1
+      break
+    fi
+    alive "after the joiner's game was let go"
+    sleep 0.1
+  done
+  [ "$fresh" -eq 1 ] || { echo "try $try: the joiner's game never drew again after being let go"; exit 1; }
+  watched=("let_go_$try")
   deadline=$(($(date +%s%N) + watch_ns))
-  while [ "$(date +%s%N)" -lt "$deadline" ] || [ "${#watched[@]}" -lt 2 ]; do
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
     shot="let_go_${try}_${#watched[@]}"
     snap "$shot"
     watched+=("$shot")
@@ -97,4 +117,4 @@ for try in 1 2 3; do
   done
   echo "try $try: the joiner spawned after the pause and raced on whole after being held"
 done
-echo "three spawns after a pause across a round change, each held and let go, raced on whole ($pair_path)"
+echo "four spawns after a pause across a round change, each held and let go, raced on whole ($pair_path)"
