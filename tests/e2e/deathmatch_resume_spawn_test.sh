@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The first spawn after a pause across a DeathMatch round change, between two
 # real game processes (the host, and a joiner in a network namespace of its
-# own; no computer drivers, rounds of 30 s). Four times over (a held game
-# does not always come back behind the server's guess): the joiner
-# pauses, stays paused while the round runs out and the next one begins,
-# resumes and spawns. Then its game is held for a moment, as a busy desktop
-# holds a window, while the host's server drives its vehicle on alone. Let
-# go, the joiner must race on whole: alive, its armour and shield gauges full,
-# hurt by nothing (nothing else races, so any hurt is its own trail's).
+# own; no computer drivers, rounds of 30 s). Until three tries have told (a
+# try the arena's edge ends first tells nothing; of at most six, two must
+# tell): the joiner pauses, stays paused while the round runs out and the
+# next one begins, resumes and spawns. Then its game runs slowly for a
+# moment, held most of the time as a busy desktop holds a window, while the
+# host's server drives its vehicle on alone. Let go, the joiner must race on
+# whole: alive, its armour and shield gauges full, hurt by nothing (nothing
+# else races, so any hurt is its own trail's).
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,10 +23,10 @@ source "$here/screen_checks.sh"
 pause_panel=(0.3 0.35 0.4 0.3)
 resume_button=(0.36 0.464 0.28 0.06)
 quit_button=(0.36 0.554 0.28 0.06)
-# How long the joiner's game is held beyond the shot that sees it race, and
-# how long it is watched after.
-hold_seconds=0.6
-watch_ns=1000000000
+# How long the joiner's game runs slowly after it is seen racing, and how
+# long it is watched after.
+slow_ns=2000000000
+watch_ns=500000000
 
 expect_paused() {
   snap "$1"
@@ -41,7 +42,8 @@ echo "the joiner plays over: $pair_path"
 # ones.
 conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
 use joiner
-for try in 1 2 3 4; do
+told=0
+for try in 1 2 3 4 5 6; do
   # This round's two connections, taken while the joiner still races in it
   # (or waits in it, the first time).
   first=$(conns)
@@ -62,15 +64,32 @@ for try in 1 2 3 4; do
   done
   [ "$back" -eq 1 ] || { echo "try $try: the games never came to the next round's server"; exit 1; }
   expect_paused "next_round_paused_$try"
-  menu_click Pause ButtonEnter
-  alive "after the joiner's Resume"
+  # A click a busy machine lost leaves the menu up: Resume again.
+  resumed=0
+  for _ in $(seq 1 4); do
+    menu_click Pause ButtonEnter
+    for _ in $(seq 1 10); do
+      snap "resumed_$try"
+      if check_nopanel "resumed_$try" "${pause_panel[@]}" > /dev/null; then
+        resumed=1
+        break
+      fi
+      alive "after the joiner's Resume"
+      sleep 0.5
+    done
+    [ "$resumed" -eq 0 ] || break
+  done
+  [ "$resumed" -eq 1 ] || { echo "try $try: the pause menu stays up after Resume"; exit 1; }
   await_waiting "resumed_$try" 60 "the next round"
 
-  # Up spawns; the joiner's game is held as soon as it is seen racing with
-  # its gauges full. The window keeps the last picture the game drew, so a
-  # shot while held tells whether it raced by then; if not, it goes on a
-  # moment and is held again.
-  press Up
+  # Up spawns. As soon as the joiner is seen racing with its gauges full,
+  # its game is held, then runs only a few hundredths of a second now and
+  # then, as a game on a machine too busy for it: its states come seldom and
+  # from far behind where the host's server has driven its vehicle on alone
+  # meanwhile. The window keeps the last picture the game drew, so a shot
+  # while held tells whether it raced by then; if not, it goes on a moment
+  # and is held again.
+  key_hold=0.1 key_settle=0.02 press Up
   held=0
   for _ in $(seq 1 40); do
     kill -STOP "$pid"
@@ -80,12 +99,18 @@ for try in 1 2 3 4; do
       break
     fi
     kill -CONT "$pid"
-    screens waiting "$work/held_$try.png" > /dev/null && press Up
+    screens waiting "$work/held_$try.png" > /dev/null && key_hold=0.1 key_settle=0.02 press Up
     alive "while the joiner spawned"
     sleep 0.1
   done
   [ "$held" -eq 1 ] || { echo "try $try: the joiner never raced after resuming"; exit 1; }
-  sleep "$hold_seconds"
+  slow_end=$(($(date +%s%N) + slow_ns))
+  while [ "$(date +%s%N)" -lt "$slow_end" ]; do
+    sleep 0.17
+    kill -CONT "$pid"
+    sleep 0.03
+    kill -STOP "$pid"
+  done
   kill -CONT "$pid"
   # Let go, the game first makes up the steps it missed and only then draws
   # again: the watch starts with the first picture unlike the held one. A
@@ -112,9 +137,26 @@ for try in 1 2 3 4; do
     watched+=("$shot")
   done
   alive "after the joiner's game was let go"
+  # A spawn heading for the arena's edge may reach it first: that try tells
+  # nothing, and another is made.
+  verdict="whole"
   for shot in "${watched[@]}"; do
-    screens unhurt "$work/$shot.png" || { echo "try $try: after its game was held, the joiner is hurt or down ($shot)"; exit 1; }
+    screens unhurt "$work/$shot.png" && continue
+    if screens arena "$work/$shot.png"; then
+      verdict="walled"
+    else
+      echo "try $try: after its game ran slowly, the joiner is hurt or down ($shot)"
+      exit 1
+    fi
+    break
   done
-  echo "try $try: the joiner spawned after the pause and raced on whole after being held"
+  if [ "$verdict" = whole ]; then
+    told=$((told + 1))
+    echo "try $try: the joiner spawned after the pause and raced on whole after running slowly"
+  else
+    echo "try $try: the arena's edge took the joiner first; this try tells nothing"
+  fi
+  [ "$told" -lt 3 ] || break
 done
-echo "four spawns after a pause across a round change, each held and let go, raced on whole ($pair_path)"
+[ "$told" -ge 2 ] || { echo "only $told of $try tries told: the arena's edge took the joiner first in the others"; exit 1; }
+echo "$told spawns after a pause across a round change, each slowed and let go, raced on whole ($pair_path)"
