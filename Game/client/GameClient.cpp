@@ -258,8 +258,14 @@ void OnWorldSnapshot(const SnapshotMessage &snapshot) {
     const PlayerState &s = snapshot.states[i];
     Cvehicle *v = FindVehicle(s.playerId);
     if (!v) continue;
+    // The server knows where the local driver is only from what this client
+    // sent it, a moment ago: put back there, the driver would jump back and
+    // tell the server so, and drive again into walls it had already laid.
+    // Its place is taken from the server only when the server places it.
+    const bool local = s.playerId == world.localPlayerId;
+    if (local && s.alive && v->HasState(Cvehicle::kAlive) && !respawnPending) continue;
     ApplyPlayerUpdate(world, *v, s);
-    if (s.playerId == world.localPlayerId && respawnPending && s.alive) {
+    if (local && respawnPending && s.alive) {
       v->trail.Deactivate();
       v->trail.Reset(v->position, v->heading);
       respawnPending = 0;

@@ -5,6 +5,7 @@
 
 #include "Engine/graphics/3dObject.h"
 #include "Engine/graphics/3dObjectLists.h"
+#include "Engine/util/Timer.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
@@ -29,6 +30,10 @@ constexpr u8 kNoPlayer = 255;
 constexpr u32 kBuiltInCharacters = 8;
 // Random draws before the free character is simply looked up.
 constexpr u32 kCharacterDraws = 1000;
+// A state that puts its vehicle no more than this behind where the server
+// had moved it on to leaves the trail as it is: the newest wall stands
+// several units behind a vehicle, out of reach of so small a step back.
+constexpr f32 kGuessSlack = 1.0f;
 
 enum class Part { Chassis, Shield, Engine, FluxDrive, Neon };
 
@@ -174,6 +179,7 @@ void PutAtSpawn(Cvehicle &v, const SpawnPoint &spawn) {
   v.SetState(Cvehicle::kAlive);
   v.trail.Deactivate();
   v.trail.Reset(v.position, v.heading);
+  v.reportedAt = GetFrameCount();
 }
 
 // The chassis model where the vehicle stands, in the world's object list but
@@ -199,6 +205,23 @@ bool CharacterTaken(const Cworld &world, u32 index) {
 }
 
 bool IsFinite(f32 v) { return std::isfinite(v); }
+
+// Between its driver's states the server moves a vehicle on as it last
+// heard, and the trail cuts walls behind that guess. A state that puts the
+// vehicle back behind the guess (its driver's game or link was held up, or
+// its spawn was taken a while after the server made it) would leave it
+// behind walls it never drove past, straight in its path: those walls go,
+// and the trail starts again where the vehicle really is.
+void TakeBackGuess(Cworld &world, Cvehicle &v, const Vec3 &guessed, const Vec3 &guessedHeading) {
+  const u32 since = v.reportedAt;
+  v.reportedAt = GetFrameCount();
+  if (!v.HasState(Cvehicle::kAlive)) return;
+  const f32 behind = (guessed.x - v.position.x) * guessedHeading.x + (guessed.z - v.position.z) * guessedHeading.z;
+  if (!(behind > kGuessSlack)) return;
+  world.TakeBackWalls(static_cast<i32>(v.playerId), since);
+  v.trail.Deactivate();
+  v.trail.Reset(v.position, v.heading);
+}
 
 }  // namespace
 
@@ -473,6 +496,8 @@ int RemoveAllPlayers(Cworld &world) {
 
 void ApplyPlayerUpdate(Cworld &world, Cvehicle &vehicle, const PlayerState &state) {
   if (!IsFinite(state.x) || !IsFinite(state.z)) return;
+  const Vec3 guessed = vehicle.position;
+  const Vec3 guessedHeading = vehicle.heading;
   vehicle.position.x = state.x;
   vehicle.position.z = state.z;
   if (IsFinite(state.headingX) && IsFinite(state.headingZ) && (state.headingX != 0.0f || state.headingZ != 0.0f)) {
@@ -480,7 +505,10 @@ void ApplyPlayerUpdate(Cworld &world, Cvehicle &vehicle, const PlayerState &stat
     if (IsFinite(h.x) && IsFinite(h.y) && IsFinite(h.z) && Vec3LengthSq(h) > 0.0f) vehicle.heading = h;
   }
   vehicle.events = state.events;
-  if (world.IsServer()) return;
+  if (world.IsServer()) {
+    TakeBackGuess(world, vehicle, guessed, guessedHeading);
+    return;
+  }
   if (state.alive) {
     vehicle.ClearState(Cvehicle::kDead);
     vehicle.SetState(Cvehicle::kAlive);

@@ -112,7 +112,9 @@ int RemoveAllPlayers(Cworld &world);
 // Applies a state received from the network. A record whose coordinates are
 // not finite is ignored; a heading that is not finite or has no length keeps
 // the old one. The server world decides deaths itself, so there the alive
-// byte is not read.
+// byte is not read; there a state that puts a living vehicle back behind
+// where the server had moved it on takes back the walls its trail cut since
+// the vehicle's spawn or last state, and starts the trail again from there.
 void ApplyPlayerUpdate(Cworld &world, Cvehicle &vehicle, const PlayerState &state);
 // The vehicle's state as sent, zeroed first; a vehicle with player id 255
 // writes only its id.

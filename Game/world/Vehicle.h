@@ -208,6 +208,9 @@ class Cvehicle {
   u32 playerId = 0;
   u32 characterIndex = 0;
   u8 spawned = 0;
+  // The frame of the last word of where this vehicle is: its spawn, or the
+  // last state its driver's machine sent (server world).
+  u32 reportedAt = 0;
   u8 colour[4] = {0, 0, 0, 255};
   u32 events = 0;
   u32 held = 0;

@@ -192,6 +192,12 @@ void Cworld::UpdateTrailSegments() {
   if (IsClient() && batches) pools.UpdateShards(batches);
 }
 
+void Cworld::TakeBackWalls(i32 owner, u32 since) {
+  for (CtrailSegment *wall = pools.FirstActiveSegment(); wall; wall = wall->NextActive()) {
+    if (wall->owner == owner && static_cast<i32>(wall->birthTick - since) > 0) wall->alive = 0;
+  }
+}
+
 Cworld &GetClientWorld() {
   static Cworld world;
   return world;

@@ -89,6 +89,9 @@ class Cworld {
   void UpdateWalls();
   // Decay, expiry and (client world) drawing of the trail walls.
   void UpdateTrailSegments();
+  // Takes out of the arena the walls `owner`'s trail cut after frame `since`:
+  // no collision sees them from now on, and the next wall pass frees them.
+  void TakeBackWalls(i32 owner, u32 since);
 
   // Frees every vehicle (trail, boost-image list and all), every pooled
   // node, the grid, the spawn points and the world's primitive groups. The

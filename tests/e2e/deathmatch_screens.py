@@ -22,6 +22,13 @@
       The connection error screen ("No connection / to the server.") in the
       menus' frame: its orange and white lines in their panel, and the
       frame's cyan sides, which no arena shows. Exit 0 when so.
+  deathmatch_screens.py unhurt SHOT.png
+      The player races (no status line, no scoreboard) with its armour and
+      shield gauges whole: the last lamp of each is lit. Exit 0 when so.
+  deathmatch_screens.py arena SHOT.png
+      The player is down (no gauges shown) and the message list says the
+      arena did it: a line in the arena's grey ("WALL > ...") and none in a
+      player's colour. Exit 0 when so.
 
 Text of the game is drawn in a player's colour lightened to c / 2 + 127, so
 every channel of a text pixel is at least 127; the panels, bars and dark
@@ -38,6 +45,13 @@ BAR = (0.11, 0.61)
 HEADER = (0.12, 0.30, 0.235, 0.285)
 # The status line, pale yellow (255, 255, 128), below where the scoreboard stands.
 STATUS = (0.2, 0.8, 0.81, 0.87)
+# The last lamp of the armour and of the shield gauge, lit only while the
+# gauge is whole: green (60, 230, 90) and blue (90, 210, 255).
+LAST_LAMPS = {"armour": ((0.298, 0.310, 0.882, 0.908), lambda r, g, b: g > 200 and r < 150 and b < 150),
+              "shield": ((0.298, 0.310, 0.942, 0.968), lambda r, g, b: b > 200 and g > 150 and r < 150)}
+# The message list, where the lines about deaths stand; the arena's line is
+# dark grey lightened, (139, 139, 139).
+MESSAGES = (0.74, 0.99, 0.0, 0.35)
 # The message list's lines end at the right edge; only a long line reaches here.
 LIST_END = (0.90, 0.99)
 
@@ -147,15 +161,15 @@ def clear(path):
     return "a long line at the list's end" if rows >= 5 else None
 
 
+def status_pixels(shot):
+    x0, x1, y0, y1 = shot.box(*STATUS)
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if (lambda r, g, b: r > 200 and g > 200 and 90 < b < 180)(*shot.rgb(x, y)))
+
+
 def waiting(path):
     shot = Shot(path)
-    x0, x1, y0, y1 = shot.box(*STATUS)
-    status = 0
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            r, g, b = shot.rgb(x, y)
-            status += 1 if r > 200 and g > 200 and 90 < b < 180 else 0
-    header = len(shot.text(*HEADER))
+    status, header = status_pixels(shot), len(shot.text(*HEADER))
     print("status line pixels %d, scoreboard header pixels %d" % (status, header))
     if status < 40:
         return "no status line"
@@ -185,12 +199,57 @@ def lost(path):
         return "no connection error lines"
     if min(cyan) < 300:
         return "not in the menus' frame"
+def unhurt(path):
+    shot = Shot(path)
+    status, header = status_pixels(shot), len(shot.text(*HEADER))
+    lit = lamps_lit(shot)
+    print("status line pixels %d, scoreboard header pixels %d, last lamp lit: armour %.2f, shield %.2f"
+          % (status, header, lit["armour"], lit["shield"]))
+    if status >= 40:
+        return "the status line is up: the player does not race"
+    if header > 20:
+        return "the scoreboard is up"
+    for gauge, share in lit.items():
+        if share < 0.5:
+            return "the %s gauge is not whole (or not shown)" % gauge
+    return None
+
+
+def lamps_lit(shot):
+    lit = {}
+    for gauge, (area, colour) in LAST_LAMPS.items():
+        x0, x1, y0, y1 = shot.box(*area)
+        lamp = [shot.rgb(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+        lit[gauge] = sum(1 for p in lamp if colour(*p)) / max(1, len(lamp))
+    return lit
+
+
+def arena(path):
+    shot = Shot(path)
+    lit = lamps_lit(shot)
+    x0, x1, y0, y1 = shot.box(*MESSAGES)
+    grey = coloured = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            p = shot.rgb(x, y)
+            if min(p) >= 130 and max(p) <= 148 and max(p) - min(p) <= 6:
+                grey += 1
+            elif min(p) >= 127 and max(p) - min(p) >= 60:
+                coloured += 1
+    print("last lamp lit: armour %.2f, shield %.2f; message pixels: arena grey %d, in colour %d"
+          % (lit["armour"], lit["shield"], grey, coloured))
+    if max(lit.values()) >= 0.5:
+        return "the gauges are shown: the player is not down"
+    if grey < 100:
+        return "no line of the arena's in the message list"
+    if coloured >= 30:
+        return "a line in a player's colour stands in the message list"
     return None
 
 
 def main():
-    modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4), "clear": (clear, 3, 3),
-             "lost": (lost, 3, 3)}
+    modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4),
+             "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "lost": (lost, 3, 3)}
     if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:
         raise SystemExit(__doc__)
     fault = modes[sys.argv[1]][0](*sys.argv[2:])

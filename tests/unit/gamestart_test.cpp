@@ -452,6 +452,48 @@ TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   EXPECT_FALSE(bubble->IsVisible());
 }
 
+// The server's place for the local driver is what this client told it a
+// moment ago. A snapshot sent for someone else's spawn must not put the
+// driver back there: it would drive again over the stretch its trail has
+// just walled, and the server, told so, would find it behind its own walls.
+TEST_F(GameStart, ASnapshotPlacesTheLocalDriverOnlyWhenTheServerSpawnsIt) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeDeathMatch;
+  GetGameSetup()->roundTime = 60;
+  ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(2)), 1);
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", {BuiltIn(4, 2), BuiltIn(5, 3)})), 1);
+  Step();
+  keys.pressed[0] = 200;  // boost
+  Step();
+  keys.pressed[0] = -1;
+  ASSERT_EQ(game->GetStateFunction(), ClientGameFrame);
+  auto snapshot = [](f32 z) {
+    SnapshotMessage snap;
+    std::memset(&snap, 0, sizeof(snap));
+    snap.count = 2;
+    snap.states[0] = PlayerState{10, z, 0, 1, 0, 2, 1};
+    snap.states[1] = PlayerState{-10, -10, 0, 1, 0, 3, 1};
+    snap.serverTick = 100;
+    snap.roundLength = 60;
+    std::vector<u8> b(kSnapshotSize);
+    EncodeSnapshot(snap, b.data());
+    return b;
+  };
+  // The respawn: placed where the server put it.
+  ASSERT_EQ(Deliver(kMsgSnapshot, snapshot(10)), 1);
+  const Cvehicle *own = GetClientWorld().GetPlayer(static_cast<u32>(GetClientWorld().localPlayerIndex));
+  EXPECT_EQ(own->position.z, 10.0f);
+  EXPECT_TRUE(own->HasState(Cvehicle::kAlive));
+  for (int k = 0; k < 60; ++k) Step();
+  const Vec3 driven = own->position;
+  ASSERT_GT(driven.z, 20.0f);
+  // The next player spawns; the server's word on this driver is older.
+  ASSERT_EQ(Deliver(kMsgSnapshot, snapshot(driven.z - 8)), 1);
+  EXPECT_EQ(own->position.x, driven.x);
+  EXPECT_EQ(own->position.z, driven.z);
+  EXPECT_TRUE(own->HasState(Cvehicle::kAlive));
+}
+
 TEST_F(GameStart, StartLocalGameFallsBackToTheFirstLevelAndFillsTheServerWorld) {
   ASSERT_TRUE(ready);
   TestGameMode() = kModeInstantAction;

@@ -359,4 +359,57 @@ TEST_F(GameServerTest, StreamRequestsBehindABurstOfStatesAreStillHandled) {
   EXPECT_EQ(enter.payload[0], 0);
 }
 
+// Between a driver's states the server moves its vehicle on as it last
+// heard, and its trail cuts walls behind that guess. A driver whose machine
+// takes its spawn late, or is held up a while (a slow frame, a window held
+// by the desktop), then reports a place behind the guess and drives on from
+// there: it must drive on unhurt, never into walls cut along a stretch it
+// has not driven yet.
+TEST_F(GameServerTest, ADriverReportingFromBehindTheServersGuessDrivesOnUnhurt) {
+  Open(kModeDeathMatch, "Affine Space");
+  GetGameSetup()->roundTime = 60;
+  Cworld &server = GetServerWorld();
+  Join(0);
+  Cvehicle *own = server.GetPlayer(static_cast<u32>(FindPlayerIndex(server, 0)));
+  auto step = [] {
+    IncrementFrameCount();
+    ServerTick();
+  };
+  const struct {
+    const char *what;
+    u32 drivenBefore;  // steps the driver's states kept up with the server
+  } cases[] = {{"its spawn taken late", 0}, {"held up after a drive", 60}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Waiting to be placed; the last case's walls have long gone.
+    own->ClearState(Cvehicle::kAlive);
+    own->SetState(Cvehicle::kDead);
+    for (u32 k = 0; k < 400; ++k) step();
+    Dispatch(kMsgRespawn, {0});
+    ASSERT_TRUE(own->HasState(Cvehicle::kAlive));
+    const Vec3 heading = own->heading;
+    Vec3 driven = own->position;
+    auto report = [&] {
+      driven += heading * own->speedPerTick;
+      std::vector<u8> b(kPlayerStateSlot);
+      EncodePlayerState(PlayerState{driven.x, driven.z, heading.x, heading.z, Cvehicle::kBoostOff, 0, 1}, b.data());
+      Dispatch(kMsgPlayerState, b);
+    };
+    for (u32 k = 0; k < c.drivenBefore; ++k) {
+      report();
+      step();
+    }
+    // A second and a half without a word: the server drives on alone.
+    for (u32 k = 0; k < 90; ++k) step();
+    // The driver goes on from where it was held.
+    for (u32 k = 0; k < 90; ++k) {
+      report();
+      step();
+      ASSERT_TRUE(own->HasState(Cvehicle::kAlive)) << "step " << k;
+      ASSERT_EQ(own->shield, static_cast<f32>(own->shieldMax)) << "step " << k;
+      ASSERT_EQ(own->armour, static_cast<f32>(own->armourMax)) << "step " << k;
+    }
+  }
+}
+
 }  // namespace
