@@ -2,7 +2,7 @@
 // side, the slot, whether the game ended it or lost it, and why:
 //
 //   net: server slot 2: lost: nothing heard for 12.0 s
-//   net: server slot 1: lost: the connection was closed
+//   net: server slot 1: lost: the other side closed the connection
 //   net: client: lost: its send queue is full (65536 bytes unsent)
 //   net: client: closed: this game closed it
 //

@@ -39,7 +39,7 @@ StreamEnd ReceiveFrames(NetSocket s, const std::atomic<bool> &stop, OnFrame onFr
     }
     if (n == 0) {
       end.how = StreamEnd::How::Closed;
-      std::snprintf(end.text, sizeof end.text, "the connection was closed");
+      std::snprintf(end.text, sizeof end.text, "the other side closed the connection");
       return end;
     }
     if (n < 0) {
