@@ -342,13 +342,14 @@ void OnPlayerDeath(const DeathMessage &death) {
 
 void OnLeave(u8 id) {
   Cworld &world = World();
+  // Whoever has the id next starts without the leaver's figure.
+  heardPings[id] = 0;
   if (!world.clientFlag) {
     pendingRemovals.push_back(id);
     return;
   }
   Cvehicle *v = FindVehicle(id);
   if (id == world.localPlayerId || !v) return;
-  heardPings[id] = 0;
   AddDisconnectLine(*v);
   HidePlayer(world, id);
   RemovePlayer(world, id);
