@@ -50,6 +50,9 @@ constexpr f64 kCountdownSeconds = 3.0;
 constexpr f32 kBubbleFade = 0.01f;
 
 std::vector<u8> pendingRemovals;
+// The server's last figure for each player id, kept apart from the vehicles:
+// a figure may come before the roster that brings its player.
+u32 heardPings[256] = {};
 u32 respawnPending = 0;
 u32 localDied = 0;  // since the local player's last spawn
 u32 hudHiddenForDeath = 0;  // the HUD went when the local player died
@@ -218,7 +221,10 @@ void OnRoster(const RosterMessage &roster) {
     for (u32 i = 0; i < roster.count; ++i) listed = listed || roster.entries[i].playerId == v->playerId;
     if (!listed) pendingRemovals.push_back(static_cast<u8>(v->playerId));
   }
-  for (u8 id : pendingRemovals) RemovePlayer(world, id);
+  for (u8 id : pendingRemovals) {
+    RemovePlayer(world, id);
+    heardPings[id] = 0;
+  }
   pendingRemovals.clear();
   RecomputeLocalIndex();
 
@@ -236,6 +242,7 @@ void OnRoster(const RosterMessage &roster) {
       continue;
     }
     CreateVehicleModels(*v);
+    v->ping = heardPings[entry.playerId];
     *world.GetSlotScore(static_cast<u32>(slot)) = roster.scores[i];
     if (NetworkGame()) AddConnectLine(*v);
     if (entry.playerId == world.localPlayerId) {
@@ -347,6 +354,8 @@ void OnPlayerDeath(const DeathMessage &death) {
 
 void OnLeave(u8 id) {
   Cworld &world = World();
+  // Whoever has the id next starts without the leaver's figure.
+  heardPings[id] = 0;
   if (!world.clientFlag) {
     pendingRemovals.push_back(id);
     return;
@@ -381,6 +390,7 @@ void ResetClientState() {
   world.localPlayerIndex = -1;
   world.clientFlag = 0;
   pendingRemovals.clear();
+  std::memset(heardPings, 0, sizeof heardPings);
   respawnPending = 0;
   localDied = 0;
   connecting = 0;
@@ -630,9 +640,12 @@ int HandleServerMessage(NetMessage *message) {
     }
     case kMsgPingResult: {
       PingResultMessage result;
-      // The decoder takes only a round trip the scoreboard can show.
-      if (!Gated() || !DecodePingResult(m.data, size, &result)) return 0;
-      if (Cvehicle *v = FindVehicle(result.playerId)) v->ping = static_cast<u32>(result.roundTripMs);
+      // The decoder takes only a round trip the scoreboard can show. Taken
+      // in every phase: a figure dropped before the round or before its
+      // player's roster would leave this board at 0 while the others show it.
+      if (!DecodePingResult(m.data, size, &result)) return 0;
+      heardPings[result.playerId] = static_cast<u32>(result.roundTripMs);
+      if (Cvehicle *v = FindVehicle(result.playerId)) v->ping = heardPings[result.playerId];
       break;
     }
     case kMsgEndGame:

@@ -14,15 +14,16 @@
 namespace {
 
 constexpr i32 kLayer = 1;
-constexpr f32 kLineSpacing = 0.03f;
 constexpr f32 kRisePerStep = 0.001f;
 constexpr f32 kTopLimit = -0.01f;
-constexpr f32 kFirstTop = 0.17f;
-// Taller than the 0.03 the lines are apart: a line's cell is mostly the room
-// above its capitals and below its descenders, and at 0.03 its letters were
-// 8 pixels tall on an 800x600 screen. The neighbours' cells overlap, their
-// ink hardly ever does.
+// At 0.03 a line's letters were 8 pixels tall on an 800x600 screen.
 constexpr f32 kLineHeight = 0.04f;
+// A whole line apart: the letters fill their line's height, from the room
+// above the capitals to the descenders' tails, and lines any closer ran one
+// line's tails and rims into the capitals and quotes of the line below.
+constexpr f32 kLineSpacing = kLineHeight;
+// The first line's top stands at 0.2 of the screen.
+constexpr f32 kFirstTop = 0.2f - kLineSpacing;
 constexpr f32 kLeft = 0.75f;
 constexpr f32 kRight = 1.0f;
 constexpr f32 kLongestLeft = 0.3f;

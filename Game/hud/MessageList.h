@@ -1,9 +1,10 @@
 // CmessageList: the lines of news that drift up the right of the screen.
 //
 // Kills, chat, players joining and leaving. A new line goes in below the
-// lines still on screen (two lines added together stand 0.03 apart); every
-// client step all lines rise by 0.001 of the screen height, and a line that
-// has risen past the top edge is deleted, about 200 steps after it came.
+// lines still on screen and clear of them: two lines added together stand a
+// line's height (0.04) apart. Every client step all lines rise by 0.001 of
+// the screen height, and a line that has risen past the top edge is
+// deleted, about 200 steps after it came.
 // Lines are texts of 2D layer 1 in a lightened copy of the colour they were
 // given. The list lives from round to round; the end of a round clears it.
 //

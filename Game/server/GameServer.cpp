@@ -164,6 +164,17 @@ void CreateServerModel(Cvehicle &v) {
   v.PlaceModels();
 }
 
+// The last figure measured for each human player, to everyone: sent with a
+// join, so the newcomer's board shows what the others' boards show.
+void SendMeasuredPings() {
+  for (const Cvehicle *v : World().players) {
+    if (v->playerId >= kMaxHumanPlayers) continue;
+    u8 payload[kPingResultSize];
+    EncodePingResult(PingResultMessage{v->playerId, static_cast<f32>(v->ping)}, payload);
+    ServerSend(payload, kMsgPingResult, kPingResultSize);
+  }
+}
+
 void OnJoinMessage(const NetMessage &m) {
   PlayerEntry entry;
   // A client joins as its own slot, and once: a join for anyone else would
@@ -187,6 +198,7 @@ void OnJoinMessage(const NetMessage &m) {
   }
   ServerJoin(entry);
   ServerSendStates();
+  SendMeasuredPings();
   UpdateServer(CountClients());
   if (betweenRounds) SendByte(kMsgRoundState, 0);
 }
@@ -284,6 +296,9 @@ void OnPingEcho(const NetMessage &m) {
   }
   a.echoed = true;
   a.lastEcho = echo.clock;
+  // Kept for whoever joins later, whose board would otherwise wait for the
+  // next round of pings.
+  if (Cvehicle *v = FindVehicle(echo.playerId)) v->ping = elapsed;
   u8 payload[kPingResultSize];
   EncodePingResult(PingResultMessage{echo.playerId, static_cast<f32>(static_cast<u64>(elapsed))}, payload);
   ServerSend(payload, kMsgPingResult, kPingResultSize);

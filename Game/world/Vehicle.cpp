@@ -313,6 +313,30 @@ void Cvehicle::ChatEntry(u32 mode) {
   if (vehicleInput) ChatEntry(mode, *vehicleInput);
 }
 
+bool Cvehicle::TakeTypedCharacter(CvehicleInput &input) {
+  char typed[32] = {};
+  input.PopCharEvent(typed);
+  typed[31] = '\0';
+  const std::size_t length = std::strlen(chatLine);
+  if (std::strcmp(typed, "EMPTY") == 0) return false;
+  if (std::strcmp(typed, "ENTER") == 0) {
+    // Enter is the key's business.
+  } else if (std::strcmp(typed, "BACK") == 0) {
+    if (length > 0) chatLine[length - 1] = '\0';
+    ShowChatLine(false);
+  } else if (typed[0] != '\0') {
+    if (length <= kChatLength - 2) {
+      chatLine[length] = typed[0];
+      chatLine[length + 1] = '\0';
+      ShowChatLine(false);
+    } else {
+      // A full line goes out as it stands and typing carries on.
+      SendChat(input, false);
+    }
+  }
+  return true;
+}
+
 void Cvehicle::ChatEntry(u32 mode, CvehicleInput &input) {
   (void)mode;  // where the HUD places the line; the HUD decides that itself
   if (input.CheckState(kKeyEnter) == kPressed) {
@@ -322,30 +346,14 @@ void Cvehicle::ChatEntry(u32 mode, CvehicleInput &input) {
       std::snprintf(chatText, sizeof(chatText), "->");
       chatShown = 1;
     } else {
+      // At a low frame rate letters typed before Enter still wait in the
+      // queue, taken one a step: they belong to this line, not the next.
+      while (TakeTypedCharacter(input)) {
+      }
       SendChat(input, true);
     }
   }
-  if (input.GetTextEntry()) {
-    char typed[32] = {};
-    input.PopCharEvent(typed);
-    typed[31] = '\0';
-    const std::size_t length = std::strlen(chatLine);
-    if (std::strcmp(typed, "EMPTY") == 0 || std::strcmp(typed, "ENTER") == 0) {
-      // Enter is the key's business above.
-    } else if (std::strcmp(typed, "BACK") == 0) {
-      if (length > 0) chatLine[length - 1] = '\0';
-      ShowChatLine(false);
-    } else if (typed[0] != '\0') {
-      if (length <= kChatLength - 2) {
-        chatLine[length] = typed[0];
-        chatLine[length + 1] = '\0';
-        ShowChatLine(false);
-      } else {
-        // A full line goes out as it stands and typing carries on.
-        SendChat(input, false);
-      }
-    }
-  }
+  if (input.GetTextEntry()) TakeTypedCharacter(input);
   const u32 now = GetMilliseconds();
   if (static_cast<i32>(now - nextBlink) > 0) {
     cursorOn = cursorOn ? 0 : 1;

@@ -135,7 +135,9 @@ class Cvehicle {
   // shown while Tab (or the controller's button 9) is held.
   void ApplyControls(CvehicleInput &input);
   // The chat line typed during a race: mode 1 from Control, 2 while the local
-  // vehicle waits to be placed.
+  // vehicle waits to be placed. One typed character is taken a step, and on
+  // Enter every character still waiting, so the line sent is all that was
+  // typed however slow the steps.
   void ChatEntry(u32 mode);
   void ChatEntry(u32 mode, CvehicleInput &input);
   // What the HUD shows of the chat line: "->line", with a blinking "|" while
@@ -229,6 +231,8 @@ class Cvehicle {
   // Sends the chat line when it is not empty; a send from the Enter key also
   // ends typing.
   void SendChat(CvehicleInput &input, bool fromEnter);
+  // Takes the oldest typed character into the line; false when none waits.
+  bool TakeTypedCharacter(CvehicleInput &input);
   void ShowChatLine(bool withCursor);
 
   char chatText[32];

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Engine/graphics/Graphics.h"
 #include "Engine/ui/2dText.h"
@@ -247,6 +249,51 @@ TEST_F(HudDisplayTest, AKillLineOfTwoLongNamesEndsOnTheScreen) {
   EXPECT_FLOAT_EQ(line->GetDrawWidth(), GetMessageList().GetLine(1)->GetDrawWidth());
   EXPECT_FLOAT_EQ(line->GetDrawHeight(), GetMessageList().GetLine(1)->GetDrawHeight());
   Save(Draw2d(0xFFA8C8F0u), "feed_long_names.png");
+}
+
+// Feed lines as they come in a round: news of the same step, a chat line
+// right after a kill, one of two long names: whatever their letters (tails
+// below, capitals and quotes on top, the dark rims round both), no line's
+// ink reaches into the rows of another's.
+TEST_F(HudDisplayTest, EveryFeedLineStandsClearOfTheOthers) {
+  Cworld &world = GetClientWorld();
+  Cvehicle *sable = AddDriver(0, "Sable Quinn", 40, 160, 255);
+  Cvehicle *vex = AddDriver(1, "Vex", 255, 40, 150);
+  AddDriver(2, "Seventeen Letters", 120, 255, 120);
+  AddDriver(3, "Quite Long A Name", 255, 255, 120);
+  AddDeathLine(world, 0, Cworld::kArenaKiller);
+  AddChatLine(*vex, "hello al");
+  AddChatLine(*vex, "gypsy jug");
+  for (int k = 0; k < 12; ++k) GetMessageList().Scroll();
+  AddChatLine(*sable, "Hey Joy");
+  AddDeathLine(world, 2, 3);
+  AddChatLine(*vex, "Quaint \"jiggly\" yaks");
+  CmessageList &list = GetMessageList();
+  ASSERT_EQ(list.GetCount(), 6u);
+
+  // Each line drawn alone: the rows its letters and rims cover.
+  constexpr u32 kBehind = 0xFF3060A0u;
+  std::vector<std::pair<u32, u32>> rows;
+  for (u32 i = 0; i < list.GetCount(); ++i) {
+    for (u32 j = 0; j < list.GetCount(); ++j) list.GetLine(j)->SetVisible(j == i ? 1 : 0);
+    const fixture::Frame f = Draw2d(kBehind);
+    u32 top = f.height, bottom = 0;
+    for (u32 y = 0; y < f.height; ++y)
+      for (u32 x = f.width / 4; x < f.width; ++x)
+        if ((f.At(x, y) & 0xFFFFFFu) != (kBehind & 0xFFFFFFu)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_LE(top, bottom) << list.GetLine(i)->GetText() << " drew nothing";
+    rows.emplace_back(top, bottom);
+  }
+  for (u32 i = 0; i < list.GetCount(); ++i) list.GetLine(i)->SetVisible(1);
+  Save(Draw2d(kBehind), "feed_lines_clear.png");
+  for (u32 i = 1; i < rows.size(); ++i)
+    EXPECT_LT(rows[i - 1].second, rows[i].first)
+        << "\"" << list.GetLine(i)->GetText() << "\" (rows " << rows[i].first << " to " << rows[i].second
+        << ") runs into \"" << list.GetLine(i - 1)->GetText() << "\" above it (rows " << rows[i - 1].first << " to "
+        << rows[i - 1].second << ")";
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ done
 
 # A chat line from the joiner, relayed by the host's server to the host's
 # own screen. Only such a long line reaches the end of the message list.
+# The news of the join (a line for every player, a line's height apart)
+# reaches far down the screen and takes a good while to rise off it.
 use host
-for _ in $(seq 1 20); do
+for _ in $(seq 1 60); do
   snap before_chat
   screens clear "$work/before_chat.png" > /dev/null && break
   sleep 0.5

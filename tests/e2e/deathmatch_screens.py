@@ -29,6 +29,21 @@
       The player is down (no gauges shown) and the message list says the
       arena did it: a line in the arena's grey ("WALL > ...") and none in a
       player's colour. Exit 0 when so.
+  deathmatch_screens.py typing SHOT.png
+      The player's chat line is open (white "->" and what is typed, below
+      where the scoreboard stands). Exit 0 when so.
+  deathmatch_screens.py firstfeed COLOURS SHOT.png...
+      The first shot in which a line of each colour stands in the message
+      list (COLOURS: "R,G,B" or "R,G,B/R,G,B"); prints its name, then for
+      each colour its lowest line as "top bottom left right" (see feed).
+      Shots that cannot be read (one cut off as it was taken) are skipped.
+      Exit 0 when one was found.
+  deathmatch_screens.py feed SHOT.png RED GREEN BLUE
+      The lines in the message list's part of the screen written in that
+      colour (as lightened for the feed), each line a row band from the top:
+      "top bottom left right" in pixels, the rows and columns its letters
+      cover; lines whose letters reach into each other's rows count as one.
+      Exit 0 when there is one.
 
 Text of the game is drawn in a player's colour lightened to c / 2 + 127, so
 every channel of a text pixel is at least 127; the panels, bars and dark
@@ -54,6 +69,11 @@ LAST_LAMPS = {"armour": ((0.298, 0.310, 0.882, 0.908), lambda r, g, b: g > 200 a
 MESSAGES = (0.74, 0.99, 0.0, 0.35)
 # The message list's lines end at the right edge; only a long line reaches here.
 LIST_END = (0.90, 0.99)
+# The chat line being typed, white, while the player waits to spawn.
+CHAT = (0.3, 0.8, 0.76, 0.81)
+# Where the message list's lines stand and rise: the right of the screen
+# (further left for a long line), over the arena's sky.
+FEED = (0.3, 1.0, 0.0, 0.34)
 
 
 class Shot:
@@ -199,6 +219,9 @@ def lost(path):
         return "no connection error lines"
     if min(cyan) < 300:
         return "not in the menus' frame"
+    return None
+
+
 def unhurt(path):
     shot = Shot(path)
     status, header = status_pixels(shot), len(shot.text(*HEADER))
@@ -247,9 +270,66 @@ def arena(path):
     return None
 
 
+def feed_lines(shot, colour):
+    """Each line of the given colour (as the feed lightens it) in the message
+    list's part of the screen: the rows and columns its letters cover, one
+    line a row band from the top. The dark rims round the letters are left
+    out, as a night sky hides them."""
+    x0, x1, y0, y1 = shot.box(*FEED)
+    lines, current = [], None
+    for y in range(y0, y1):
+        cols = []
+        for x in range(x0, x1):
+            p = shot.rgb(x, y)
+            if max(abs(a - b) for a, b in zip(p, colour)) <= 30:
+                cols.append(x)
+        if len(cols) < 2:
+            current = None
+            continue
+        if current is None:
+            current = [y, y, min(cols), max(cols)]
+            lines.append(current)
+        current[1] = y
+        current[2] = min(current[2], min(cols))
+        current[3] = max(current[3], max(cols))
+    return lines
+
+
+def feed(path, red, green, blue):
+    lines = feed_lines(Shot(path), (int(red), int(green), int(blue)))
+    for line in lines:
+        print("%d %d %d %d" % tuple(line))
+    return None if lines else "no line in the message list"
+
+
+def firstfeed(colours, *paths):
+    wanted = [tuple(int(c) for c in colour.split(",")) for colour in colours.split("/")]
+    for path in paths:
+        try:
+            shot = Shot(path)
+        except (subprocess.CalledProcessError, ValueError, SystemExit):
+            continue
+        found = [feed_lines(shot, colour) for colour in wanted]
+        if all(found):
+            print(path)
+            for lines in found:
+                print("%d %d %d %d" % tuple(lines[-1]))
+            return None
+    return "no shot with a line of each colour in the message list"
+
+
+def typing(path):
+    shot = Shot(path)
+    x0, x1, y0, y1 = shot.box(*CHAT)
+    white = sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(shot.rgb(x, y)) >= 235)
+    print("white pixels where the chat line stands: %d" % white)
+    return None if white > 10 else "no chat line open"
+
+
 def main():
     modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4),
-             "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "lost": (lost, 3, 3)}
+             "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "lost": (lost, 3, 3),
+             "typing": (typing, 3, 3), "feed": (feed, 6, 6), "firstfeed": (firstfeed, 4, 1000)}
     if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:
         raise SystemExit(__doc__)
     fault = modes[sys.argv[1]][0](*sys.argv[2:])

@@ -408,6 +408,62 @@ TEST_F(DeathMatchClient, APlayerWhoComesOrGoesMidRoundGainsOrLosesItsRowOnTheBoa
   EXPECT_EQ(shown, staying);
 }
 
+std::vector<u8> PingResult(u32 id, f32 ms) {
+  std::vector<u8> b(kPingResultSize);
+  EncodePingResult(PingResultMessage{id, ms}, b.data());
+  return b;
+}
+
+// Each player's figure, as the server measured it, is on the board whatever
+// came first: one heard before the first roster (not yet in a round) or
+// before the roster that brings its player shows once the player is there.
+// A player who leaves takes its figure along: whoever next has its id
+// starts without one.
+TEST_F(DeathMatchClient, EachFigureTheServerMeasuredIsOnTheBoardWhateverCameFirst) {
+  ASSERT_TRUE(ready);
+  TestGameMode() = kModeDeathMatch;
+  GetGameSetup()->roundTime = 60;
+  ASSERT_EQ(Deliver(kMsgSlotAssigned, U32(2)), 1);
+  // The host's player and this one, measured while the join went on.
+  Deliver(kMsgPingResult, PingResult(0, 713));
+  Deliver(kMsgPingResult, PingResult(2, 41));
+  std::vector<PlayerEntry> roster = {BuiltIn(1, 0), BuiltIn(4, 2), BuiltIn(5, 8)};
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", roster)), 1);
+  Step();
+  // A joiner's first figure, overtaking the roster that brings it.
+  Deliver(kMsgPingResult, PingResult(3, 163));
+  roster.push_back(BuiltIn(6, 3));
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", roster)), 1);
+  Step();
+
+  Cworld &world = GetClientWorld();
+  Cscoreboard &board = GetScoreboard();
+  board.Show(1);
+  board.UpdateTexts();
+  board.UpdateTexts();  // the first only ends the wait after a fill
+  const struct {
+    u8 id;
+    const char *shown;
+  } figures[] = {{0, "713"}, {2, " 41"}, {3, "163"}, {8, "  0"}};
+  for (const auto &f : figures) {
+    SCOPED_TRACE(static_cast<int>(f.id));
+    const i32 slot = FindPlayerIndex(world, f.id);
+    ASSERT_GE(slot, 0);
+    const i32 row = board.FindRow(static_cast<u32>(slot));
+    ASSERT_GE(row, 0);
+    EXPECT_STREQ(board.pingText[row]->GetText(), f.shown);
+  }
+
+  // Player 3 leaves; the next player in its slot has no figure yet.
+  ASSERT_EQ(Deliver(kMsgLeave, {3}), 1);
+  roster.back() = BuiltIn(7, 3);
+  ASSERT_EQ(Deliver(kMsgRoster, Roster("Brindlemoor", roster)), 1);
+  const i32 slot = FindPlayerIndex(world, 3);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(world.GetPlayer(static_cast<u32>(slot))->characterIndex, 7u);
+  EXPECT_EQ(world.GetPlayer(static_cast<u32>(slot))->ping, 0u);
+}
+
 TEST_F(GameStart, DeathMatchRespawnIsRefusedOnceTheRoundIsOver) {
   ASSERT_TRUE(ready);
   TestGameMode() = kModeDeathMatch;

@@ -467,7 +467,7 @@ TEST_F(HudTest, MessageLinesStackScrollUpAndExpireOffTheTop) {
   AddMessageLine("second", 0, 0, 0);
   ASSERT_EQ(list.GetCount(), 2u);
   EXPECT_NEAR(Top(list.GetLine(0)), 0.2f, 1e-6f);
-  EXPECT_NEAR(Top(list.GetLine(1)) - Top(list.GetLine(0)), 0.03f, 1e-6f);
+  EXPECT_NEAR(Top(list.GetLine(1)) - Top(list.GetLine(0)), 0.04f, 1e-6f);
   EXPECT_EQ(Rgba(list.GetLine(0)), (std::vector<u8>{227, 127, 177, 255}));
   EXPECT_TRUE(list.GetLine(0)->IsVisible());
 

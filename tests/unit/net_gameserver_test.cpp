@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "Network/Network.h"
@@ -69,6 +70,15 @@ class RawClient {
     if (length + 8 > static_cast<u32>(n)) return Frame{};
     f.payload.assign(buffer + 8, buffer + 8 + length);
     return f;
+  }
+  // The next datagram of `type`, skipping others (the figures a join sends
+  // along); type 0 when none came in time.
+  Frame NextDatagram(i32 type) {
+    for (int k = 0; k < 64; ++k) {
+      Frame f = NextDatagram();
+      if (f.type == type || f.type == 0) return f;
+    }
+    return Frame{};
   }
   NetSocket tcp = kNoSocket;
   NetSocket udp = kNoSocket;
@@ -172,7 +182,7 @@ TEST_F(GameServerTest, JoinReadyAndStatesAreAnsweredAndCheckedAgainstTheSender) 
   Dispatch(kMsgPlayerState, negative);
   Dispatch(kMsgPlayerState, StateBytes(8, 3, 3));
   Dispatch(kMsgPlayerState, StateBytes(0, 12.5f, -7));
-  const Frame relayed = peer.NextDatagram();
+  const Frame relayed = peer.NextDatagram(kMsgPlayerState);
   ASSERT_EQ(relayed.type, kMsgPlayerState);
   ASSERT_EQ(relayed.payload.size(), kPlayerStateSlot);
   EXPECT_EQ(relayed.payload[17], 0);
@@ -205,7 +215,7 @@ TEST_F(GameServerTest, PingEvery122TicksAndOnRequest) {
   SetManualClock(5000);
   for (int k = 0; k < 121; ++k) ServerPing();
   Dispatch(kMsgPingRequest, {});
-  Frame ping = peer.NextDatagram();
+  Frame ping = peer.NextDatagram(kMsgPing);
   ASSERT_EQ(ping.type, kMsgPing);
   EXPECT_EQ(ReadU32LE(ping.payload.data()), 5000u);
   ServerPing();  // the 122nd
@@ -239,6 +249,36 @@ TEST_F(GameServerTest, PingEvery122TicksAndOnRequest) {
   EXPECT_EQ(GetServerRefusedCount(), refused + 3);
   NetSetReceiveTimeout(peer.udp, 100);
   EXPECT_EQ(peer.NextDatagram().type, 0);
+}
+
+// A player who joins hears, with the roster, every figure the server has
+// measured so far: its board shows what the others' boards show, not 0
+// until the next round of pings.
+TEST_F(GameServerTest, AJoinerHearsEveryFigureMeasuredBeforeItCame) {
+  Open(kModeDeathMatch, "Affine Space");
+  ASSERT_GE(AddAIPlayer(), 0);
+  Join(0);
+  SetManualClock(5163);
+  std::vector<u8> echo(kPingEchoSize);
+  EncodePingEcho(PingEchoMessage{5000, 0}, echo.data());
+  Dispatch(kMsgPingEcho, echo);
+  ASSERT_EQ(peer.NextDatagram().type, kMsgPingResult);
+
+  Join(1);
+  std::map<u32, f32> heard;
+  NetSetReceiveTimeout(peer.udp, 200);
+  for (Frame f = peer.NextDatagram(); f.type != 0; f = peer.NextDatagram()) {
+    PingResultMessage pr;
+    if (f.type == kMsgPingResult &&
+        DecodePingResult(f.payload.data(), static_cast<u32>(f.payload.size()), &pr) == 1u) {
+      heard[pr.playerId] = pr.roundTripMs;
+    }
+  }
+  ASSERT_EQ(heard.count(0), 1u) << "the figure measured before the join never came";
+  EXPECT_EQ(heard[0], 163.0f);
+  // The newcomer has no figure yet, and a computer driver never has one.
+  EXPECT_EQ(heard.count(1) ? heard[1] : 0.0f, 0.0f);
+  EXPECT_EQ(heard.count(8), 0u);
 }
 
 TEST_F(GameServerTest, DeathsAndKillsAreCountedAsEveryClientCountsThem) {

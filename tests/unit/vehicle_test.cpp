@@ -335,6 +335,50 @@ TEST_F(VehicleTest, ChatLineIsSentAtTheTwentyFourthCharacterAndTypingGoesOn) {
   GetClientWorld().localPlayerId = Cworld::kNoLocalPlayer;
 }
 
+// At a low frame rate several letters wait in the queue when Enter comes,
+// and they are the end of the line being typed, not lost.
+TEST_F(VehicleTest, EveryLetterTypedBeforeEnterGoesOutWithTheLine) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> takenOneAStep;  // typed while the steps kept up
+    std::vector<std::string> waitingAtEnter;  // typed in the step Enter came
+    std::vector<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {"the last letters", {"h", "e", "l", "l", "o", " "}, {"a", "l", "l"}, {"hello all"}},
+      {"the whole line", {}, {"h", "e", "l", "l", "o", " ", "a", "l", "l"}, {"hello all"}},
+      {"a correction among them", {"h", "e"}, {"l", "p", "BACK", "l", "o"}, {"hello"}},
+      {"more than a line holds", {}, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"},
+       {"abcdefghijklmnopqrstuvw", "yz"}},
+  };
+  GetClientWorld().localPlayerId = 3;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    sent.clear();
+    input.typed.clear();  // as the poll does while no line is typed
+    input.NextStep();
+    input.keys[28] = kPressed;
+    v.ApplyControls(input);
+    ASSERT_EQ(input.textEntry, 1);
+    for (const std::string &e : c.takenOneAStep) {
+      input.NextStep();
+      input.typed.push_back(e);
+      v.ApplyControls(input);
+    }
+    input.NextStep();
+    for (const std::string &e : c.waitingAtEnter) input.typed.push_back(e);
+    input.keys[28] = kPressed;
+    v.ApplyControls(input);
+    ASSERT_EQ(sent.size(), c.sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(&sent[i].payload[1])), c.sent[i]);
+    EXPECT_TRUE(input.typed.empty());
+    EXPECT_EQ(input.textEntry, 0);
+    EXPECT_FALSE(v.IsChatShown());
+  }
+  GetClientWorld().localPlayerId = Cworld::kNoLocalPlayer;
+}
+
 TEST_F(VehicleTest, EmptyChatLineSendsNothing) {
   input.keys[28] = kPressed;
   v.ApplyControls(input);
