@@ -124,7 +124,8 @@ class GameServerTest : public fixture::GameFixture {
     e.playerId = id;
     std::vector<u8> b(kPlayerEntrySize);
     EncodePlayerEntry(e, b.data());
-    Dispatch(kMsgJoin, b);
+    // Sent from its own slot, as a client joins.
+    Dispatch(kMsgJoin, b, id);
   }
 
   i32 port = 0;
@@ -240,13 +241,14 @@ TEST_F(GameServerTest, PingEvery122TicksAndOnRequest) {
   EXPECT_EQ(pr.roundTripMs, 250.0f);
 
   // An echo of a clock this server never sent (or sent over a minute ago)
-  // gets no answer: it would put a ping of weeks on every scoreboard.
+  // gets no answer: it would put a ping of weeks on every scoreboard. Nor
+  // does the same echo again: each answer goes to everyone.
   const u64 refused = GetServerRefusedCount();
-  for (u32 clock : {5251u, 5250u - 60001u, 0x80000000u}) {
+  for (u32 clock : {5000u, 5251u, 5250u - 60001u, 0x80000000u, 4990u}) {
     EncodePingEcho(PingEchoMessage{clock, 0}, echo.data());
     Dispatch(kMsgPingEcho, echo);
   }
-  EXPECT_EQ(GetServerRefusedCount(), refused + 3);
+  EXPECT_EQ(GetServerRefusedCount(), refused + 5);
   NetSetReceiveTimeout(peer.udp, 100);
   EXPECT_EQ(peer.NextDatagram().type, 0);
 }
@@ -258,6 +260,11 @@ TEST_F(GameServerTest, AJoinerHearsEveryFigureMeasuredBeforeItCame) {
   Open(kModeDeathMatch, "Affine Space");
   ASSERT_GE(AddAIPlayer(), 0);
   Join(0);
+  // The player asks for a ping, the server sends its clock, and the echo
+  // of that clock comes back 163 ms later.
+  SetManualClock(5000);
+  Dispatch(kMsgPingRequest, {});
+  ASSERT_EQ(peer.NextDatagram(kMsgPing).type, kMsgPing);
   SetManualClock(5163);
   std::vector<u8> echo(kPingEchoSize);
   EncodePingEcho(PingEchoMessage{5000, 0}, echo.data());
