@@ -15,19 +15,7 @@ source "$here/deathmatch_pair.sh"
 click_settle=0.4
 source "$here/play_menus.sh"
 source "$here/screen_checks.sh"
-
-# The pause menu's panel and its two buttons (Resume, Quit to menus), in
-# window fractions.
-pause_panel=(0.3 0.35 0.4 0.3)
-resume_button=(0.36 0.464 0.28 0.06)
-quit_button=(0.36 0.554 0.28 0.06)
-
-expect_paused() {
-  snap "$1"
-  check_panel "$1" "${pause_panel[@]}"
-  check_button "$1" "${resume_button[@]}"
-  check_button "$1" "${quit_button[@]}"
-}
+source "$here/pause_menu.sh"
 
 start_host host
 start_joiner joiner

@@ -17,23 +17,12 @@ source "$here/deathmatch_pair.sh"
 click_settle=0.4
 source "$here/play_menus.sh"
 source "$here/screen_checks.sh"
+source "$here/pause_menu.sh"
 
-# The pause menu's panel and its two buttons (Resume, Quit to menus), in
-# window fractions.
-pause_panel=(0.3 0.35 0.4 0.3)
-resume_button=(0.36 0.464 0.28 0.06)
-quit_button=(0.36 0.554 0.28 0.06)
 # How long the joiner's game runs slowly after it is seen racing, and how
 # long it is watched after.
 slow_ns=2000000000
 watch_ns=500000000
-
-expect_paused() {
-  snap "$1"
-  check_panel "$1" "${pause_panel[@]}"
-  check_button "$1" "${resume_button[@]}"
-  check_button "$1" "${quit_button[@]}"
-}
 
 pair_alone_match 2 1
 echo "the joiner plays over: $pair_path"

@@ -35,7 +35,7 @@
 #include "Platform/clock.h"
 #include "Platform/net.h"
 #include "unit/support/game_fixture.h"
-#include "unit/support/keep_talking.h"
+#include "unit/support/liveness.h"
 
 namespace fs = std::filesystem;
 
@@ -364,11 +364,7 @@ TEST_F(GameFlow, AHeldGameThreadCostsNobodyTheirConnectionAndASilentJoinerIsLetG
   ASSERT_TRUE(ready);
   // Short figures on the wall clock: the host's game thread is held here
   // for real, far longer than a peer may stay silent.
-  NetLiveness quick;
-  quick.keepAliveMs = 50;
-  quick.serverSilenceMs = 400;
-  quick.clientSilenceMs = 600;
-  quick.periodMs = 20;
+  const NetLiveness quick = fixture::QuickLiveness();
   SetNetLiveness(quick);
   connectErrorShown = 0;
   MenuHooks hooks = GetMenuHooks();

@@ -22,7 +22,7 @@
 #include "Platform/clock.h"
 #include "Platform/messagebox.h"
 #include "Platform/net.h"
-#include "unit/support/keep_talking.h"
+#include "unit/support/liveness.h"
 
 namespace {
 
@@ -591,11 +591,7 @@ bool StartsWith(const std::string &text, const std::string &start) { return text
 TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadRunning) {
   // Nothing here steps a game: only the transport's own threads can keep
   // the connections alive or give them up. Short figures, on the wall clock.
-  NetLiveness quick;
-  quick.keepAliveMs = 50;
-  quick.serverSilenceMs = 400;
-  quick.clientSilenceMs = 600;
-  quick.periodMs = 20;
+  const NetLiveness quick = fixture::QuickLiveness();
   SetNetLiveness(quick);
   SetConnectionLogSink(KeepLogLine);
   const u32 before = GetWallMilliseconds();

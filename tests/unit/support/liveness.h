@@ -1,16 +1,30 @@
-// A peer's network that goes on speaking whatever its game does: a thread
-// that says something every period until stopped (at the latest when the
-// object goes, so a failed assertion never leaves it running).
+// For the tests of how long a peer may stay silent, on the wall clock:
+// figures short enough to wait through for real, and a peer's network that
+// goes on speaking whatever its game does.
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "Network/Liveness.h"
 #include "Platform/types.h"
 
 namespace fixture {
 
+// Keep-alives every 50 ms; a client gives its server up after 400 ms, the
+// server a client after 600 ms; the keepers look every 20 ms.
+inline NetLiveness QuickLiveness() {
+  NetLiveness quick;
+  quick.keepAliveMs = 50;
+  quick.serverSilenceMs = 400;
+  quick.clientSilenceMs = 600;
+  quick.periodMs = 20;
+  return quick;
+}
+
+// A thread that says something every period until stopped (at the latest
+// when the object goes, so a failed assertion never leaves it running).
 class KeepTalking {
  public:
   KeepTalking(u32 periodMs, std::function<void()> say)
