@@ -36,9 +36,9 @@ void SetInput(Cinput *input) { g_input = input; }
 Cinput::Cinput() : window(nullptr) {
   joyLeft = joyRight = joyUp = joyDown = 0;
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
-  keyRecordCount = 0;
+  keyRecordCount = keyWaitingCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
-  mouseRecordCount = 0;
+  mouseRecordCount = mouseWaitingCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
   cursorX = cursorY = 0;
@@ -55,9 +55,9 @@ int Cinput::Init(GameWindow *gameWindow) {
   window = gameWindow;
   joyLeft = joyRight = joyUp = joyDown = 0;
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
-  keyRecordCount = 0;
+  keyRecordCount = keyWaitingCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
-  mouseRecordCount = 0;
+  mouseRecordCount = mouseWaitingCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
   joyState = JoystickState{};
@@ -77,38 +77,78 @@ void Cinput::Update() {
   PollJoystick();
 }
 
+bool Cinput::MustWait(u32 state, bool fresh, bool down) {
+  if (state == kStatePressed || state == kStateReleased) return true;
+  return fresh && !down;
+}
+
 void Cinput::PollKeyboard() {
   // Codes named by the last poll's records settle: pressed becomes held,
   // released becomes up.
+  bool fresh[256] = {};
   for (u32 i = 0; i < keyRecordCount; ++i) {
-    u32 &s = keyStates[keyRecords[i].code & 0xFF];
-    if (s == kStatePressed) s = kStateHeld;
-    else if (s == kStateReleased) s = kStateUp;
+    const u32 code = keyRecords[i].code & 0xFF;
+    u32 &s = keyStates[code];
+    if (s == kStatePressed) {
+      s = kStateHeld;
+      fresh[code] = true;
+    } else if (s == kStateReleased) {
+      s = kStateUp;
+    }
   }
-  keyRecordCount = ReadKeyRecords(keyRecords, 64);
-  for (u32 i = 0; i < keyRecordCount; ++i) {
-    keyStates[keyRecords[i].code & 0xFF] = keyRecords[i].data == 0x80 ? kStatePressed : kStateReleased;
+  keyWaitingCount += ReadKeyRecords(keyWaiting + keyWaitingCount, kInputBufferSize - keyWaitingCount);
+  keyRecordCount = 0;
+  while (keyRecordCount < keyWaitingCount && keyRecordCount < 64) {
+    const KeyRecord &r = keyWaiting[keyRecordCount];
+    const u32 code = r.code & 0xFF;
+    const bool down = r.data == 0x80;
+    if (MustWait(keyStates[code], fresh[code], down)) break;
+    keyStates[code] = down ? kStatePressed : kStateReleased;
+    keyRecords[keyRecordCount++] = r;
   }
+  std::copy(keyWaiting + keyRecordCount, keyWaiting + keyWaitingCount, keyWaiting);
+  keyWaitingCount -= keyRecordCount;
   if (!textEntry) charQueue.clear();
 }
 
 void Cinput::PollMouse() {
   mouseDx = mouseDy = mouseDz = 0;
+  constexpr u32 kFirstButton = static_cast<u32>(MouseOffset::Button0);
+  bool fresh[8] = {};
   for (u32 i = 0; i < mouseRecordCount; ++i) {
-    u32 off = mouseRecords[i].offset;
-    if (off < static_cast<u32>(MouseOffset::Button0) || off >= static_cast<u32>(MouseOffset::Button0) + 8) continue;
-    mouseStates[off - static_cast<u32>(MouseOffset::Button0)] = mouseRecords[i].data == 0x80 ? kStateHeld : kStateUp;
+    const u32 off = mouseRecords[i].offset;
+    if (off < kFirstButton || off >= kFirstButton + 8) continue;
+    u32 &s = mouseStates[off - kFirstButton];
+    if (s == kStatePressed) {
+      s = kStateHeld;
+      fresh[off - kFirstButton] = true;
+    } else if (s == kStateReleased) {
+      s = kStateUp;
+    }
   }
-  mouseRecordCount = ReadMouseRecords(mouseRecords, 64);
-  for (u32 i = 0; i < mouseRecordCount; ++i) {
-    const MouseRecord &r = mouseRecords[i];
+  mouseWaitingCount += ReadMouseRecords(mouseWaiting + mouseWaitingCount, kInputBufferSize - mouseWaitingCount);
+  mouseRecordCount = 0;
+  // A button's change is seen on its own: nothing is taken behind it in its
+  // poll, nor in the poll that first sees a press held, so a click lands and
+  // a drag starts where the pointer stood, and a drop where it went.
+  const bool pressSettling = std::find(std::begin(fresh), std::end(fresh), true) != std::end(fresh);
+  while (!pressSettling && mouseRecordCount < mouseWaitingCount && mouseRecordCount < 64) {
+    const MouseRecord &r = mouseWaiting[mouseRecordCount];
+    mouseRecords[mouseRecordCount++] = r;
     // Each record is the motion since the one before it: they add up.
-    if (r.offset == static_cast<u32>(MouseOffset::X)) mouseDx += r.data;
-    else if (r.offset == static_cast<u32>(MouseOffset::Y)) mouseDy += r.data;
-    else if (r.offset == static_cast<u32>(MouseOffset::Z)) mouseDz += r.data;
-    else if (r.offset >= static_cast<u32>(MouseOffset::Button0) && r.offset < static_cast<u32>(MouseOffset::Button0) + 8)
-      mouseStates[r.offset - static_cast<u32>(MouseOffset::Button0)] = r.data == 0x80 ? kStatePressed : kStateReleased;
+    if (r.offset == static_cast<u32>(MouseOffset::X)) {
+      mouseDx += r.data;
+    } else if (r.offset == static_cast<u32>(MouseOffset::Y)) {
+      mouseDy += r.data;
+    } else if (r.offset == static_cast<u32>(MouseOffset::Z)) {
+      mouseDz += r.data;
+    } else if (r.offset >= kFirstButton && r.offset < kFirstButton + 8) {
+      mouseStates[r.offset - kFirstButton] = r.data == 0x80 ? kStatePressed : kStateReleased;
+      break;
+    }
   }
+  std::copy(mouseWaiting + mouseRecordCount, mouseWaiting + mouseWaitingCount, mouseWaiting);
+  mouseWaitingCount -= mouseRecordCount;
 }
 
 void Cinput::StepDirection(u32 *state, bool active) {
@@ -200,7 +240,13 @@ void Cinput::SetCursorPosition(i32 x, i32 y) {
 }
 
 void Cinput::UpdateCursor(i32 *x, i32 *y) {
-  SetCursorPosition(cursorX + mouseDx, cursorY + mouseDy);
+  // Record by record: a step that takes in a move to the edge and back (a
+  // slow step takes in many) leaves the cursor where the pointer stands.
+  for (u32 i = 0; i < mouseRecordCount; ++i) {
+    const MouseRecord &r = mouseRecords[i];
+    if (r.offset == static_cast<u32>(MouseOffset::X)) SetCursorPosition(cursorX + r.data, cursorY);
+    else if (r.offset == static_cast<u32>(MouseOffset::Y)) SetCursorPosition(cursorX, cursorY + r.data);
+  }
   GetCursorPosition(x, y);
 }
 

@@ -8,7 +8,13 @@
 // names nothing reads 4.
 //
 // One instance, built by main and reached through GetInput. Update is called
-// once per game step, so "pressed" and "released" mean: in this step.
+// once per game step, so "pressed" and "released" mean: in this step. A code
+// changes at most once a step, and a press is held for a step before its
+// release is taken, so a click or a tap is seen whole however slow the steps;
+// a record that has to wait holds back the records after it. A mouse button's
+// change also holds back the mouse records behind it until the change is seen
+// (a press: until it reads held), so the pointer's motion stays on its side
+// of the click.
 // Typed characters come from the window's event pump through OnChar and stay
 // queued from step to step only while text entry is on.
 #pragma once
@@ -57,8 +63,9 @@ class Cinput {
   // The controller's x, y, z axes (-1000..1000) at the last poll.
   void GetJoystickAxes(i32 *x, i32 *y, i32 *z) const;
 
-  // Moves the software cursor by the last poll's motion, kept inside the
-  // client area (both edges reachable); returns the new position.
+  // Moves the software cursor by the last poll's motion records one by one,
+  // each stopping it at the client area's edges (both reachable), as the
+  // system's pointer stops at the screen's; returns the new position.
   void UpdateCursor(i32 *x, i32 *y);
   void SetCursorPosition(i32 x, i32 y);
   void GetCursorPosition(i32 *x, i32 *y) const;
@@ -94,6 +101,10 @@ class Cinput {
   void PollKeyboard();
   void PollMouse();
   void PollJoystick();
+  // Whether a key record for a code in `state` waits for a later poll: the
+  // code changed in this poll already, or it went down in the last one
+  // (`fresh`) and this record lets it go.
+  static bool MustWait(u32 state, bool fresh, bool down);
   static void StepDirection(u32 *state, bool active);
   static u32 Combine(u32 a, u32 b);
 
@@ -103,9 +114,14 @@ class Cinput {
   u32 keyStates[512];
   KeyRecord keyRecords[64];
   u32 keyRecordCount;
+  // Records read from the platform and not yet taken, oldest first.
+  KeyRecord keyWaiting[kInputBufferSize];
+  u32 keyWaitingCount;
   u32 mouseStates[16];
   MouseRecord mouseRecords[64];
   u32 mouseRecordCount;
+  MouseRecord mouseWaiting[kInputBufferSize];
+  u32 mouseWaitingCount;
   i32 mouseDx, mouseDy, mouseDz;
   u32 joyButtonStates[32];
   JoystickState joyState;
