@@ -11,6 +11,13 @@
 #                                scene on black) there
 # check_mainmenu                 the main menu's six buttons
 #
+# Several checks of a screen at once, looked for until the screen is up:
+# screen_shows NAME CHECKS       every check of CHECKS (";" apart, each a kind
+#                                and its rectangle, as "panel 0.3 0.2 0.4 0.5")
+#                                passes on shot NAME
+# await_screen NAME WHAT CHECKS  shot NAME taken until screen_shows passes on
+#                                it; the script fails when it never does
+#
 # and a race from the course selection:
 # start_race       Race clicked, the intro skipped, until the countdown is over
 
@@ -107,6 +114,19 @@ check_mainmenu() {
     for row in 0.6684 0.7644 0.8604; do check_button "$1" "$col" "$row" 0.2816 0.0512 || return 1; done
   done
 }
+
+screen_shows() {
+  local name=$1 check failed=0
+  local -a list words
+  IFS=';' read -ra list <<< "$2"
+  for check in "${list[@]}"; do
+    read -ra words <<< "$check"
+    [ ${#words[@]} -gt 0 ] || continue
+    "check_${words[0]}" "$name" "${words[@]:1}" || failed=1
+  done
+  return $failed
+}
+await_screen() { look_until "$1" "$2" screen_shows "$1" "$3"; }
 
 # Race on the course selection; Space skips the intro flight, and the race
 # is looked at as soon as its countdown is over, kept as the shot "racing".
