@@ -21,37 +21,43 @@ expect_button character 0.36 0.77 0.2 0.05
 read -r r b <<< "$(red_blue character 0.03 0.04 0.28 0.04)"
 echo "name banner: red $r blue $b"
 [ "$r" -gt $((b + 30)) ] || { echo "no name banner on the character selection"; exit 1; }
-click 0.5 0.794
-# Course buttons: Race on the left.
-expect_button course 0.21 0.81 0.2 0.06
-click 0.3464 0.84
-skip_intro
-# The intro's "Press SPACE to skip" stands in the middle of the screen (a
-# machine slow enough to miss the intro leaves nothing to measure).
-read -r left right <<< "$(yellow_span intro 0.44 0.08)"
-echo "skip line from $left to $right"
-if [ "$right" != 0 ]; then
-  awk -v l="$left" -v r="$right" 'BEGIN { m = (l + r) / 2; exit !(m > 0.48 && m < 0.52) }' ||
-    { echo "the skip line is not centred"; exit 1; }
-fi
 # Escape cannot pause the countdown: the race is looked at as soon as it
-# begins, and paused at once, before the computer drivers can end it.
-wait_for_race_start race
-press Escape
-# It must not look like the menus, its sky must be the arena's blue-green
-# night (the menus' backdrop is purple) and the HUD's armour and shield bars
-# must light the bottom left.
+# begins, and paused at once, before the computer drivers can end it; should
+# they have ended it all the same, Escape leaves the try-again screen for the
+# main menu, and the race is started again.
+paused=0
+for attempt in 1 2 3; do
+  if [ "$attempt" -gt 1 ]; then
+    click 0.3464 0.694
+    expect_button character 0.36 0.77 0.2 0.05
+  fi
+  click 0.5 0.794
+  # Course buttons: Race on the left.
+  expect_button course 0.21 0.81 0.2 0.06
+  click 0.3464 0.84
+  skip_intro
+  # The intro's "Press SPACE to skip" stands in the middle of the screen (a
+  # machine slow enough to miss the intro leaves nothing to measure).
+  read -r left right <<< "$(yellow_span intro 0.44 0.08)"
+  echo "skip line from $left to $right"
+  if [ "$right" != 0 ]; then
+    awk -v l="$left" -v r="$right" 'BEGIN { m = (l + r) / 2; exit !(m > 0.48 && m < 0.52) }' ||
+      { echo "the skip line is not centred"; exit 1; }
+  fi
+  wait_for_race_start race
+  if pause_race pause; then paused=1; break; fi
+done
+[ "$paused" = 1 ] || { echo "Escape never paused a race"; exit 1; }
+# The race must not look like the menus, its sky must be the arena's
+# blue-green night (the menus' backdrop is purple) and the HUD's armour and
+# shield bars must light the bottom left.
 diff=$(difference course race)
 echo "race against course selection: difference $diff"
 awk -v d="$diff" 'BEGIN { exit !(d > 0.08) }' && shows_race race ||
   { echo "no race on screen: it looks like the menus, under their backdrop, or without its HUD"; exit 1; }
 
-# Pause menu (0.3,0.35 sized 0.4 x 0.3): Resume and Quit to menus, and no
-# character preview above them (the try-again screen of a race that ended
-# has its buttons in the same places).
+# Pause menu (0.3,0.35 sized 0.4 x 0.3): Resume and Quit to menus.
 expect_button pause 0.38 0.475 0.24 0.04
-expect_button pause 0.38 0.565 0.24 0.04
-check_nopreview pause 0.38 0.03 0.24 0.11 || exit 1
 click 0.5 0.584
 expect_main_menu back
 

@@ -142,13 +142,7 @@ awk -v s="$images" 'BEGIN { exit !(s > 0.04) }' || { echo "no boost images where
 # Escape pauses the race and the pause menu's Quit brings back the main
 # menu; had the race ended meanwhile, Escape leaves the try-again screen for
 # the main menu. Exit ends the game.
-paused_or_left() {
-  main_menu_shown "$1" && return 0
-  button_shown "$1" 0.38 0.565 0.24 0.04 && check_nopreview "$1" 0.38 0.03 0.24 0.11
-}
-press Escape
-look_until after "the pause menu (or the main menu) after Escape" paused_or_left after
-if ! main_menu_shown after > /dev/null; then
+if pause_race after; then
   click 0.5 0.584
   expect_main_menu back
 fi

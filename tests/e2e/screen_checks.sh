@@ -20,6 +20,12 @@
 #
 # and a race from the course selection:
 # start_race       Race clicked, the intro skipped, until the countdown is over
+# paused_or_left NAME   whether shot NAME shows the pause menu over a race, or
+#                  the main menu
+# pause_race NAME  Escape once the race is seen to begin, and a look until the
+#                  pause menu stands over it (shot NAME); 1 when the main menu
+#                  comes instead (the race was lost before Escape came, and
+#                  Escape left its try-again screen)
 
 # The brightest line of a strip across an edge: the strip x,y w x h is
 # averaged along its length ("cols": each column averaged over the height;
@@ -134,4 +140,18 @@ start_race() {
   click 0.2952 0.84
   skip_intro
   wait_for_race_start racing
+}
+# The pause menu: its Quit to menus, and no character preview above it (the
+# try-again screen has its buttons in the same places, and the preview).
+paused_or_left() {
+  main_menu_shown "$1" && return 0
+  button_shown "$1" 0.38 0.565 0.24 0.04 && check_nopreview "$1" 0.38 0.03 0.24 0.11
+}
+pause_race() {
+  press Escape
+  look_until "$1" "the pause menu (or the main menu) after Escape" paused_or_left "$1"
+  if main_menu_shown "$1" > /dev/null; then
+    echo "$1: the race was over before Escape paused it"
+    return 1
+  fi
 }

@@ -31,13 +31,17 @@ type_name() {
 }
 # The race from the course selection, paused as soon as its countdown is
 # over (Escape does nothing during the intro flight and the countdown).
+# Should the computer drivers end it before Escape comes, Escape leaves its
+# try-again screen for the main menu, and the race is started again.
 race_and_pause() {
-  start_race
-  press Escape
-  look_until pausing "a panel over the race after Escape" check_panel pausing 0.3 0.35 0.4 0.3
-  # The try-again screen has its panel in the same place, and the preview
-  # window above it.
-  check_nopreview pausing 0.38 0.03 0.24 0.11 || { echo "the race was over before Escape paused it"; return 1; }
+  local attempt
+  for attempt in 1 2 3; do
+    start_race
+    pause_race pausing && return 0
+    click 0.3464 0.694
+    click 0.5 0.794
+  done
+  return 1
 }
 # The race runs on after the pause until the player's vehicle is out, and
 # then the try-again screen comes up.

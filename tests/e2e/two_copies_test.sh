@@ -31,17 +31,22 @@ copy() {
 
 # Main menu: Instant Action; character: Select; course: Race; the intro
 # skipped, and the race must show as soon as it begins (before the computer
-# drivers can end it); Escape then pauses it.
+# drivers can end it); Escape then pauses it. Should they have ended it all
+# the same, Escape leaves the try-again screen for the main menu, and the
+# race is started again.
 for name in first second; do
   copy "$name"
-  press_button "${name}_main" 0.2056 0.6684 0.2816 0.0512
-  press_button "${name}_character" 0.36 0.77 0.2 0.05
-  press_button "${name}_course" 0.21 0.81 0.2 0.06
-  skip_intro
-  wait_for_race_start "${name}_race"
-  press Escape
+  paused=0
+  for attempt in 1 2 3; do
+    press_button "${name}_main" 0.2056 0.6684 0.2816 0.0512
+    press_button "${name}_character" 0.36 0.77 0.2 0.05
+    press_button "${name}_course" 0.21 0.81 0.2 0.06
+    skip_intro
+    wait_for_race_start "${name}_race"
+    if pause_race "${name}_paused"; then paused=1; break; fi
+  done
+  [ "$paused" = 1 ] || { echo "Escape never paused the $name copy's race"; exit 1; }
   shows_race "${name}_race" || { echo "the $name copy's race does not show"; exit 1; }
-  look_until "${name}_paused" "the $name copy's pause menu over its race" paused "${name}_paused"
 done
 # The first copy is still in its race, under its pause menu.
 copy first
