@@ -20,8 +20,8 @@
 #
 # and a race from the course selection:
 # start_race       Race clicked, the intro skipped, until the countdown is over
-# paused_or_left NAME   whether shot NAME shows the pause menu over a race, or
-#                  the main menu
+# paused, paused_or_left NAME   whether shot NAME shows the pause menu over a
+#                  race (or the main menu)
 # pause_race NAME  Escape once the race is seen to begin, and a look until the
 #                  pause menu stands over it (shot NAME); 1 when the main menu
 #                  comes instead (the race was lost before Escape came, and
@@ -141,12 +141,15 @@ start_race() {
   skip_intro
   wait_for_race_start racing
 }
-# The pause menu: its Quit to menus, and no character preview above it (the
-# try-again screen has its buttons in the same places, and the preview).
-paused_or_left() {
-  main_menu_shown "$1" && return 0
-  button_shown "$1" 0.38 0.565 0.24 0.04 && check_nopreview "$1" 0.38 0.03 0.24 0.11
+# The pause menu: its panel and its Quit to menus (an arena's blue wall there
+# alone has a button's colours), and no character preview above it (the
+# try-again screen has its panel and buttons in the same places, and the
+# preview).
+paused() {
+  check_panel "$1" 0.3 0.35 0.4 0.3 && button_shown "$1" 0.38 0.565 0.24 0.04 &&
+    check_nopreview "$1" 0.38 0.03 0.24 0.11
 }
+paused_or_left() { main_menu_shown "$1" || paused "$1"; }
 pause_race() {
   press Escape
   look_until "$1" "the pause menu (or the main menu) after Escape" paused_or_left "$1"

@@ -19,9 +19,6 @@ second_pid=$pid second_wid=$wid second_out=$gameout
 xdotool windowmove "$wid" 830 0
 wait_for_menus
 
-# The pause menu over the race: Quit to menus, and no character preview
-# above it (the try-again screen of a race that ended has one).
-paused() { button_shown "$1" 0.38 0.565 0.24 0.04 && check_nopreview "$1" 0.38 0.03 0.24 0.11; }
 copy() {
   case "$1" in
     first) pid=$first_pid wid=$first_wid gameout=$first_out ;;
