@@ -77,33 +77,23 @@ void Cinput::Update() {
   PollJoystick();
 }
 
-bool Cinput::MustWait(u32 state, bool fresh, bool down) {
-  if (state == kStatePressed || state == kStateReleased) return true;
-  return fresh && !down;
-}
-
 void Cinput::PollKeyboard() {
   // Codes named by the last poll's records settle: pressed becomes held,
   // released becomes up.
-  bool fresh[256] = {};
   for (u32 i = 0; i < keyRecordCount; ++i) {
-    const u32 code = keyRecords[i].code & 0xFF;
-    u32 &s = keyStates[code];
-    if (s == kStatePressed) {
-      s = kStateHeld;
-      fresh[code] = true;
-    } else if (s == kStateReleased) {
-      s = kStateUp;
-    }
+    u32 &s = keyStates[keyRecords[i].code & 0xFF];
+    if (s == kStatePressed) s = kStateHeld;
+    else if (s == kStateReleased) s = kStateUp;
   }
   keyWaitingCount += ReadKeyRecords(keyWaiting + keyWaitingCount, kInputBufferSize - keyWaitingCount);
   keyRecordCount = 0;
+  // A code changes once a poll: a second record of it, and all behind it,
+  // wait for the next.
   while (keyRecordCount < keyWaitingCount && keyRecordCount < 64) {
     const KeyRecord &r = keyWaiting[keyRecordCount];
-    const u32 code = r.code & 0xFF;
-    const bool down = r.data == 0x80;
-    if (MustWait(keyStates[code], fresh[code], down)) break;
-    keyStates[code] = down ? kStatePressed : kStateReleased;
+    u32 &s = keyStates[r.code & 0xFF];
+    if (s == kStatePressed || s == kStateReleased) break;
+    s = r.data == 0x80 ? kStatePressed : kStateReleased;
     keyRecords[keyRecordCount++] = r;
   }
   std::copy(keyWaiting + keyRecordCount, keyWaiting + keyWaitingCount, keyWaiting);

@@ -9,12 +9,12 @@
 //
 // One instance, built by main and reached through GetInput. Update is called
 // once per game step, so "pressed" and "released" mean: in this step. A code
-// changes at most once a step, and a press is held for a step before its
-// release is taken, so a click or a tap is seen whole however slow the steps;
-// a record that has to wait holds back the records after it. A mouse button's
-// change also holds back the mouse records behind it until the change is seen
-// (a press: until it reads held), so the pointer's motion stays on its side
-// of the click.
+// changes at most once a step, so a tap is seen pressed however slow the
+// steps, and a mouse button's press is held for a step before its release is
+// taken, as the menus take a click from a held button; a record that has to
+// wait holds back the records after it. A mouse button's change also holds
+// back the mouse records behind it until the change is seen (a press: until
+// it reads held), so the pointer's motion stays on its side of the click.
 // Typed characters come from the window's event pump through OnChar and stay
 // queued from step to step only while text entry is on.
 #pragma once
@@ -101,10 +101,6 @@ class Cinput {
   void PollKeyboard();
   void PollMouse();
   void PollJoystick();
-  // Whether a key record for a code in `state` waits for a later poll: the
-  // code changed in this poll already, or it went down in the last one
-  // (`fresh`) and this record lets it go.
-  static bool MustWait(u32 state, bool fresh, bool down);
   static void StepDirection(u32 *state, bool active);
   static u32 Combine(u32 a, u32 b);
 

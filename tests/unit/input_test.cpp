@@ -61,8 +61,8 @@ TEST_F(InputTest, KeysGoThroughPressedHeldReleasedUp) {
 }
 
 // A slow step can take in a whole click or tap, or two: each is still seen
-// pressed, then held for a step (the menus take a click from a held button),
-// then released; records behind one that waits keep their order.
+// pressed, a click held for a step too (the menus take a click from a held
+// button), then released; records behind one that waits keep their order.
 TEST_F(InputTest, AClickOrTapWithinOneStepIsSeenWhole) {
   constexpr u32 P = Cinput::kStatePressed, H = Cinput::kStateHeld, R = Cinput::kStateReleased, U = Cinput::kStateUp;
   struct Case {
@@ -71,8 +71,8 @@ TEST_F(InputTest, AClickOrTapWithinOneStepIsSeenWhole) {
     int taps;
     std::vector<u32> states;
   } cases[] = {
-      {"a key tapped", 1, 1, {P, H, R, U}},
-      {"a key tapped twice", 57, 2, {P, H, R, P, H, R, U}},
+      {"a key tapped", 1, 1, {P, R, U}},
+      {"a key tapped twice", 57, 2, {P, R, P, R, U}},
       {"a mouse click", 1000, 1, {P, H, R, U}},
       {"a double click", 1001, 2, {P, H, R, P, H, R, U}},
   };
