@@ -36,9 +36,9 @@ void SetInput(Cinput *input) { g_input = input; }
 Cinput::Cinput() : window(nullptr) {
   joyLeft = joyRight = joyUp = joyDown = 0;
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
-  keyRecordCount = keyCarryCount = 0;
+  keyRecordCount = keyWaitingCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
-  mouseRecordCount = mouseCarryCount = 0;
+  mouseRecordCount = mouseWaitingCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
   cursorX = cursorY = 0;
@@ -55,9 +55,9 @@ int Cinput::Init(GameWindow *gameWindow) {
   window = gameWindow;
   joyLeft = joyRight = joyUp = joyDown = 0;
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
-  keyRecordCount = keyCarryCount = 0;
+  keyRecordCount = keyWaitingCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
-  mouseRecordCount = mouseCarryCount = 0;
+  mouseRecordCount = mouseWaitingCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
   joyState = JoystickState{};
@@ -85,72 +85,60 @@ void Cinput::PollKeyboard() {
     if (s == kStatePressed) s = kStateHeld;
     else if (s == kStateReleased) s = kStateUp;
   }
-  // A key pressed and let go within one step (a tap on a machine slow to
-  // step) is pressed in this step and released in the next, so the press is
-  // never lost: its release, and whatever followed it, wait for the next
-  // poll, before anything newer.
-  KeyRecord fresh[kRecordsPerPoll];
-  u32 count = keyCarryCount;
-  std::copy(keyCarry, keyCarry + keyCarryCount, fresh);
-  count += ReadKeyRecords(fresh + count, kRecordsPerPoll - count);
-  keyCarryCount = 0;
+  keyWaitingCount += ReadKeyRecords(keyWaiting + keyWaitingCount, kInputBufferSize - keyWaitingCount);
   keyRecordCount = 0;
-  bool pressedNow[256] = {}, waiting[256] = {};
-  for (u32 i = 0; i < count; ++i) {
-    const u32 code = fresh[i].code & 0xFF;
-    const bool down = fresh[i].data == 0x80;
-    if (waiting[code] || (!down && pressedNow[code])) {
-      waiting[code] = true;
-      keyCarry[keyCarryCount++] = fresh[i];
-      continue;
-    }
-    pressedNow[code] = pressedNow[code] || down;
-    keyStates[code] = down ? kStatePressed : kStateReleased;
-    keyRecords[keyRecordCount++] = fresh[i];
+  // A code changes once a poll: a second record of it, and all behind it,
+  // wait for the next.
+  while (keyRecordCount < keyWaitingCount && keyRecordCount < 64) {
+    const KeyRecord &r = keyWaiting[keyRecordCount];
+    u32 &s = keyStates[r.code & 0xFF];
+    if (s == kStatePressed || s == kStateReleased) break;
+    s = r.data == 0x80 ? kStatePressed : kStateReleased;
+    keyRecords[keyRecordCount++] = r;
   }
+  std::copy(keyWaiting + keyRecordCount, keyWaiting + keyWaitingCount, keyWaiting);
+  keyWaitingCount -= keyRecordCount;
   if (!textEntry) charQueue.clear();
 }
 
 void Cinput::PollMouse() {
   mouseDx = mouseDy = mouseDz = 0;
-  const u32 firstButton = static_cast<u32>(MouseOffset::Button0);
-  const auto isButton = [firstButton](u32 offset) { return offset >= firstButton && offset < firstButton + 8; };
+  constexpr u32 kFirstButton = static_cast<u32>(MouseOffset::Button0);
+  bool fresh[8] = {};
   for (u32 i = 0; i < mouseRecordCount; ++i) {
-    u32 off = mouseRecords[i].offset;
-    if (!isButton(off)) continue;
-    mouseStates[off - firstButton] = mouseRecords[i].data == 0x80 ? kStateHeld : kStateUp;
+    const u32 off = mouseRecords[i].offset;
+    if (off < kFirstButton || off >= kFirstButton + 8) continue;
+    u32 &s = mouseStates[off - kFirstButton];
+    if (s == kStatePressed) {
+      s = kStateHeld;
+      fresh[off - kFirstButton] = true;
+    } else if (s == kStateReleased) {
+      s = kStateUp;
+    }
   }
-  // As with keys: a click within one step is a press in this step and a
-  // release in the next.
-  MouseRecord fresh[kRecordsPerPoll];
-  u32 count = mouseCarryCount;
-  std::copy(mouseCarry, mouseCarry + mouseCarryCount, fresh);
-  count += ReadMouseRecords(fresh + count, kRecordsPerPoll - count);
-  mouseCarryCount = 0;
+  mouseWaitingCount += ReadMouseRecords(mouseWaiting + mouseWaitingCount, kInputBufferSize - mouseWaitingCount);
   mouseRecordCount = 0;
-  bool pressedNow[8] = {}, waiting[8] = {};
-  for (u32 i = 0; i < count; ++i) {
-    const MouseRecord &r = fresh[i];
-    if (isButton(r.offset)) {
-      const u32 b = r.offset - firstButton;
-      const bool down = r.data == 0x80;
-      if (waiting[b] || (!down && pressedNow[b])) {
-        waiting[b] = true;
-        mouseCarry[mouseCarryCount++] = r;
-        continue;
-      }
-      pressedNow[b] = pressedNow[b] || down;
-      mouseStates[b] = down ? kStatePressed : kStateReleased;
-    } else if (r.offset == static_cast<u32>(MouseOffset::X)) {
-      // Each record is the motion since the one before it: they add up.
+  // A button's change is seen on its own: nothing is taken behind it in its
+  // poll, nor in the poll that first sees a press held, so a click lands and
+  // a drag starts where the pointer stood, and a drop where it went.
+  const bool pressSettling = std::find(std::begin(fresh), std::end(fresh), true) != std::end(fresh);
+  while (!pressSettling && mouseRecordCount < mouseWaitingCount && mouseRecordCount < 64) {
+    const MouseRecord &r = mouseWaiting[mouseRecordCount];
+    mouseRecords[mouseRecordCount++] = r;
+    // Each record is the motion since the one before it: they add up.
+    if (r.offset == static_cast<u32>(MouseOffset::X)) {
       mouseDx += r.data;
     } else if (r.offset == static_cast<u32>(MouseOffset::Y)) {
       mouseDy += r.data;
     } else if (r.offset == static_cast<u32>(MouseOffset::Z)) {
       mouseDz += r.data;
+    } else if (r.offset >= kFirstButton && r.offset < kFirstButton + 8) {
+      mouseStates[r.offset - kFirstButton] = r.data == 0x80 ? kStatePressed : kStateReleased;
+      break;
     }
-    mouseRecords[mouseRecordCount++] = r;
   }
+  std::copy(mouseWaiting + mouseRecordCount, mouseWaiting + mouseWaitingCount, mouseWaiting);
+  mouseWaitingCount -= mouseRecordCount;
 }
 
 void Cinput::StepDirection(u32 *state, bool active) {
@@ -247,7 +235,13 @@ void Cinput::SetCursorPosition(i32 x, i32 y) {
 }
 
 void Cinput::UpdateCursor(i32 *x, i32 *y) {
-  SetCursorPosition(cursorX + mouseDx, cursorY + mouseDy);
+  // Record by record: a step that takes in a move to the edge and back (a
+  // slow step takes in many) leaves the cursor where the pointer stands.
+  for (u32 i = 0; i < mouseRecordCount; ++i) {
+    const MouseRecord &r = mouseRecords[i];
+    if (r.offset == static_cast<u32>(MouseOffset::X)) SetCursorPosition(cursorX + r.data, cursorY);
+    else if (r.offset == static_cast<u32>(MouseOffset::Y)) SetCursorPosition(cursorX, cursorY + r.data);
+  }
   GetCursorPosition(x, y);
 }
 

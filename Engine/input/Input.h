@@ -8,7 +8,13 @@
 // names nothing reads 4.
 //
 // One instance, built by main and reached through GetInput. Update is called
-// once per game step, so "pressed" and "released" mean: in this step.
+// once per game step, so "pressed" and "released" mean: in this step. A code
+// changes at most once a step, so a tap is seen pressed however slow the
+// steps, and a mouse button's press is held for a step before its release is
+// taken, as the menus take a click from a held button; a record that has to
+// wait holds back the records after it. A mouse button's change also holds
+// back the mouse records behind it until the change is seen (a press: until
+// it reads held), so the pointer's motion stays on its side of the click.
 // Typed characters come from the window's event pump through OnChar and stay
 // queued from step to step only while text entry is on.
 #pragma once
@@ -42,8 +48,8 @@ class Cinput {
 
   u32 CheckState(i32 code) const;
   // Whether the code is down in this step: pressed in it, or held from
-  // before. A click is down from the step that sees its press, however few
-  // steps a slow machine runs while the button is held.
+  // before. A key tap within one slow step is pressed and released in
+  // consecutive steps, never held, so the menus read a press this way.
   bool IsDown(i32 code) const;
   u32 CheckKeyState(i32 code) const;
   // Codes above 1015 also show a message box.
@@ -61,8 +67,9 @@ class Cinput {
   // The controller's x, y, z axes (-1000..1000) at the last poll.
   void GetJoystickAxes(i32 *x, i32 *y, i32 *z) const;
 
-  // Moves the software cursor by the last poll's motion, kept inside the
-  // client area (both edges reachable); returns the new position.
+  // Moves the software cursor by the last poll's motion records one by one,
+  // each stopping it at the client area's edges (both reachable), as the
+  // system's pointer stops at the screen's; returns the new position.
   void UpdateCursor(i32 *x, i32 *y);
   void SetCursorPosition(i32 x, i32 y);
   void GetCursorPosition(i32 *x, i32 *y) const;
@@ -104,19 +111,17 @@ class Cinput {
   GameWindow *window;
   std::deque<CharEvent> charQueue;
   u32 joyLeft, joyRight, joyUp, joyDown;
-  static constexpr u32 kRecordsPerPoll = 64;
   u32 keyStates[512];
-  KeyRecord keyRecords[kRecordsPerPoll];  // the last poll's, for the next one's settling
+  KeyRecord keyRecords[64];
   u32 keyRecordCount;
-  // Records held over to the next poll: the release of a key pressed in
-  // this one, and what came after it.
-  KeyRecord keyCarry[kRecordsPerPoll];
-  u32 keyCarryCount = 0;
+  // Records read from the platform and not yet taken, oldest first.
+  KeyRecord keyWaiting[kInputBufferSize];
+  u32 keyWaitingCount;
   u32 mouseStates[16];
-  MouseRecord mouseRecords[kRecordsPerPoll];
+  MouseRecord mouseRecords[64];
   u32 mouseRecordCount;
-  MouseRecord mouseCarry[kRecordsPerPoll];
-  u32 mouseCarryCount = 0;
+  MouseRecord mouseWaiting[kInputBufferSize];
+  u32 mouseWaitingCount;
   i32 mouseDx, mouseDy, mouseDz;
   u32 joyButtonStates[32];
   JoystickState joyState;

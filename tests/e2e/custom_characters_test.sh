@@ -5,17 +5,17 @@
 # its name comes up on the vehicle panel, and Delete removes the file again.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
+# The run folder is shared with whoever plays from it: only this test's own
+# character is touched, and it never outlives the test (nor a killed run's:
+# it goes before the game starts).
+name="E2E Pilot"
+file="Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
+before_game='rm -f "$file"'
+on_exit='rm -f "$file"'
 source "$(dirname "$0")/start_game.sh"
 shot_prefix=custom
-click_settle=0.6
 source "$(dirname "$0")/play_menus.sh"
-
-# The run folder is shared with whoever plays from it: only this test's own
-# character is touched, and it never outlives the test.
-name="E2E Pilot"
-file="$rundir/Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
-rm -f "$file"
-trap 'kill "$pid" 2>/dev/null || true; rm -f "$file"; rm -rf "$work"' EXIT
+file="$rundir/$file"
 
 wait_for_menus
 
@@ -24,18 +24,16 @@ byte_at() { od -An -tu1 -j "$1" -N 1 "$file" | tr -d ' '; }
 
 # Main menu: Instant Action; character selection: Custom, bottom right.
 click 0.3464 0.694
-alive "after Instant Action"
 click 0.7368 0.886
-alive "after Custom"
-snap list
 # The list's panel (0.18,0.4 sized 0.64 x 0.54): Select and New buttons.
 expect_button list 0.22 0.75 0.2 0.05
 expect_button list 0.55 0.75 0.2 0.05
 
-# New, the name, and the green slider's thumb dragged to the track's end.
+# New, and once its screen (its Create button) is up, which takes typed
+# text: the name, and the green slider's thumb dragged to the track's end.
 click 0.6536 0.778
+expect_button new_screen 0.24 0.76 0.2 0.04
 xdotool type --delay 60 "$name"
-sleep 0.5
 to 0.281 0.5418
 xdotool mousedown 1
 sleep 0.2
@@ -46,28 +44,31 @@ sleep 0.3
 xdotool mouseup 1
 sleep 0.5
 snap new
-expect_button new 0.24 0.76 0.2 0.04
-alive "on the new-character screen"
 [ ! -e "$file" ] || { echo "a file before Create"; exit 1; }
 
+# Create: the character's name on the orange banner atop the vehicle panel,
+# and the list's buttons back.
+banner() {
+  local r b
+  read -r r b <<< "$(red_blue "$1" 0.03 0.04 0.28 0.04)"
+  echo "$1: name banner: red $r blue $b"
+  [ "$r" -gt $((b + 30)) ] && button_shown "$1" 0.55 0.75 0.2 0.05
+}
 click 0.356 0.7736
-alive "after Create"
-snap created
+look_until created "the new character's name on the custom characters' screen" banner created
 [ -f "$file" ] || { echo "no saved file for the new character"; ls -la "$rundir/Saved Games"; exit 1; }
 size=$(stat -c %s "$file")
 echo "saved file: $size bytes, colour $(byte_at 344) $(byte_at 345) $(byte_at 346) $(byte_at 347)"
 [ "$size" -eq 488 ] || { echo "the saved file has the wrong size"; exit 1; }
 [ "$(byte_at 344)" -eq 255 ] && [ "$(byte_at 345)" -eq 5 ] && [ "$(byte_at 346)" -eq 255 ] ||
   { echo "the saved colour is not the one mixed"; exit 1; }
-# The character's name on the orange banner atop the vehicle panel, and the
-# list's buttons back.
-read -r r b <<< "$(red_blue created 0.03 0.04 0.28 0.04)"
-echo "name banner: red $r blue $b"
-[ "$r" -gt $((b + 30)) ] || { echo "no name banner on the custom characters screen"; exit 1; }
-expect_button created 0.55 0.75 0.2 0.05
 
 # Delete (bottom left of the list's panel) takes the only row, and its file.
 click 0.3464 0.8806
-alive "after Delete"
-[ ! -e "$file" ] || { echo "the deleted character's file is still there"; exit 1; }
+start=$SECONDS
+while [ -e "$file" ] && [ $((SECONDS - start)) -lt "$e2e_wait" ]; do
+  alive "after Delete"
+  sleep 0.2
+done
+[ ! -e "$file" ] || { echo "the deleted character's file is still there after ${e2e_wait} s"; exit 1; }
 echo "created, saved and deleted"

@@ -31,41 +31,38 @@ source "$(dirname "$0")/play_menus.sh"
 # click in a test): how many times this one was shown.
 shown() { grep -c -F -x "ERROR: Game cannot load level.." "$work/out.txt" || true; }
 
-# The main menu back after `$1`, on shot $2 (each button is looked at again
-# for a while before it counts as missing).
+# The message shown $3 times in all after `$1`, and then the main menu back,
+# on shot $2; the count is looked at again a while later (a message shown
+# twice comes twice in a row).
 expect_main_menu_back() {
-  sleep 0.5
-  alive "$1"
-  snap "$2"
+  local start=$SECONDS
+  while [ "$(shown)" -lt "$3" ] && [ $((SECONDS - start)) -lt "$e2e_wait" ]; do
+    alive "$1"
+    sleep 0.2
+  done
   expect_main_menu "$2"
+  sleep 2
+  alive "$1"
+  echo "$2: the message was shown $(shown) time(s) in all"
+  [ "$(shown)" = "$3" ] || { echo "the message was not shown once $1"; cat "$work/out.txt"; exit 1; }
 }
 
 wait_for_menus
 
 # Instant Action: left column, top row; Select; Race.
 click 0.3464 0.694
-alive "after Instant Action"
 click 0.5 0.794
-alive "after the character was chosen"
 click 0.3464 0.84
 # The pointer off the buttons, so none of them is lit as hovered.
 to 0.95 0.05
-expect_main_menu_back "after Race with a missing level" instant
-sleep 2
-echo "Instant Action: the message was shown $(shown) time(s)"
-[ "$(shown)" = 1 ] || { cat "$work/out.txt"; exit 1; }
+expect_main_menu_back "after Race with a missing level" instant 1
 
 # Circuit: left column, middle row; Select; the round pause's Race.
 click 0.3464 0.79
-alive "after Circuit"
 click 0.5 0.794
-alive "after the character was chosen"
 click 0.2952 0.885
 to 0.95 0.05
-expect_main_menu_back "after the circuit's first race with a missing level" circuit
-sleep 2
-echo "Circuit: the message was shown $(($(shown) - 1)) time(s)"
-[ "$(shown)" = 2 ] || { cat "$work/out.txt"; exit 1; }
+expect_main_menu_back "after the circuit's first race with a missing level" circuit 2
 
 # Exit, bottom right of the main menu.
 click 0.6536 0.886

@@ -3,16 +3,18 @@
 # may carry the same title).
 #
 # await_game_window PID   sets $wid once the game PID has opened its window
-#                         (up to 10 s); the caller's `alive WHEN` ends the
-#                         script if the game ends before that.
+#                         (up to a minute, as a busy machine may need); the
+#                         caller's `alive WHEN` ends the script if the game
+#                         ends before that.
 await_game_window() {
+  local start=$SECONDS
   wid=""
-  for _ in $(seq 1 100); do
+  while [ $((SECONDS - start)) -lt 60 ]; do
     wid=$(xdotool search --all --pid "$1" --name '^Brindlemoor$' 2>/dev/null | head -n 1 || true)
     [ -n "$wid" ] && return 0
     alive "before its window opened"
     sleep 0.1
   done
-  echo "no window appeared"
+  echo "no window appeared in 60 s"
   exit 1
 }

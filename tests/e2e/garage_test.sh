@@ -53,10 +53,6 @@ drag() {
   sleep 0.6
 }
 must() { "$@" || exit 1; }
-look() {
-  snap "$1"
-  previous=${2:-$previous}
-}
 
 # Where things are (window fractions, from Garage.txt and the menu files).
 choice1="0.565 0.265"; choice2="0.565 0.415"
@@ -68,63 +64,58 @@ wait_for_menus
 # Instant Action, Custom: the vehicle panel names the fitted chassis.
 click 0.3464 0.694
 click 0.7368 0.886
-snap custom_before
-must check_panel custom_before 0.18 0.4 0.64 0.54
+await_screen custom_before "the custom characters" "panel 0.18 0.4 0.64 0.54"
 # Select: the course selection, and its Garage.
 click 0.3464 0.778
 click 0.5 0.84
-snap garage
-must check_panel garage 0.5 0.12 0.46 0.58
-must check_panel garage 0.5 0.72 0.46 0.13
-must check_lit garage 0.70 0.04 0.24 0.06
+await_screen garage "the garage" "panel 0.5 0.12 0.46 0.58; panel 0.5 0.72 0.46 0.13; lit 0.70 0.04 0.24 0.06"
 before=$(md5sum < "$file")
 
 # The second chassis: its name, price and statistics come up.
 click $choice2
-snap chosen
 previous=garage
-must check_gone chosen 0.04 0.52 0.38 0.06
+await_screen chosen "the second chassis's statistics" "gone 0.04 0.52 0.38 0.06"
 [ "$(md5sum < "$file")" = "$before" ] || { echo "choosing a part wrote the saved file"; exit 1; }
 
 # Buy: paid and stored at once, the cash shown less; a second Buy of the
 # part now owned pays nothing and writes nothing.
 click 0.61 0.905
-snap bought
 previous=chosen
-must check_gone bought 0.70 0.04 0.24 0.06
+await_screen bought "the cash less the price" "gone 0.70 0.04 0.24 0.06"
 paid=$(md5sum < "$file")
 [ "$paid" != "$before" ] || { echo "Buy did not store the purchase"; exit 1; }
 expect_field cash 444 2300
 expect_field "owned chassis" 464 3
 click 0.61 0.905
-[ "$(md5sum < "$file")" = "$paid" ] || { echo "a second Buy of the same part wrote the file again"; exit 1; }
-expect_field cash 444 2300
 
 # Its icon dragged onto the vehicle: the inventory's chassis icon changes.
+# The game takes the clicks and drags in turn, so by then it has taken the
+# second Buy too.
 drag $choice2 $chassis_slot
-snap fitted
 previous=bought
-must check_gone fitted $(slot_rect $chassis_slot)
+await_screen fitted "the chassis's icon on the vehicle" "gone $(slot_rect $chassis_slot)"
+[ "$(md5sum < "$file")" = "$paid" ] || { echo "a second Buy of the same part wrote the file again"; exit 1; }
+expect_field cash 444 2300
 # The shield's icon dragged off the vehicle: its slot empties.
 drag $shield_slot $off_the_vehicle
-snap unshielded
 previous=fitted
-must check_gone unshielded $(slot_rect $shield_slot)
+await_screen unshielded "the shield's slot empty" "gone $(slot_rect $shield_slot)"
 
-# Without an engine the vehicle is not complete: Exit does nothing.
+# Without an engine the vehicle is not complete: Exit does nothing. The
+# Engine tab clicked after it shows the engines in the garage still.
 drag $engine_slot $off_the_vehicle
+previous=unshielded
+await_screen engineless "the engine's slot empty" "gone $(slot_rect $engine_slot)"
 click 0.85 0.905
-snap incomplete
-must check_panel incomplete 0.5 0.12 0.46 0.58
-must check_panel incomplete 0.5 0.72 0.46 0.13
-# The engine back on (the Engine tab, the first engine), and Exit leaves for
-# the course selection.
 click 0.3475 0.07
+previous=engineless
+await_screen incomplete "the engines' list in the garage after Exit" \
+  "panel 0.5 0.12 0.46 0.58; panel 0.5 0.72 0.46 0.13; gone 0.62 0.2 0.32 0.06"
+# The engine back on (the first engine), and Exit leaves for the course
+# selection.
 drag $choice1 $engine_slot
 click 0.85 0.905
-snap course
-must check_panel course 0.18 0.74 0.64 0.2
-must check_nopanel course 0.5 0.12 0.46 0.58
+await_screen course "the course selection after Exit" "panel 0.18 0.74 0.64 0.2; nopanel 0.5 0.12 0.46 0.58"
 expect_field chassis 320 1
 expect_field shield 324 1337
 expect_field engine 328 0
@@ -134,27 +125,20 @@ expect_field cash 444 2300
 # no shield.
 click 0.7048 0.84
 click 0.7368 0.886
-snap custom_after
 previous=custom_before
-must check_gone custom_after 0.1037 0.1125 0.1364 0.0264
-must check_gone custom_after 0.1037 0.2115 0.2 0.0264
+await_screen custom_after "the custom characters' new vehicle" \
+  "panel 0.18 0.4 0.64 0.54; gone 0.1037 0.1125 0.1364 0.0264; gone 0.1037 0.2115 0.2 0.0264"
 
-# The race runs the fitted vehicle: no shield, so once the race is under
-# way (the gauges follow the vehicle from the start signal on) the shield's
-# gauge is dark while the armour's is lit.
+# The race runs the fitted vehicle: no shield, so as soon as the gauges
+# follow the vehicle (from the start signal on: the first look with the
+# start's green lamps out, before the computer drivers can shoot a fitted
+# shield away) the shield's gauge is dark while the armour's is lit.
 click 0.3464 0.778
 must start_race
-for _ in $(seq 1 20); do
-  sleep 0.5
-  alive "during the race"
-  snap race
-  read -r ar ag ab <<< "$(rgb race 0.12 0.877 0.19 0.03)"
-  read -r sr sg sb <<< "$(rgb race 0.12 0.94 0.19 0.03)"
-  echo "race: armour gauge $ar $ag $ab, shield gauge $sr $sg $sb"
-  if [ $((ar + ag + ab)) -gt $((2 * (sr + sg + sb))) ]; then
-    echo "bought, fitted, stored and raced"
-    exit 0
-  fi
-done
-echo "the race shows a shield the vehicle no longer has"
-exit 1
+look_until race "the race under way" green_out race
+read -r ar ag ab <<< "$(rgb race 0.12 0.877 0.19 0.03)"
+read -r sr sg sb <<< "$(rgb race 0.12 0.94 0.19 0.03)"
+echo "race: armour gauge $ar $ag $ab, shield gauge $sr $sg $sb"
+[ $((ar + ag + ab)) -gt $((2 * (sr + sg + sb))) ] ||
+  { echo "the race shows a shield the vehicle no longer has ($shots/${shot_prefix}_race.png)"; exit 1; }
+echo "bought, fitted, stored and raced"

@@ -10,7 +10,7 @@ trap 'rm -f "$out"' EXIT
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u BRIND_NO_MSGBOX \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ALSOFT_DRIVERS=null \
-  timeout 10 "$binary" > "$out" 2>&1 || status=$?
+  timeout 60 "$binary" > "$out" 2>&1 || status=$?
 echo "exit code $status; it said:"
 cat "$out"
 [ "$status" -eq 1 ] || { echo "expected exit code 1 (124 means it kept running)"; exit 1; }

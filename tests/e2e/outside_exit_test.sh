@@ -13,17 +13,16 @@ export BRIND_MASTER_SERVER="127.0.0.1:$master_port"
 source "$here/start_game.sh"
 shot_prefix=outside_exit
 source "$here/play_menus.sh"
+source "$here/screen_checks.sh"
 
-# The game must end within 20 s with status $1, its output holding exactly
-# one line that matches $2, and no sign of an abort.
+# The game must end (within a minute, which a busy machine needs for a
+# game's way out) with status $1, its output holding exactly one line that
+# matches $2, and no sign of an abort.
 expect_exit() {
-  local want=$1 line=$2 what=$3 status=0
-  for _ in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  local want=$1 line=$2 what=$3 status=0 start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null && [ $((SECONDS - start)) -lt 60 ]; do sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "the game did not end after $what:"
+    echo "the game did not end in 60 s after $what:"
     cat "$gameout"
     exit 1
   fi
@@ -54,10 +53,9 @@ done
 Xvfb -displayfd 5 -nolisten tcp -noreset -screen 0 1024x768x24 5> "$work/display" 2> /dev/null &
 xvfb=$!
 pids+=("$xvfb")
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
+start=$SECONDS
+while [ ! -s "$work/display" ] && [ $((SECONDS - start)) -lt 60 ]; do sleep 0.1; done
+[ -s "$work/display" ] || { echo "no X server of the game's own came up"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
 log="$work/master.log"
@@ -65,13 +63,11 @@ python3 "$here/master_recorder.py" "$master_port" "$log" &
 pids+=($!)
 requests() { grep -c "^action=$1\(&\|$\)" "$log" 2> /dev/null || true; }
 await_request() {
-  for _ in $(seq 1 $(($2 * 5))); do
-    [ "$(requests "$1")" -ge 1 ] && return 0
+  local start=$SECONDS
+  while [ "$(requests "$1")" -lt 1 ]; do
+    [ $((SECONDS - start)) -lt "$e2e_wait" ] || { echo "the master server never got action=$1; it got:"; cat "$log"; exit 1; }
     sleep 0.2
   done
-  echo "the master server never got action=$1; it got:"
-  cat "$log"
-  exit 1
 }
 
 launch_game hosting
@@ -81,14 +77,17 @@ click 0.3464 0.886
 click 0.5 0.794
 click 0.5 0.516
 click 0.6024 0.7607
+# The port dialog takes typed text once it is up.
+look_until port_dialog "the port dialog" check_panel port_dialog 0.25 0.35 0.5 0.3
 for _ in 1 2 3 4 5 6; do press BackSpace; done
 xdotool type --delay 150 "$(free_port)"
 sleep 0.3
 click 0.385 0.587
 click 0.5448 0.922
-alive "when the game was hosted"
-await_request add 30
-snap hosting
+await_request add
+# The player waits to spawn in the hosted game's arena.
+look_until hosting "the hosted game's arena" python3 "$here/deathmatch_screens.py" waiting "$work/hosting.png"
 kill "$xvfb"
 expect_exit 1 "the display was lost" "its X server killed"
-await_request del 1
+# The game is gone: a request in the log now was sent before it ended.
+await_request del

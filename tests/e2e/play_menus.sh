@@ -6,17 +6,24 @@
 # $click_settle (a click's hold and the wait after it) or $key_hold and
 # $key_settle (a key's hold and the wait after it) before sourcing.
 #
-# wait_for_menus   waits until loading has drawn the menus, and sets $sw and
-#                  $sh to the window's size
+# wait_for_menus   waits until loading has drawn the main menu, and sets $sw
+#                  and $sh to the window's size
 # snap NAME        a screenshot, $work/NAME.png (and a copy to keep)
+# look_until NAME WHAT CHECK...        shot NAME taken again and again until
+#                  CHECK... passes on it; after $e2e_wait seconds the script
+#                  fails, saying that WHAT never came and what CHECK last said
 # to X Y, click X Y   the pointer to, or a click at, fractions of the window
 # press KEY        a key held for a few game steps
 # rgb, red_blue, spread NAME X Y W H   what a rectangle of a screenshot shows
 # difference NAME1 NAME2               how far apart two screenshots are
 # skip_intro       once a race is started: its intro flight skipped
 # wait_for_race_start NAME             looks until the countdown is over
+# green_out NAME   whether the start's green lamps are out and the HUD up
 # share, hud_lit   what part of a rectangle matches; whether the HUD is up
+# button_shown, main_menu_shown NAME ...  whether a shot shows a button face
+#                  there, or the main menu's six
 # expect_button NAME X Y W H           a lit button face there, or the end
+# expect_main_menu NAME                the main menu, or the end
 # press_button NAME X Y W H            on a slow machine: waits for the lit
 #                  face, clicks its middle, and waits for the screen to change
 # shows_race NAME  whether a shot shows a race (sky and HUD bars)
@@ -30,24 +37,43 @@ click_settle=${click_settle:-0.5}
 key_hold=${key_hold:-0.3}
 key_settle=${key_settle:-0.5}
 
+# How long a look waits for what it must see: a machine busy with other work
+# may take many times as long as a quiet one, and a look that sees it at
+# once ends at once.
+e2e_wait=${e2e_wait:-90}
 shots=${shots:-"$rundir/../e2e_shots"}
 mkdir -p "$shots"
 
-mean_of() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
 snap() { import -window "$wid" "$work/$1.png"; cp "$work/$1.png" "$shots/${shot_prefix}_$1.png"; }
 
-# Loading ends with the menus: wait (up to 20 s on a busy machine) until the
-# window is no longer black.
-wait_for_menus() {
-  for _ in $(seq 1 40); do
-    sleep 0.5
-    alive "during loading"
-    import -window "$wid" "$work/load.png"
-    awk -v m="$(mean_of "$work/load.png")" 'BEGIN { exit !(m > 0.03) }' && break
+# Looks again and again, with the game checked alive between looks, until
+# the check passes on the shot; its words of the last look are kept for the
+# failure, which names the kept shots (the first look and the last).
+look_until() {
+  local name=$1 what=$2 start=$SECONDS said first=""
+  shift 2
+  while :; do
+    alive "while waiting for $what"
+    snap "$name"
+    if said=$("$@" 2>&1); then
+      [ -z "$said" ] || echo "$said"
+      return 0
+    fi
+    [ -n "$first" ] || { first="$work/${name}_first.png"; cp "$work/$name.png" "$first"; }
+    [ $((SECONDS - start)) -lt "$e2e_wait" ] || break
+    sleep 0.3
   done
-  sleep 0.5
+  [ -z "$said" ] || echo "$said"
+  cp "$first" "$shots/${shot_prefix}_${name}_first.png"
+  echo "$what never came in ${e2e_wait} s (the first look: $shots/${shot_prefix}_${name}_first.png, the last: $shots/${shot_prefix}_$name.png)"
+  exit 1
+}
+
+# Loading ends with the main menu: its six buttons are looked for.
+wait_for_menus() {
   read -r sw sh <<< "$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')"
   echo "window ${sw}x${sh}"
+  look_until menus "the main menu after loading" main_menu_shown menus > /dev/null
 }
 
 # The game moves its cursor by the mouse's motion, not to where the pointer
@@ -102,31 +128,27 @@ spread() {
 }
 # A button face: lit blue, with some red in it (the backdrop's grid lines are
 # blue without any).
-# A slow machine may still be bringing the screen up: the shot is taken
-# again for up to 10 s before the face counts as missing.
-expect_button() {
+button_shown() {
   local r b
-  for _ in $(seq 1 20); do
-    read -r r b <<< "$(red_blue "$@")"
-    [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] && break
-    sleep 0.5
-    alive "while looking for a button on $1"
-    snap "$1"
-  done
+  read -r r b <<< "$(red_blue "$@")"
   echo "$1: button at $2,$3: red $r blue $b"
-  [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ] || { echo "no button face at $2,$3 on $1"; exit 1; }
+  [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ]
 }
 # The main menu's six buttons (two columns of three) on a shot.
-expect_main_menu() {
+main_menu_shown() {
   local col row x y
   for col in 0 1; do
     for row in 0 1 2; do
       x=$(awk -v c=$col 'BEGIN { print 0.18 + 0.64 * (0.04 + 0.48 * c) }')
       y=$(awk -v r=$row 'BEGIN { print 0.63 + 0.32 * (0.12 + 0.3 * r) }')
-      expect_button "$1" "$x" "$y" 0.2816 0.0512
+      button_shown "$1" "$x" "$y" 0.2816 0.0512 || return 1
     done
   done
 }
+# A slow machine may still be bringing the screen up: the shot is taken
+# again until the face shows.
+expect_button() { look_until "$1" "the button face at $2,$3 on $1" button_shown "$@"; }
+expect_main_menu() { look_until "$1" "the main menu on $1" main_menu_shown "$1"; }
 # The connection error screen: its lines in their panel, in the menus'
 # frame (an orange arena alone has the colour of its first line).
 error_shown() {
@@ -142,20 +164,24 @@ difference() {
 share() {
   convert "$work/$1.png" -crop "$(crop_of "$2" "$3" "$4" "$5")" +repage -fx "$6" -format '%[fx:mean]' info:
 }
-# Whether the HUD's armour and shield gauges light the bottom left of a shot:
-# the race's countdown or the race itself, not a menu or the intro.
+# Whether the HUD stands at the bottom left of a shot: the armour gauge's
+# green label on its dark plate (a trail's wall filling the corner is lit
+# all over). The race's countdown or the race itself, with the player's
+# vehicle in it: not a menu, the intro, or the race going on after the
+# vehicle is out.
 hud_lit() {
-  local hr hg hb
-  read -r hr hg hb <<< "$(rgb "$1" 0.12 0.867 0.19 0.1)"
-  [ "$hr" -gt 50 ] && [ "$hg" -gt 50 ]
+  convert "$work/$1.png" -crop "$(crop_of 0.02 0.878 0.1 0.033)" +repage -depth 8 txt:- |
+    awk -F'[(),]' '/^[0-9]/ { r = $3; g = $4; b = $5; n++
+                               if (g > 153 && r < 128 && b < 128) lit++; if (r < 64 && g < 64 && b < 64) dark++ }
+                   END { exit !(n && lit / n > 0.08 && dark / n > 0.3) }'
 }
 # A race's loading and the intro flight over the arena, which Space skips
 # (Escape does nothing while it plays); the countdown and the race follow.
 # The intro is known by its yellow "Press SPACE to skip" line; a busy machine
 # may take a while to show it, and may be past it already.
 skip_intro() {
-  local yellow
-  for _ in $(seq 1 80); do
+  local yellow start=$SECONDS
+  while :; do
     alive "before the intro"
     snap intro
     yellow=$(share intro 0.2 0.44 0.6 0.08 '(r>0.85 && g>0.85 && b<0.7)')
@@ -164,9 +190,10 @@ skip_intro() {
       return 0
     fi
     hud_lit intro && return 0
+    [ $((SECONDS - start)) -lt "$e2e_wait" ] || break
     sleep 0.25
   done
-  echo "no intro flight came"
+  echo "no intro flight came in ${e2e_wait} s (the last look: $shots/${shot_prefix}_intro.png)"
   exit 1
 }
 # The left and right ends (window fractions) of the status line's pale
@@ -203,24 +230,45 @@ else:
     print("%.4f %.4f" % (best[0] / w, best[1] / w))
 EOF
 }
-# Looks until the countdown's red lamps have lit and gone out again with the
-# HUD up: the race has just begun (kept as shot NAME). The green lamp of the
-# start lasts too short a time to be caught on a busy machine.
+# Looks until the race has begun (kept as shot NAME): the countdown's red
+# lamps went out after they were seen lit (the green lamps of the start, or
+# the race; Escape pauses it from then on). A look that comes late may never
+# see them: the HUD up without them on looks two seconds apart is the race
+# too (they stay lit for three). Each look is kept quick, for a race is
+# soon lost.
 wait_for_race_start() {
-  local red seen=0
-  for _ in $(seq 1 150); do
+  local red seen=0 clear="" start=$SECONDS
+  while :; do
     alive "before the race started"
     snap "$1"
     red=$(share "$1" 0.38 0.14 0.24 0.08 '(r>0.6 && g<0.4 && b<0.4)')
     if awk -v s="$red" 'BEGIN { exit !(s > 0.01) }'; then
       seen=1
-    elif [ "$seen" = 1 ] && hud_lit "$1"; then
+      clear=""
+    elif [ "$seen" = 1 ]; then
       return 0
+    elif hud_lit "$1"; then
+      if [ -z "$clear" ]; then
+        clear=$(date +%s.%N)
+      elif awk -v t="$(since "$clear")" 'BEGIN { exit !(t >= 2) }'; then
+        return 0
+      fi
+    else
+      clear=""
     fi
+    [ $((SECONDS - start)) -lt "$e2e_wait" ] || break
     sleep 0.1
   done
-  echo "the race never started"
+  echo "the race never started in ${e2e_wait} s (the last look: $shots/${shot_prefix}_$1.png, red lamps $red)"
   exit 1
+}
+# Whether the start's green lamps are out on a shot with the HUD up: the race
+# runs, and the HUD's gauges follow the player's vehicle.
+green_out() {
+  local green
+  green=$(share "$1" 0.38 0.14 0.24 0.08 '(g>0.6 && r<0.4 && b<0.4)')
+  echo "$1: green lamps $green"
+  awk -v s="$green" 'BEGIN { exit !(s < 0.01) }' && hud_lit "$1"
 }
 # Whether shot NAME shows a race: the arena's blue-green night sky at the top
 # left (the menus' backdrop is purple, more red than green) and the HUD.
@@ -232,19 +280,18 @@ shows_race() {
 }
 
 # A busy machine shows the next screen late, and a click before it lands on
-# nothing: the button is clicked once its face is lit (up to 20 s), and the
-# screen is then watched until it changes (up to 20 s).
+# nothing: the button is clicked once its face is lit, and the screen is then
+# watched until it changes.
 press_button() {
   local name=$1 x=$2 y=$3 w=$4 h=$5
-  snap "$name"
   expect_button "$@"
   click "$(awk -v a="$x" -v w="$w" 'BEGIN { print a + w / 2 }')" "$(awk -v a="$y" -v h="$h" 'BEGIN { print a + h / 2 }')"
-  for _ in $(seq 1 40); do
-    alive "after $name"
-    snap "${name}_after"
-    awk -v d="$(difference "$name" "${name}_after")" 'BEGIN { exit !(d > 0.05) }' && return 0
-    sleep 0.5
-  done
-  echo "the screen did not change after the click on $name"
-  exit 1
+  look_until "${name}_after" "a change of the screen after the click on $name" changed_from "$name" "${name}_after"
+}
+# Whether shot $2 differs from shot $1 as another screen does.
+changed_from() {
+  local d
+  d=$(difference "$1" "$2")
+  echo "$2: $d from $1"
+  awk -v d="$d" 'BEGIN { exit !(d > 0.05) }'
 }

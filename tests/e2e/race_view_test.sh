@@ -5,13 +5,16 @@
 # in-vehicle view, looking ahead (across the arena, towards its centre) and
 # behind (at the rim the player started beside, away from the centre): each
 # view shows the floor's grid lines and the rim's walls, and looking back
-# from inside, boosting or not, the trail's smog does not blot the view out.
-# Then, boosting, the vehicle's translucent boost images stand where its hull
-# was. Escape, quit to the main menu, Exit. Arguments: the game binary and the run folder.
+# from inside, boosting or not, the trail's smog does not blot the view out;
+# boosting, the vehicle's translucent boost images stand where its hull was.
+# A view the vehicle did not live through is taken again in another race.
+# Escape, quit to the main menu, Exit. Arguments: the game binary and the run
+# folder.
 set -euo pipefail
 source "$(dirname "$0")/start_game.sh"
 shot_prefix=raceview
 source "$(dirname "$0")/play_menus.sh"
+source "$(dirname "$0")/screen_checks.sh"
 
 # The floor's grid lines: saturated blue without any red (the floor between
 # them is near black; the trail behind the vehicle is far brighter).
@@ -43,70 +46,67 @@ tap() { hold "$1"; let_go "$1"; sleep 0.1; }
 
 # A view grabbed as it is, its picture made afterwards: a busy machine spends
 # far longer on the picture than on the grab, and the race goes on meanwhile.
-grab() { import -window "$wid" "$work/$1.ppm"; }
-develop() {
-  convert "$work/$1.ppm" "$work/$1.png"
-  cp "$work/$1.png" "$shots/${shot_prefix}_$1.png"
-}
+grab() { import -window "$wid" "$work/try_$1.ppm"; }
 
 # The views, one after the other as fast as the screen can be grabbed, the
-# vehicle turning all the while so that it keeps to the open floor; 0 when
-# the vehicle was still racing at the last of them.
+# vehicle turning all the while so that it keeps to the open floor: the
+# views not kept yet, each from the chase view or from inside (End switches
+# between them; a race begins in the chase view). A view is kept when the
+# HUD shows in it (the vehicle still raced); 0 when every view is kept.
+views="boosting chase_behind chase_ahead inside_behind inside_ahead inside_boost_behind"
 take_views() {
-  local view
+  local view inside=0 missing=""
   hold Left
-  hold Down
-  grab chase_behind
-  let_go Down
-  grab chase_ahead
-  tap End
-  hold Down
-  grab inside_behind
-  let_go Down
-  grab inside_ahead
-  hold Up
-  hold Down
-  grab inside_boost_behind
-  let_go Down
-  let_go Up
-  tap End
-  hold Up
-  grab boosting
-  let_go Up
+  for view in $views; do
+    [ -e "$work/$view.png" ] && continue
+    case "$view" in
+      inside_*) [ "$inside" = 1 ] || { tap End; inside=1; } ;;
+      *) [ "$inside" = 0 ] || { tap End; inside=0; } ;;
+    esac
+    case "$view" in
+      boosting) hold Up; grab "$view"; let_go Up ;;
+      *_boost_behind) hold Up; hold Down; grab "$view"; let_go Down; let_go Up ;;
+      *_behind) hold Down; grab "$view"; let_go Down ;;
+      *) grab "$view" ;;
+    esac
+  done
   let_go Left
-  for view in chase_behind chase_ahead inside_behind inside_ahead inside_boost_behind boosting; do develop "$view"; done
-  hud_lit boosting
+  for view in $views; do
+    [ -e "$work/$view.png" ] || [ ! -e "$work/try_$view.ppm" ] && continue
+    convert "$work/try_$view.ppm" "$work/try_$view.png"
+    rm "$work/try_$view.ppm"
+    if hud_lit "try_$view"; then
+      mv "$work/try_$view.png" "$work/$view.png"
+      cp "$work/$view.png" "$shots/${shot_prefix}_$view.png"
+    else
+      missing="$missing $view"
+      cp "$work/try_$view.png" "$shots/${shot_prefix}_${view}_missed.png"
+    fi
+  done
+  [ -z "$missing" ] && return 0
+  echo "the vehicle was out before the views$missing"
+  return 1
 }
 
 wait_for_menus
 click 0.3464 0.694
-alive "after Instant Action"
 click 0.5 0.794
-alive "after the character was chosen"
-snap course
+expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
-alive "when the race started"
 
-# Seven computer drivers race too, and now and then one of them rams the
-# player before the views are taken: the race is then tried again from the
-# try-again screen that follows.
+# Seven computer drivers race too, and soon one of them rams the player:
+# the race is tried again from the try-again screen that follows, for the
+# views the vehicle did not live through.
 viewed=0
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5 6; do
   skip_intro
   # Looked for often, so the views are taken in the first seconds of the
   # race, with the open floor still ahead.
   wait_for_race_start start
   if take_views; then viewed=1; break; fi
   echo "attempt $attempt: the vehicle was destroyed during the views"
-  for _ in $(seq 1 40); do
-    sleep 0.25
-    alive "after the vehicle was destroyed"
-    snap over
-    read -r r b <<< "$(red_blue over 0.36 0.463 0.28 0.06)"
-    if [ "$b" -gt $((r + 30)) ] && [ "$r" -gt 30 ]; then break; fi
-  done
-  # Try again, on the try-again screen, once it takes clicks.
-  sleep 1
+  # Try again, on the try-again screen.
+  expect_button over 0.36 0.463 0.28 0.06
   click 0.5 0.493
 done
 [ "$viewed" = 1 ] || { echo "the vehicle never lived through the views"; exit 1; }
@@ -140,15 +140,11 @@ echo "boosting: boost images $images where the vehicle is"
 awk -v s="$images" 'BEGIN { exit !(s > 0.04) }' || { echo "no boost images where the boosting vehicle is"; exit 1; }
 
 # Escape pauses the race and the pause menu's Quit brings back the main
-# menu; had the race ended meanwhile, Escape leaves the try-again screen and
-# the click lands between the main menu's buttons. Exit ends the game.
-press Escape
-alive "on Escape during the race"
-snap after
-click 0.5 0.584
-alive "after leaving the race"
-sleep 1
-snap back
-expect_main_menu back
+# menu; had the race ended meanwhile, Escape leaves the try-again screen for
+# the main menu. Exit ends the game.
+if pause_race after; then
+  click 0.5 0.584
+  expect_main_menu back
+fi
 click 0.6536 0.886
 expect_clean_exit Exit

@@ -27,15 +27,17 @@ clock_share() { share "$1" 0.44 0.01 0.12 0.08 '(r>0.6 && ((g<0.5 && b<0.5) || (
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 wait_for_menus
+source "$(dirname "$0")/screen_checks.sh"
 
 # Main menu: DeathMatch; the character's Select; "Host a game".
 click 0.3464 0.886
 click 0.5 0.794
 click 0.5 0.516
-alive "on the host options"
-# A port nothing listens on, typed over the old one in the port dialog.
+# A port nothing listens on, typed over the old one in the port dialog once
+# it takes typed text.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 click 0.6024 0.7607
+look_until port_dialog "the port dialog" check_panel port_dialog 0.25 0.35 0.5 0.3
 for _ in 1 2 3 4 5 6; do press BackSpace; done
 xdotool type --delay 150 "$port"
 sleep 0.3
@@ -48,36 +50,39 @@ for _ in 1 2; do click 0.5064 0.8355; done
 click 0.3144 0.9222
 snap options
 click 0.5448 0.922
-alive "when the game was hosted"
 
 # Spawned as soon as the game asks for it and held in a turn, the vehicle
 # circles clear of every wall (its trail stays only while it boosts).
-asked=""
-for _ in $(seq 1 80); do
-  alive "before the spawn"
-  snap spawn
-  if above "$(status_share spawn)" 0.005; then asked=1; break; fi
-  sleep 0.25
-done
-[ -n "$asked" ] || { echo "the game never asked for a spawn"; exit 1; }
+asked() { above "$(status_share "$1")" 0.005; }
+look_until spawn "the game's call to spawn" asked spawn
 press Up
 xdotool keydown Left
 
-# Looks (up to 60 s) for the scoreboard with the status line: the round is
-# over. The look before must show the gauges: the player was still driving,
-# so this is the end of the round and not a death.
+# Looks for the scoreboard with the status line: the round is over. The look
+# before must show the gauges: the player was still driving, so this is the
+# end of the round and not a death. Should the game ask for a spawn again
+# after the player drove, the player spawns again.
 found=""
 driving=""
-for i in $(seq 1 200); do
+drove=""
+start=$SECONDS
+while [ $((SECONDS - start)) -lt $((e2e_wait + 30)) ]; do
   alive "while the round ran"
   snap look
-  if above "$(status_share look)" 0.005 && above "$(board_share look)" 0.01; then found=1; break; fi
+  if above "$(status_share look)" 0.005; then
+    above "$(board_share look)" 0.01 && { found=1; break; }
+    if [ -n "$drove" ]; then
+      echo "asked to spawn again at ${SECONDS}s"
+      press Up
+      drove=""
+    fi
+  fi
   driving=""
-  above "$(gauges_share look)" 0.02 && driving=1
+  above "$(gauges_share look)" 0.02 && driving=1 drove=1
   sleep 0.2
 done
 xdotool keyup Left
-[ -n "$found" ] || { echo "no \"Loading next level...\" with the scoreboard came"; exit 1; }
+[ -n "$found" ] || { echo "no \"Loading next level...\" with the scoreboard came (the last look: $shots/${shot_prefix}_look.png)"; exit 1; }
 [ -n "$driving" ] || { echo "the player was not driving when the round ended"; exit 1; }
 cp "$work/look.png" "$work/between.png"
 cp "$work/look.png" "$shots/${shot_prefix}_between.png"

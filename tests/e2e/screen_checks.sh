@@ -11,8 +11,21 @@
 #                                scene on black) there
 # check_mainmenu                 the main menu's six buttons
 #
+# Several checks of a screen at once, looked for until the screen is up:
+# screen_shows NAME CHECKS       every check of CHECKS (";" apart, each a kind
+#                                and its rectangle, as "panel 0.3 0.2 0.4 0.5")
+#                                passes on shot NAME
+# await_screen NAME WHAT CHECKS  shot NAME taken until screen_shows passes on
+#                                it; the script fails when it never does
+#
 # and a race from the course selection:
 # start_race       Race clicked, the intro skipped, until the countdown is over
+# paused, paused_or_left NAME   whether shot NAME shows the pause menu over a
+#                  race (or the main menu)
+# pause_race NAME  Escape once the race is seen to begin, and a look until the
+#                  pause menu stands over it (shot NAME); 1 when the main menu
+#                  comes instead (the race was lost before Escape came, and
+#                  Escape left its try-again screen)
 
 # The brightest line of a strip across an edge: the strip x,y w x h is
 # averaged along its length ("cols": each column averaged over the height;
@@ -108,10 +121,40 @@ check_mainmenu() {
   done
 }
 
+screen_shows() {
+  local name=$1 check failed=0
+  local -a list words
+  IFS=';' read -ra list <<< "$2"
+  for check in "${list[@]}"; do
+    read -ra words <<< "$check"
+    [ ${#words[@]} -gt 0 ] || continue
+    "check_${words[0]}" "$name" "${words[@]:1}" || failed=1
+  done
+  return $failed
+}
+await_screen() { look_until "$1" "$2" screen_shows "$1" "$3"; }
+
 # Race on the course selection; Space skips the intro flight, and the race
 # is looked at as soon as its countdown is over, kept as the shot "racing".
 start_race() {
   click 0.2952 0.84
   skip_intro
   wait_for_race_start racing
+}
+# The pause menu: its panel and its Quit to menus (an arena's blue wall there
+# alone has a button's colours), and no character preview above it (the
+# try-again screen has its panel and buttons in the same places, and the
+# preview).
+paused() {
+  check_panel "$1" 0.3 0.35 0.4 0.3 && button_shown "$1" 0.38 0.565 0.24 0.04 &&
+    check_nopreview "$1" 0.38 0.03 0.24 0.11
+}
+paused_or_left() { main_menu_shown "$1" || paused "$1"; }
+pause_race() {
+  press Escape
+  look_until "$1" "the pause menu (or the main menu) after Escape" paused_or_left "$1"
+  if main_menu_shown "$1" > /dev/null; then
+    echo "$1: the race was over before Escape paused it"
+    return 1
+  fi
 }

@@ -8,65 +8,45 @@
 # of its own. Screenshots are kept as e2e_shots/walk_<screen>.png.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
+# The walk's own custom character, gone again when the walk ends, and gone
+# before the game starts (a run that was killed leaves it behind). Its name
+# sorts before any other a test makes, so it is the first row of the list.
+name="1 Walker"
+file="Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
+before_game='rm -f "$file"'
+on_exit='rm -f "$rundir/$file"'
 source "$(dirname "$0")/start_game.sh"
 shot_prefix=walk
-# Many steps in a row: a click is held long enough for a game slowed by a
-# busy machine to see it.
-click_hold=0.35
-click_settle=0.6
 source "$(dirname "$0")/play_menus.sh"
 source "$(dirname "$0")/screen_checks.sh"
 
-# The walk's own custom character, gone again when the walk ends. Its name
-# sorts before any other a test makes, so it is the first row of the list.
-name="1 Walker"
-file="$rundir/Saved Games/$(printf '%s' "$name" | od -An -tx1 | tr -d ' \n').bmor"
-rm -f "$file"
-on_exit='rm -f "$file"'
-
 # ---- The player's hands beyond a click ----
 
-# The name box emptied, then the walk's name typed.
+# The name box emptied, then the walk's name typed, once the new character's
+# screen takes typed text (what is typed before it comes is lost).
 type_name() {
+  look_until typing "the new character's screen" check_panel typing 0.2 0.12 0.6 0.76
   xdotool key --delay 40 --repeat 20 BackSpace
   xdotool type --delay 60 "$name"
-  sleep 0.4
 }
 # The race from the course selection, paused as soon as its countdown is
-# over (Escape does nothing during the intro flight and the countdown); it
-# is pressed again only while the race shows without the pause menu.
+# over (Escape does nothing during the intro flight and the countdown).
+# Should the computer drivers end it before Escape comes, Escape leaves its
+# try-again screen for the main menu, and the race is started again.
 race_and_pause() {
-  start_race || return 1
-  for _ in $(seq 1 15); do
-    press Escape
-    for _ in 1 2 3 4; do
-      alive "on Escape during the race"
-      snap pausing
-      if check_panel pausing 0.3 0.35 0.4 0.3 >/dev/null; then
-        # The try-again screen has its panel in the same place, and the
-        # preview window above it.
-        check_nopreview pausing 0.38 0.03 0.24 0.11 >/dev/null && return 0
-        echo "the race was over before Escape paused it"
-        return 1
-      fi
-      sleep 0.2
-    done
-    hud_lit pausing || { echo "Escape left the race without the pause menu"; return 1; }
+  local attempt
+  for attempt in 1 2 3; do
+    start_race
+    pause_race pausing && return 0
+    click 0.3464 0.694
+    click 0.5 0.794
   done
-  echo "Escape never opened the pause menu"
   return 1
 }
 # The race runs on after the pause until the player's vehicle is out, and
 # then the try-again screen comes up.
 until_race_over() {
-  for _ in $(seq 1 60); do
-    sleep 1
-    alive "waiting for the race to end"
-    snap waiting
-    check_panel waiting 0.3 0.35 0.4 0.3 >/dev/null 2>&1 && return 0
-  done
-  echo "the race never ended"
-  return 1
+  e2e_wait=180 look_until waiting "the end of the race" check_panel waiting 0.3 0.35 0.4 0.3
 }
 
 # ---- The screens ----
@@ -150,29 +130,20 @@ walk=(
 )
 
 wait_for_menus
-failed=0
 previous=""
 for row in "${walk[@]}"; do
   IFS='|' read -r screen action checks <<< "$(tr '\n' ' ' <<< "$row")"
   screen=$(xargs <<< "$screen")
   echo "== $screen (at ${SECONDS}s)"
   eval "$action"
-  alive "on the way to $screen"
-  snap "$screen"
-  IFS=';' read -ra list <<< "$checks"
-  for check in "${list[@]}"; do
-    read -ra words <<< "$check"
-    [ ${#words[@]} -gt 0 ] || continue
-    "check_${words[0]}" "$screen" "${words[@]:1}" || failed=1
-  done
+  await_screen "$screen" "the screen $screen as a player should see it" "$checks"
   previous=$screen
 done
-[ "$failed" = 0 ] || { echo "some screens are not as a player should see them"; exit 1; }
 
 # Back to the main menu, and Escape there ends the game.
 click 0.5 0.628
 click 0.5 0.628
 click 0.5 0.886
-alive "back at the main menu"
+expect_main_menu end
 press Escape
 expect_clean_exit Escape

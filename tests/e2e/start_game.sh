@@ -52,16 +52,14 @@ launch_game() {
 }
 launch_game
 
-# The game must end by itself within ten seconds of `$1` (what was done to
-# it), with exit code 0.
+# The game must end by itself after `$1` (what was done to it), with exit
+# code 0: within a minute, which a busy machine needs for a game's way out.
 expect_clean_exit() {
-  local status=0
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  local status=0 start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null && [ $((SECONDS - start)) -lt 60 ]; do sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "the game did not end after $1"
+    echo "the game did not end in 60 s after $1"
+    cat "$gameout"
     exit 1
   fi
   wait "$pid" || status=$?

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Two copies of the game on one computer, side by side on one screen, each
 # start an Instant Action race through their menus: every local game takes a
-# loopback port pair of its own, so both reach their races.
+# loopback port pair of its own, so both reach their races. The first copy's
+# race is paused once it shows, so its game (and its ports) stay up while
+# the second starts its own.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 e2e_screen=1640x620x24
 source "$(dirname "$0")/start_game.sh"
 shot_prefix=two_copies
 source "$(dirname "$0")/play_menus.sh"
+source "$(dirname "$0")/screen_checks.sh"
 
 first_pid=$pid first_wid=$wid first_out=$gameout
 wait_for_menus
@@ -23,36 +26,26 @@ copy() {
   esac
 }
 
-# Main menu: Instant Action; character: Select; course: Race. The first
-# copy's server is up before the second asks for one.
+# Main menu: Instant Action; character: Select; course: Race; the intro
+# skipped, and the race must show as soon as it begins (before the computer
+# drivers can end it); Escape then pauses it. Should they have ended it all
+# the same, Escape leaves the try-again screen for the main menu, and the
+# race is started again.
 for name in first second; do
   copy "$name"
-  press_button "${name}_main" 0.2056 0.6684 0.2816 0.0512
-  press_button "${name}_character" 0.36 0.77 0.2 0.05
-  press_button "${name}_course" 0.21 0.81 0.2 0.06
-done
-# Each copy's intro flight (the arena's sky without the HUD) is skipped with
-# one Space; then its race must show.
-raced_first=0 raced_second=0 skipped_first=0 skipped_second=0
-for _ in $(seq 1 60); do
-  for name in first second; do
-    copy "$name"
-    raced=raced_$name skipped=skipped_$name
-    [ "${!raced}" = 1 ] && continue
-    alive "before its race showed"
-    snap "${name}_race"
-    if shows_race "${name}_race"; then
-      printf -v "$raced" 1
-    elif [ "${!skipped}" = 0 ]; then
-      read -r r g b <<< "$(rgb "${name}_race" 0.01 0.01 0.05 0.07)"
-      if [ "$g" -gt "$r" ]; then
-        press space
-        printf -v "$skipped" 1
-      fi
-    fi
+  paused=0
+  for attempt in 1 2 3; do
+    press_button "${name}_main" 0.2056 0.6684 0.2816 0.0512
+    press_button "${name}_character" 0.36 0.77 0.2 0.05
+    press_button "${name}_course" 0.21 0.81 0.2 0.06
+    skip_intro
+    wait_for_race_start "${name}_race"
+    if pause_race "${name}_paused"; then paused=1; break; fi
   done
-  [ "$raced_first$raced_second" = 11 ] && break
-  sleep 0.5
+  [ "$paused" = 1 ] || { echo "Escape never paused the $name copy's race"; exit 1; }
+  shows_race "${name}_race" || { echo "the $name copy's race does not show"; exit 1; }
 done
-[ "$raced_first$raced_second" = 11 ] || { echo "not both copies reached their races"; exit 1; }
+# The first copy is still in its race, under its pause menu.
+copy first
+look_until first_still_paused "the first copy's pause menu" paused first_still_paused
 echo "both copies race"

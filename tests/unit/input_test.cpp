@@ -58,29 +58,56 @@ TEST_F(InputTest, KeysGoThroughPressedHeldReleasedUp) {
   input_.Update();
   EXPECT_EQ(input_.CheckKeyState(203), Cinput::kStateUp);
 
-  // Down and up within one step (a tap while a slow machine steps): the
-  // press is seen in this step and the release in the next, keys and mouse
-  // buttons alike; what came after the release waits with it.
-  PushKeyRecord(1, true);
-  PushKeyRecord(1, false);
-  PushKeyRecord(1, true);
-  PushKeyRecord(57, true);
+}
+
+// A slow step can take in a whole click or tap, or two: each is still seen
+// pressed, a click held for a step too (the menus take a click from a held
+// button), then released; records behind one that waits keep their order.
+TEST_F(InputTest, AClickOrTapWithinOneStepIsSeenWhole) {
+  constexpr u32 P = Cinput::kStatePressed, H = Cinput::kStateHeld, R = Cinput::kStateReleased, U = Cinput::kStateUp;
+  struct Case {
+    const char *what;
+    i32 code;
+    int taps;
+    std::vector<u32> states;
+  } cases[] = {
+      {"a key tapped", 1, 1, {P, R, U}},
+      {"a key tapped twice", 57, 2, {P, R, P, R, U}},
+      {"a mouse click", 1000, 1, {P, H, R, U}},
+      {"a double click", 1001, 2, {P, H, R, P, H, R, U}},
+  };
+  for (const Case &c : cases) {
+    for (int i = 0; i < c.taps; ++i) {
+      for (bool down : {true, false}) {
+        if (c.code < 1000) PushKeyRecord(static_cast<u32>(c.code), down);
+        else PushMouseButton(static_cast<u32>(c.code - 1000), down);
+      }
+    }
+    for (size_t step = 0; step < c.states.size(); ++step) {
+      input_.Update();
+      EXPECT_EQ(input_.CheckState(c.code), c.states[step]) << c.what << ", step " << step;
+    }
+  }
+
+  // The pointer's motion stays on its side of each change of a button, as a
+  // drag needs: the press is taken where the pointer stood when it went down
+  // (and read held there), the release where it went.
+  input_.SetCursorPosition(100, 100);
+  PushMouseMotion(MouseOffset::X, 50);
   PushMouseButton(0, true);
+  PushMouseMotion(MouseOffset::X, 300);
   PushMouseButton(0, false);
-  input_.Update();
-  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStatePressed);
-  EXPECT_EQ(input_.CheckKeyState(57), Cinput::kStatePressed);
-  EXPECT_EQ(input_.CheckState(1000), Cinput::kStatePressed);
-  input_.Update();
-  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStatePressed) << "released and pressed again";
-  EXPECT_EQ(input_.CheckKeyState(57), Cinput::kStateHeld);
-  EXPECT_EQ(input_.CheckState(1000), Cinput::kStateReleased);
-  PushKeyRecord(1, false);
-  input_.Update();
-  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStateReleased);
-  EXPECT_EQ(input_.CheckState(1000), Cinput::kStateUp);
-  input_.Update();
-  EXPECT_EQ(input_.CheckKeyState(1), Cinput::kStateUp);
+  struct Step {
+    u32 state;
+    i32 x;
+  } steps[] = {{P, 150}, {H, 150}, {R, 450}, {U, 450}};
+  for (const Step &step : steps) {
+    i32 x = 0, y = 0;
+    input_.Update();
+    input_.UpdateCursor(&x, &y);
+    EXPECT_EQ(input_.CheckState(1000), step.state);
+    EXPECT_EQ(x, step.x);
+  }
 }
 
 TEST_F(InputTest, LosingTheFocusReleasesHeldKeysAndButtons) {
@@ -120,6 +147,16 @@ TEST_F(InputTest, MouseMotionAddsUpPerStepAndTheCursorStaysInside) {
   input_.GetCursorPosition(&x, &y);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 600);
+
+  // Out to the right edge, back past the left one and in again, all in one
+  // step: the cursor stops at each edge on its way, as the pointer does.
+  input_.SetCursorPosition(400, 300);
+  for (i32 d : {1000, -1000, 200}) PushMouseMotion(MouseOffset::X, d);
+  for (i32 d : {-900, 150}) PushMouseMotion(MouseOffset::Y, d);
+  input_.Update();
+  input_.UpdateCursor(&x, &y);
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 150);
 }
 
 TEST_F(InputTest, TypedTextIsGatedAndControlCharactersDropped) {
