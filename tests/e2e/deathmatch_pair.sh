@@ -171,6 +171,25 @@ alive() {
   done
 }
 
+# The connections to the host's port, one client address a line.
+conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
+
+# Waits (up to $2 looks a quarter of a second apart) until both games are
+# connected to the next round's server: two connections to the host's port,
+# none of them one of the round's before, $1. Leaves them in $now.
+await_next_round_server() {
+  local i
+  for i in $(seq 1 "$2"); do
+    now=$(conns)
+    if [ "$(echo "$now" | grep -c .)" -eq 2 ] && [ -z "$(comm -12 <(echo "$1") <(echo "$now"))" ]; then
+      return 0
+    fi
+    alive "while the next round began"
+    sleep 0.25
+  done
+  return 1
+}
+
 # Button $3 of menu $2 in the menu file $1: its rectangle in window
 # fractions (x y w h) and its picture.
 menu_button() {

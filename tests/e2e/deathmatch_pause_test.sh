@@ -42,7 +42,6 @@ expect_paused joiner_paused
 # The first round's two connections to the host's port, taken now: by the
 # time the host has seen its board and paused, a busy machine may already
 # have let the joiner go on to the next round's server.
-conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
 first=$(conns)
 echo "first round's connections: $(echo $first)"
 [ "$(echo "$first" | grep -c .)" -eq 2 ] || { echo "the two games are not both connected in the first round"; exit 1; }
@@ -68,17 +67,7 @@ expect_paused host_paused
 # Both stay paused while the next round comes. The host's server starts
 # anew and both games connect to it again: two connections to its port
 # from other client ports than in the first round.
-back=0
-for _ in $(seq 1 240); do
-  now=$(conns)
-  if [ "$(echo "$now" | grep -c .)" -eq 2 ] && [ -z "$(comm -12 <(echo "$first") <(echo "$now"))" ]; then
-    back=1
-    break
-  fi
-  alive "while the next round began"
-  sleep 0.25
-done
-[ "$back" -eq 1 ] || { echo "the games never came to the next round's server"; exit 1; }
+await_next_round_server "$first" 240 || { echo "the games never came to the next round's server"; exit 1; }
 echo "both in the next round $((SECONDS - started)) s after the first began: $(echo $now)"
 for name in joiner host; do
   use "$name"

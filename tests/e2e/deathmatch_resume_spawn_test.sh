@@ -27,9 +27,7 @@ watch_ns=500000000
 pair_alone_match 2 1
 echo "the joiner plays over: $pair_path"
 
-# The connections to the host's port: a round change gives both games new
-# ones.
-conns() { ss -Htn state established "( sport = :$port )" | awk '{ print $4 }' | sort; }
+# A round change gives both games new connections to the host's port.
 use joiner
 told=0
 for try in 1 2 3 4 5 6; do
@@ -41,17 +39,7 @@ for try in 1 2 3 4 5 6; do
   alive "on the joiner's Escape"
   expect_paused "paused_$try"
 
-  back=0
-  for _ in $(seq 1 360); do
-    now=$(conns)
-    if [ "$(echo "$now" | grep -c .)" -eq 2 ] && [ -z "$(comm -12 <(echo "$first") <(echo "$now"))" ]; then
-      back=1
-      break
-    fi
-    alive "while the next round began"
-    sleep 0.25
-  done
-  [ "$back" -eq 1 ] || { echo "try $try: the games never came to the next round's server"; exit 1; }
+  await_next_round_server "$first" 360 || { echo "try $try: the games never came to the next round's server"; exit 1; }
   expect_paused "next_round_paused_$try"
   # A click a busy machine lost leaves the menu up: Resume again.
   resumed=0

@@ -6,9 +6,7 @@
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-master_port=$(free_port)
-export BRIND_MASTER_SERVER="127.0.0.1:$master_port"
+source "$here/local_master.sh"
 source "$here/start_game.sh"
 shot_prefix=host_leave
 key_hold=0.2
