@@ -133,9 +133,21 @@ await_screen custom_after "the custom characters' new vehicle" \
 # follow the vehicle (from the start signal on: the first look with the
 # start's green lamps out, before the computer drivers can shoot a fitted
 # shield away) the shield's gauge is dark while the armour's is lit.
+# Seven computer drivers race too, and on a busy machine one of them can end
+# the vehicle before the first look: the race is then tried again from the
+# try-again screen.
 click 0.3464 0.778
 must start_race
-look_until race "the race under way" green_out race
+raced=0
+for attempt in 1 2 3 4; do
+  look_until race "the race under way, or the try-again screen" race_or_over race
+  if green_out race > /dev/null; then raced=1; break; fi
+  echo "attempt $attempt: the vehicle was lost before the race was seen under way"
+  click 0.5 0.493
+  skip_intro
+  wait_for_race_start racing
+done
+[ "$raced" = 1 ] || { echo "the vehicle never lived to the first look at the race"; exit 1; }
 read -r ar ag ab <<< "$(rgb race 0.12 0.877 0.19 0.03)"
 read -r sr sg sb <<< "$(rgb race 0.12 0.94 0.19 0.03)"
 echo "race: armour gauge $ar $ag $ab, shield gauge $sr $sg $sb"

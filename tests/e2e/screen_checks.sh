@@ -22,6 +22,8 @@
 # start_race       Race clicked, the intro skipped, until the countdown is over
 # paused, paused_or_left NAME   whether shot NAME shows the pause menu over a
 #                  race (or the main menu)
+# race_over NAME   whether shot NAME shows the try-again screen after a race
+# race_or_over NAME  the race under way (green_out) or over
 # pause_race NAME  Escape once the race is seen to begin, and a look until the
 #                  pause menu stands over it (shot NAME); 1 when the main menu
 #                  comes instead (the race was lost before Escape came, and
@@ -150,6 +152,10 @@ paused() {
     check_nopreview "$1" 0.38 0.03 0.24 0.11
 }
 paused_or_left() { main_menu_shown "$1" || paused "$1"; }
+# The try-again screen after a race: its Try again button under the
+# character preview.
+race_over() { button_shown "$1" 0.36 0.463 0.28 0.06 && check_preview "$1" 0.38 0.03 0.24 0.11; }
+race_or_over() { green_out "$1" || race_over "$1"; }
 pause_race() {
   press Escape
   look_until "$1" "the pause menu (or the main menu) after Escape" paused_or_left "$1"
