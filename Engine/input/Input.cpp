@@ -289,8 +289,10 @@ int Cinput::GetPressedKey(i32 *code, char *name, u32 length) const {
 void Cinput::OnChar(u32 c) {
   if (c > 255) return;
   CharEvent e;
+  // Enter, with Ctrl (10) or without (13), stands in the queue where it was
+  // typed: a slow step takes several keys at once, and a line ends there.
   if (c == 8) e = MakeEvent("BACK", 1);
-  else if (c == 10) e = MakeEvent("ENTER", 1);
+  else if (c == 10 || c == 13) e = MakeEvent("ENTER", 1);
   else {
     char s[2] = {static_cast<char>(c), '\0'};
     e = MakeEvent(s, 1);

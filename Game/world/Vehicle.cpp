@@ -319,9 +319,10 @@ bool Cvehicle::TakeTypedCharacter(CvehicleInput &input) {
   typed[31] = '\0';
   const std::size_t length = std::strlen(chatLine);
   if (std::strcmp(typed, "EMPTY") == 0) return false;
-  if (std::strcmp(typed, "ENTER") == 0) {
-    // Enter is the key's business.
-  } else if (std::strcmp(typed, "BACK") == 0) {
+  // Enter itself is the key's business; its place ends what belongs to the
+  // line being typed.
+  if (std::strcmp(typed, "ENTER") == 0) return false;
+  if (std::strcmp(typed, "BACK") == 0) {
     if (length > 0) chatLine[length - 1] = '\0';
     ShowChatLine(false);
   } else if (typed[0] != '\0') {
@@ -347,7 +348,8 @@ void Cvehicle::ChatEntry(u32 mode, CvehicleInput &input) {
       chatShown = 1;
     } else {
       // At a low frame rate letters typed before Enter still wait in the
-      // queue, taken one a step: they belong to this line, not the next.
+      // queue, taken one a step: they belong to this line. Letters typed
+      // after Enter in the same step do not.
       while (TakeTypedCharacter(input)) {
       }
       SendChat(input, true);

@@ -231,7 +231,8 @@ class Cvehicle {
   // Sends the chat line when it is not empty; a send from the Enter key also
   // ends typing.
   void SendChat(CvehicleInput &input, bool fromEnter);
-  // Takes the oldest typed character into the line; false when none waits.
+  // Takes the oldest typed character into the line; false when none waits
+  // or the one taken was Enter's place in the queue.
   bool TakeTypedCharacter(CvehicleInput &input);
   void ShowChatLine(bool withCursor);
 

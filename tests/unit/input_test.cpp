@@ -171,7 +171,7 @@ TEST_F(InputTest, TypedTextIsGatedAndControlCharactersDropped) {
   struct Expected {
     const char *text;
     i32 length;
-  } expected[] = {{"H", 1}, {"BACK", 1}, {"ENTER", 1}, {" ", 1}, {"EMPTY", 5}, {"EMPTY", 5}};
+  } expected[] = {{"H", 1}, {"ENTER", 1}, {"BACK", 1}, {"ENTER", 1}, {" ", 1}, {"EMPTY", 5}, {"EMPTY", 5}};
   for (const Expected &e : expected) {
     CharEvent got = input_.PopCharEvent();
     EXPECT_STREQ(got.text, e.text);

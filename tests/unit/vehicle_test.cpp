@@ -336,16 +336,19 @@ TEST_F(VehicleTest, ChatLineIsSentAtTheTwentyFourthCharacterAndTypingGoesOn) {
 }
 
 // At a low frame rate several letters wait in the queue when Enter comes,
-// and they are the end of the line being typed, not lost.
+// and they are the end of the line being typed, not lost; those typed after
+// Enter in the same step are not part of it.
 TEST_F(VehicleTest, EveryLetterTypedBeforeEnterGoesOutWithTheLine) {
   struct Case {
     const char *name;
     std::vector<std::string> takenOneAStep;  // typed while the steps kept up
     std::vector<std::string> waitingAtEnter;  // typed in the step Enter came
     std::vector<std::string> sent;
+    std::deque<std::string> left;  // for the poll to clear, typing being over
   };
   const std::vector<Case> cases = {
-      {"the last letters", {"h", "e", "l", "l", "o", " "}, {"a", "l", "l"}, {"hello all"}},
+      {"the last letters", {"h", "e", "l", "l", "o", " "}, {"a", "l", "l", "ENTER"}, {"hello all"}},
+      {"letters typed after Enter", {"h"}, {"i", "ENTER", "x", "y"}, {"hi"}, {"x", "y"}},
       {"the whole line", {}, {"h", "e", "l", "l", "o", " ", "a", "l", "l"}, {"hello all"}},
       {"a correction among them", {"h", "e"}, {"l", "p", "BACK", "l", "o"}, {"hello"}},
       {"more than a line holds", {}, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"},
@@ -372,7 +375,7 @@ TEST_F(VehicleTest, EveryLetterTypedBeforeEnterGoesOutWithTheLine) {
     ASSERT_EQ(sent.size(), c.sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i)
       EXPECT_EQ(std::string(reinterpret_cast<const char *>(&sent[i].payload[1])), c.sent[i]);
-    EXPECT_TRUE(input.typed.empty());
+    EXPECT_EQ(input.typed, c.left);
     EXPECT_EQ(input.textEntry, 0);
     EXPECT_FALSE(v.IsChatShown());
   }
