@@ -187,9 +187,18 @@ void Cmenu::ProcessInput(const MenuInput *input, u32 keyCount, const i32 *keys) 
   const bool releasedNow = !input->button && input->changed;
   const bool moved = input->x != lastX || input->y != lastY;
 
-  bool hit = false;
+  // Every widget the pointer left is left before any is entered: a pointer
+  // that jumps from one button to another within a step would otherwise have
+  // the first one's way out (which takes every help text down) undo what the
+  // second one's way in put up, whichever stands first in the menu.
   // A callback may not add or remove widgets of this menu while it runs, but
-  // indexing keeps the walk safe should one try.
+  // indexing keeps the walks safe should one try.
+  for (size_t i = 0; i < items.size(); ++i) {
+    CmenuItem *item = items[i].get();
+    if (item->IsHovered() && !item->ContainsPoint(point)) item->FireMouseOut(input);
+  }
+
+  bool hit = false;
   for (size_t i = 0; i < items.size(); ++i) {
     CmenuItem *item = items[i].get();
     item->ProcessInput(input);
@@ -199,8 +208,6 @@ void Cmenu::ProcessInput(const MenuInput *input, u32 keyCount, const i32 *keys) 
       hit = true;
       if (pressedNow) item->FirePress(input);
       if (!wasHovered) item->FireMouseOver(input);
-    } else if (wasHovered) {
-      item->FireMouseOut(input);
     }
     if (moved) {
       if (wasPressed)

@@ -253,6 +253,10 @@ TEST_F(MenuTest, EveryWidgetHearsThePointerMoveAndOnlyAnEmptySpotReachesTheMenu)
       // Moved while the menu is pressed: its drag.
       {0.6f, 0.5f, 1, {"A:move", "B:move", "M:drag"}},
       {0.6f, 0.5f, 0, {"M:release"}},
+      // Onto B, then straight from B onto A within one step: B is left before
+      // A is entered, though A stands first.
+      {0.9f, 0.9f, 0, {"A:move", "B:over", "B:move"}},
+      {0.1f, 0.1f, 0, {"B:out", "A:over", "A:move", "B:move"}},
   };
   for (const auto &s : steps) {
     g_events.clear();
