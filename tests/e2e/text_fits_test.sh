@@ -29,8 +29,6 @@ on_exit='rm -f "$rundir/$file"'
 
 source "$(dirname "$0")/start_game.sh"
 shot_prefix=text_fits
-click_hold=0.3
-click_settle=0.6
 source "$(dirname "$0")/play_menus.sh"
 
 failed=0
@@ -77,6 +75,31 @@ help_fits() {
   fits "$1" "$2" "$(awk -v b="$5" 'BEGIN { print b - 0.012 }')" "$4" 0.012 \
     "$(awk -v a="$4" -v b="$6" 'BEGIN { print b - a }')" "$letters"
 }
+# "region_moved SHOT1 SHOT2 X Y W H MIN": more than MIN pixels of the
+# rectangle differ between the two shots.
+region_moved() {
+  local crop moved
+  crop=$(crop_of "$3" "$4" "$5" "$6")
+  convert "$work/$1.png" -crop "$crop" +repage "$work/region_a.png"
+  convert "$work/$2.png" -crop "$crop" +repage "$work/region_b.png"
+  moved=$(compare -metric AE -fuzz 10% "$work/region_a.png" "$work/region_b.png" null: 2>&1 || true)
+  echo "$2: $moved pixels unlike $1's"
+  [ "$(echo "$moved" | awk '{ print int($1) }')" -gt "$7" ]
+}
+# "help_up SHOT LEFT TOP RIGHT BOTTOM FIRST": the first line of a help text
+# is lit by its letters, and the room holds another picture than it did on
+# the last help's shot (the help of the button before, until the game has
+# taken the pointer's move).
+last_help=""
+help_up() {
+  local lit
+  lit=$(share "$1" "$2" "$3" "$(awk -v a="$2" -v b="$4" 'BEGIN { print b - a }')" \
+    "$(awk -v a="$3" -v b="$6" 'BEGIN { print b - a }')" "$letters")
+  echo "$1: letters $lit"
+  awk -v s="$lit" 'BEGIN { exit !(s >= 0.04) }' || return 1
+  [ -z "$last_help" ] || region_moved "$last_help" "$1" "$2" "$3" "$(awk -v a="$2" -v b="$4" 'BEGIN { print b - a }')" \
+    "$(awk -v a="$3" -v b="$5" 'BEGIN { print b - a }')" 50
+}
 # "help_at NAME X Y WHERE": the pointer rests on the button at X,Y and the
 # help it brings up fits its panel, one of:
 #   top     the main menu's banner of two long lines;
@@ -84,16 +107,27 @@ help_fits() {
 #   custom  the panel right of the custom characters' screens;
 #   bottom  the round pause's strip along the bottom.
 help_at() {
-  to "$2" "$3"
-  sleep 0.8
-  snap "help_$1"
+  local room
   case $4 in
-    top) help_fits "help_$1" "the help text" 0.2056 0.0488 0.7944 0.1412 0.095 ;;
-    side) help_fits "help_$1" "the help text" 0.788 0.49 0.972 0.70 0.532 ;;
-    custom) help_fits "help_$1" "the help text" 0.8316 0.468 0.9834 0.714 0.51 ;;
-    bottom) help_fits "help_$1" "the help text" 0.212 0.959 0.788 0.991 0.991 ;;
+    top) room="0.2056 0.0488 0.7944 0.1412 0.095" ;;
+    side) room="0.788 0.49 0.972 0.70 0.532" ;;
+    custom) room="0.8316 0.468 0.9834 0.714 0.51" ;;
+    bottom) room="0.212 0.959 0.788 0.991 0.991" ;;
   esac
+  to "$2" "$3"
+  # shellcheck disable=SC2086
+  look_until "help_$1" "the help text of $1" help_up "help_$1" $room > /dev/null
+  # shellcheck disable=SC2086
+  help_fits "help_$1" "the help text" $room
+  last_help="help_$1"
 }
+# "screen_after PREVIOUS NAME": shot NAME once the screen is another than
+# shot PREVIOUS, after a click that leaves it.
+screen_after() { look_until "$2" "the screen after $1" changed_from "$1" "$2" > /dev/null; }
+# "panel_after PREVIOUS NAME": shot NAME once the vehicle panel shows another
+# character than on shot PREVIOUS.
+panel_changed() { region_moved "$1" "$2" 0.02 0.03 0.31 0.33 500; }
+panel_after() { look_until "$2" "another character after $1" panel_changed "$1" "$2"; }
 
 wait_for_menus
 help_at instant 0.3464 0.694 top
@@ -109,8 +143,7 @@ help_at exit 0.6536 0.886 top
 click 0.3464 0.79
 click 0.5 0.794
 alive "on the round pause"
-sleep 1
-snap pause_builtin
+screen_after help_exit pause_builtin
 label=$(share pause_builtin 0.425 0.86 0.125 0.043 '(r-b > -0.086)')
 echo "pause_builtin: the unusable Garage label's letters: $label"
 awk -v s="$label" 'BEGIN { exit !(s > 0.06) }' && { echo "pause_builtin: the unusable Garage label shows"; failed=1; }
@@ -122,7 +155,6 @@ click 0.6998 0.885
 click 0.3464 0.694
 alive "on the character selection"
 
-sleep 1
 help_at prev 0.2632 0.794 side
 help_at select 0.5 0.794 side
 help_at next 0.7368 0.794 side
@@ -130,15 +162,14 @@ help_at back 0.5 0.886 side
 help_at custom_button 0.7368 0.886 side
 
 # Every built-in character in turn (Next), then the custom one.
+snap driver1
 for k in 1 2 3 4 5 6 7 8; do
-  sleep 1.2
-  snap "driver$k"
+  [ "$k" -eq 1 ] || panel_after "driver$((k - 1))" "driver$k"
   check_vehicle_panel "driver$k"
   click 0.7368 0.794
 done
 click 0.7368 0.886
-sleep 1
-snap custom
+screen_after driver8 custom
 check_vehicle_panel custom
 help_at new 0.6536 0.778 custom
 help_at delete 0.3464 0.8806 custom
@@ -149,13 +180,11 @@ click 0.644 0.7736
 
 # Select, the course selection's helps, and its Garage.
 click 0.3464 0.778
-sleep 1
 help_at race 0.2952 0.84 side
 help_at garage_button 0.5 0.84 side
 help_at back_to_drivers 0.7048 0.84 side
 click 0.5 0.84
 alive "in the garage"
-sleep 1
 # Another click where the pointer already is.
 again() {
   xdotool mousedown 1
@@ -166,12 +195,25 @@ again() {
 # Each tab, its list of up to 11 parts three at a time (Down, at 0.73,0.665,
 # stops at the last three). The name boxes end at 0.945, the statistics'
 # names at 0.205, the cash at 0.92.
+# A tab's first page is another screen than the one before; a later page is
+# looked at again for a few seconds until Down has moved the list on (the
+# last page stays as it was: the list stops there).
+list_moved() { region_moved "$1" "$2" 0.3 0.12 0.65 0.35 500 > /dev/null; }
+shot=help_back_to_drivers
 for tab in 0.0975 0.2225 0.3475 0.4725 0.5975; do
   click "$tab" 0.07
   for page in 1 2 3 4; do
-    sleep 0.6
+    before=$shot
     shot="tab${tab#0.}_$page"
-    snap "$shot"
+    if [ "$page" -eq 1 ]; then
+      look_until "$shot" "the list of the tab at $tab" list_moved "$before" "$shot"
+    else
+      for _ in $(seq 1 10); do
+        snap "$shot"
+        list_moved "$before" "$shot" && break
+        sleep 0.3
+      done
+    fi
     for row in 0.21 0.36 0.51; do fits "$shot" "a part name at $row" 0.915 "$row" 0.02 0.05 "$bright"; done
     fits "$shot" "a statistic's name" 0.195 0.61 0.008 0.22 "$bright"
     to 0.73 0.665
@@ -188,8 +230,9 @@ click 0.3464 0.79
 click 0.7368 0.886
 click 0.3464 0.778
 alive "on the custom character's round pause"
-sleep 1
-snap standings
+# The round pause of a custom character, whose Garage label shows.
+garage_label() { awk -v s="$(share "$1" 0.425 0.86 0.125 0.043 '(r-b > -0.086)')" 'BEGIN { exit !(s > 0.06) }'; }
+look_until standings "the custom character's round pause" garage_label standings
 # The custom character's row (all scores 0: the first slot leads) ends at
 # 0.806; its name is orange.
 fits standings "the 17-letter name" 0.785 0.145 0.016 0.05 "$bright"
