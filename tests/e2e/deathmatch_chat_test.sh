@@ -9,7 +9,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
 pair_shots=deathmatch_chat
-click_settle=0.4
 source "$here/play_menus.sh"
 
 # The players' colours as the feed lightens them: their lines are told apart

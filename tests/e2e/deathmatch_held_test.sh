@@ -12,7 +12,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
 pair_shots=deathmatch_held
-click_settle=0.4
 source "$here/play_menus.sh"
 
 # Longer than the client's (8 s) and the server's (12 s) silence limits,

@@ -10,7 +10,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
 pair_shots=deathmatch_link_cut
-click_settle=0.4
 source "$here/play_menus.sh"
 
 # Rounds of a quarter minute: each is over once its time is.

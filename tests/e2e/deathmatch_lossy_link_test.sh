@@ -11,27 +11,25 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
 pair_shots=deathmatch_lossy
-click_settle=0.4
 source "$here/play_menus.sh"
 
 pair_can_isolate || { echo "a separate link needs a network namespace (root and ip netns)"; exit 1; }
 start_host host
 start_joiner joiner
-use host
-wait_for_menus
-use joiner
-wait_for_menus
 
 port=$(pair_free_port)
 relay_port=$(pair_free_port)
 relay_out="$work/relay.txt"
 python3 "$here/lossy_relay.py" "$(pair_host_address 0)" "$relay_port" "$port" 127.0.0.2 100 0.05 > "$relay_out" 2>&1 &
 relay=$!
+beside joiner walk_to_join "$(pair_host_address 0)" "$relay_port"
 use host
+wait_for_menus
 # A 45 s match with the host's computer drivers.
 host_deathmatch "$port" 1
+beside_done joiner
 use joiner
-join_deathmatch "$(pair_host_address 0)" "$relay_port"
+join_connect
 for name in host joiner; do
   use "$name"
   await_waiting arena 60 "the arena"

@@ -18,6 +18,12 @@
 # join_deathmatch ADDRESS PORT [NEXT]   through the menus: DeathMatch, the
 #                          character NEXT (1) places on, Join, By address,
 #                          address, port, Connect
+# join_walk ADDRESS PORT [NEXT]   the same up to Connect, which is not clicked
+#                          (`join_connect` clicks it)
+# beside NAME COMMAND...   COMMAND (a walk through the menus) on game NAME in
+#                          the background while the script goes on with
+#                          another game; `beside_done NAME` waits for it and
+#                          ends the script if it failed
 # pair_rss NAME  the game's resident memory in kB
 # silence_given_up NAME PATTERN MIN MAX   waits for the game's line saying it
 #                gave a silent connection up, and checks the silence it counted
@@ -34,10 +40,13 @@
 #                      the round is over and the two boards (board_host,
 #                      board_joiner) tell the same story; the script ends if
 #                      they never do. CHECK (a command) runs at each look.
-# pair_alone_match QUARTERS MINUTES   "host" and "joiner" (in a namespace of
-#                      its own, or the script ends) started; the host hosts
-#                      on a free $port without computer drivers, the joiner
-#                      joins, and both wait to spawn in the arena
+# pair_alone_match QUARTERS MINUTES [LATE]   "host" and "joiner" (in a
+#                      namespace of its own, or the script ends) started; the
+#                      host hosts on a free $port without computer drivers,
+#                      the joiner joins, and both wait to spawn in the arena.
+#                      With LATE, a third game of that name starts too and
+#                      walks to the join beside them (`beside_done LATE` and
+#                      `join_connect` bring it in)
 # On exit every game, display, namespace and scratch folder goes.
 
 pair_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -240,9 +249,9 @@ menu_click() {
 # Types $2 into dialog $1 over what it held, and enters it.
 dialog_enter() {
   # shellcheck disable=SC2046
-  xdotool key --window "$wid" --delay 40 $(printf 'BackSpace %.0s' $(seq 1 32))
-  xdotool type --window "$wid" --delay 60 "$2"
-  sleep 0.3
+  xdotool key --window "$wid" --delay 10 $(printf 'BackSpace %.0s' $(seq 1 32))
+  xdotool type --window "$wid" --delay 20 "$2"
+  sleep 0.1
   menu_click "$1" Enter
 }
 
@@ -260,7 +269,7 @@ host_deathmatch() {
   menu_click DeathMatchHostOpt StartHostGame
 }
 
-join_deathmatch() {
+join_walk() {
   menu_click MainMenu DeathMatch
   # Another character than the host's, in another colour.
   for _ in $(seq 1 "${3:-1}"); do menu_click Character NextChar; done
@@ -272,7 +281,33 @@ join_deathmatch() {
   menu_click DeathMatchTCPOpt ChangeCPortNumber
   dialog_enter ChangeCPort "$2"
   snap join
-  menu_click DeathMatchTCPOpt ConnectIP
+}
+join_connect() { menu_click DeathMatchTCPOpt ConnectIP; }
+join_deathmatch() {
+  join_walk "$@"
+  join_connect
+}
+
+# A walk through the menus of one game while the script drives another: each
+# game has a display of its own, and the walk a scratch folder of its own
+# for its shots. What it says is told when it is waited for.
+declare -A beside_pid
+beside() {
+  local name=$1
+  shift
+  mkdir -p "$work/beside_$name"
+  (
+    use "$name"
+    work="$work/beside_$name"
+    "$@"
+  ) > "$work/beside_$name.out" 2>&1 &
+  beside_pid[$name]=$!
+}
+beside_done() {
+  local status=0
+  wait "${beside_pid[$1]}" || status=$?
+  cat "$work/beside_$1.out"
+  [ "$status" -eq 0 ] || { echo "the walk through the menus of $1 failed"; exit 1; }
 }
 
 pair_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/${game_pid[$1]}/status"; }
@@ -366,20 +401,27 @@ pair_alone_match() {
   pair_can_isolate || { echo "a link to cut needs a network namespace (root and ip netns)"; exit 1; }
   start_host host
   start_joiner joiner
-  use host
-  wait_for_menus
-  use joiner
-  wait_for_menus
+  [ -z "${3:-}" ] || start_joiner "$3"
   port=$(pair_free_port)
+  beside joiner walk_to_join "$(pair_host_address 0)" "$port"
+  [ -z "${3:-}" ] || beside "$3" walk_to_join "$(pair_host_address 1)" "$port" 2
   use host
+  wait_for_menus
   host_deathmatch "$port" "$1" "$2" alone
+  beside_done joiner
   use joiner
-  join_deathmatch "$(pair_host_address 0)" "$port"
+  join_connect
   local name
   for name in host joiner; do
     use "$name"
     await_waiting arena 60 "the arena"
   done
+}
+
+# The main menu after loading, then join_walk's arguments.
+walk_to_join() {
+  wait_for_menus
+  join_walk "$@"
 }
 
 # A free TCP port P with P and P + 1 free for datagrams too.

@@ -11,24 +11,21 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
-click_settle=0.4
 source "$here/play_menus.sh"
 
 start_host host
 start_joiner joiner
 echo "the joiner plays over: $pair_path"
-use host
-wait_for_menus
-use joiner
-wait_for_menus
-
 port=$(pair_free_port)
+beside joiner walk_to_join "$(pair_host_address 0)" "$port"
 use host
+wait_for_menus
 # A 45 s match: time to join, talk and crash, then the round ends.
 host_deathmatch "$port" 1
 started=$SECONDS
+beside_done joiner
 use joiner
-join_deathmatch "$(pair_host_address 0)" "$port"
+join_connect
 echo "joined $((SECONDS - started)) s into the round"
 
 # Both in the arena, waiting to spawn.

@@ -12,7 +12,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 pair_shots=deathmatch_pause
 source "$here/deathmatch_pair.sh"
-click_settle=0.4
 source "$here/play_menus.sh"
 source "$here/screen_checks.sh"
 source "$here/pause_menu.sh"
@@ -20,18 +19,16 @@ source "$here/pause_menu.sh"
 start_host host
 start_joiner joiner
 echo "the joiner plays over: $pair_path"
-use host
-wait_for_menus
-use joiner
-wait_for_menus
-
 port=$(pair_free_port)
+beside joiner walk_to_join "$(pair_host_address 0)" "$port"
 use host
-# A 30 s match, the shortest that leaves the joiner time to come in.
+wait_for_menus
+# A 30 s match, which leaves a busy machine's joiner time to come in.
 host_deathmatch "$port" 2
 started=$SECONDS
+beside_done joiner
 use joiner
-join_deathmatch "$(pair_host_address 0)" "$port"
+join_connect
 echo "joined $((SECONDS - started)) s into the round"
 await_waiting arena 60 "the arena"
 

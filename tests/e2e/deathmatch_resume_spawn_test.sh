@@ -14,7 +14,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 pair_shots=deathmatch_resume_spawn
 source "$here/deathmatch_pair.sh"
-click_settle=0.4
 source "$here/play_menus.sh"
 source "$here/screen_checks.sh"
 source "$here/pause_menu.sh"

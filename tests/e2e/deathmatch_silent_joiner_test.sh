@@ -12,12 +12,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/deathmatch_pair.sh"
 pair_shots=deathmatch_silent
-click_settle=0.4
 source "$here/play_menus.sh"
 
 # Rounds of five minutes, all of this within the first, however long a busy
-# machine takes to bring the third game in.
-pair_alone_match 0 5
+# machine takes to bring the third game in. The third game starts beside the
+# first two and walks to its join, to come in later.
+pair_alone_match 0 5 late
 # Both on the host's board, while the round runs. (The board comes up on Tab
 # once the player has been in the race.)
 use host
@@ -25,10 +25,9 @@ press Up
 await_board host board_both 2 "the host's board never listed the joiner"
 
 # A third player comes in the middle of the round, from a machine of its own.
-start_joiner late
+beside_done late
 use late
-wait_for_menus
-join_deathmatch "$(pair_host_address 1)" "$port" 2
+join_connect
 await_waiting arena 60 "the arena"
 press Up
 use joiner

@@ -32,10 +32,10 @@
 # since T          seconds (one decimal) from T, a `date +%s.%N`, to now
 
 play_menus_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-click_hold=${click_hold:-0.2}
-click_settle=${click_settle:-0.5}
-key_hold=${key_hold:-0.3}
-key_settle=${key_settle:-0.5}
+click_hold=${click_hold:-0.1}
+click_settle=${click_settle:-0.2}
+key_hold=${key_hold:-0.1}
+key_settle=${key_settle:-0.2}
 
 # How long a look waits for what it must see: a machine busy with other work
 # may take many times as long as a quiet one, and a look that sees it at
@@ -79,17 +79,18 @@ wait_for_menus() {
 # The game moves its cursor by the mouse's motion, not to where the pointer
 # stands: the pointer first sweeps to the top left corner, where the game's
 # cursor stops at the window's edge, and then goes to the place from there.
+# The game takes each motion on its own, in order, however many come in one
+# of its steps, so the three need no pause between them.
 to() {
-  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1))
-  sleep 0.2
-  xdotool mousemove --window "$wid" 0 0
-  sleep 0.2
-  xdotool mousemove --window "$wid" "$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')" \
+  xdotool mousemove --window "$wid" $((sw - 1)) $((sh - 1)) \
+    mousemove --window "$wid" 0 0 \
+    mousemove --window "$wid" "$(awk -v f="$1" -v s="$sw" 'BEGIN { printf "%d", f * s }')" \
     "$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')"
-  sleep 0.3
+  sleep 0.05
 }
-# The button is held over a few game steps, as the menus take a click from a
-# held button.
+# The game sees a press and its release in steps of their own, however short
+# the click; the hold and the wait after it only keep a quick machine from
+# being asked for more than it is shown.
 click() {
   to "$1" "$2"
   xdotool mousedown 1
