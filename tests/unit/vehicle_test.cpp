@@ -347,12 +347,12 @@ TEST_F(VehicleTest, EveryLetterTypedBeforeEnterGoesOutWithTheLine) {
     std::deque<std::string> left;  // for the poll to clear, typing being over
   };
   const std::vector<Case> cases = {
-      {"the last letters", {"h", "e", "l", "l", "o", " "}, {"a", "l", "l", "ENTER"}, {"hello all"}},
+      {"the last letters", {"h", "e", "l", "l", "o", " "}, {"a", "l", "l", "ENTER"}, {"hello all"}, {}},
       {"letters typed after Enter", {"h"}, {"i", "ENTER", "x", "y"}, {"hi"}, {"x", "y"}},
-      {"the whole line", {}, {"h", "e", "l", "l", "o", " ", "a", "l", "l"}, {"hello all"}},
-      {"a correction among them", {"h", "e"}, {"l", "p", "BACK", "l", "o"}, {"hello"}},
+      {"the whole line", {}, {"h", "e", "l", "l", "o", " ", "a", "l", "l"}, {"hello all"}, {}},
+      {"a correction among them", {"h", "e"}, {"l", "p", "BACK", "l", "o"}, {"hello"}, {}},
       {"more than a line holds", {}, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"},
-       {"abcdefghijklmnopqrstuvw", "yz"}},
+       {"abcdefghijklmnopqrstuvw", "yz"}, {}},
   };
   GetClientWorld().localPlayerId = 3;
   for (const Case &c : cases) {
