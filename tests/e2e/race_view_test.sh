@@ -115,14 +115,15 @@ for view in chase_ahead chase_behind inside_ahead inside_behind; do expect_arena
 
 # Looking back from inside the vehicle, the smog of its own trail is right in
 # front of the eye, boosting or not: soft glows the arena shows through, not
-# squares of the trail's colour clipped at full brightness. A square shows by
-# its hard level top edge over the dark floor: 9 clipped pixels in a row with
-# the floor still dark 2 pixels above them. The trail's own wall is clipped
-# too, but below the horizon its edges slant, and a glow brightens gradually
-# towards its middle.
+# squares of the trail's colour (Vex's cyan) clipped at full brightness. A
+# square shows by its hard level top edge over the dark floor: 9 clipped
+# pixels in a row with the floor still dark 2 pixels above them. The trail's
+# own wall is clipped too, but below the horizon its edges slant, and a glow
+# brightens gradually towards its middle. Another driver's trail wall in
+# view may have a level edge of its own, but not in the player's colour.
 hard_edges() {
   convert "$work/$1.png" -crop "$(crop_of 0 0.6 1 0.28)" +repage \
-    -fx '(max(u.r,max(u.g,u.b))>0.97 && min(u.r,min(u.g,u.b))<0.35) && max(p[0,-2].r,max(p[0,-2].g,p[0,-2].b))<0.7' \
+    -fx '(u.b>0.97 && u.g>0.6 && u.r<0.35) && max(p[0,-2].r,max(p[0,-2].g,p[0,-2].b))<0.7' \
     -morphology Erode Rectangle:9x1 -format '%[fx:int(mean*w*h)]' info:
 }
 edges=0
