@@ -56,7 +56,7 @@ work=$(mktemp -d)
 shots="$rundir/../e2e_shots"
 mkdir -p "$shots"
 
-declare -A game_pid game_display game_xvfb game_wid game_out
+declare -A game_pid game_display game_xvfb game_wid game_out beside_pid
 pair_namespaces=()
 pair_links=()
 # A subnet per run, so two runs side by side never share one.
@@ -65,6 +65,8 @@ pair_path=""
 
 pair_cleanup() {
   local name
+  # A walk still going beside (the script ended early) goes first.
+  for name in "${!beside_pid[@]}"; do kill "${beside_pid[$name]}" 2>/dev/null || true; done
   for name in "${!game_pid[@]}"; do kill "${game_pid[$name]}" 2>/dev/null || true; done
   # A game that does not end when asked (one stuck in a step) is stopped.
   for name in "${!game_pid[@]}"; do
@@ -291,7 +293,6 @@ join_deathmatch() {
 # A walk through the menus of one game while the script drives another: each
 # game has a display of its own, and the walk a scratch folder of its own
 # for its shots. What it says is told when it is waited for.
-declare -A beside_pid
 beside() {
   local name=$1
   shift
