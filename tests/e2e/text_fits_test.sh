@@ -121,6 +121,15 @@ help_at() {
   help_fits "help_$1" "the help text" $room
   last_help="help_$1"
 }
+# "garage_label SHOT": the round pause's Garage label shows on the shot. Over
+# the dark blue panel even a faint white label lifts its letters' red towards
+# their blue; the panel alone never does on more than a few pixels.
+garage_label() {
+  local label
+  label=$(share "$1" 0.425 0.86 0.125 0.043 '(r-b > -0.086)')
+  echo "$1: the Garage label's letters: $label"
+  awk -v s="$label" 'BEGIN { exit !(s > 0.06) }'
+}
 # "screen_after PREVIOUS NAME": shot NAME once the screen is another than
 # shot PREVIOUS, after a click that leaves it.
 screen_after() { look_until "$2" "the screen after $1" changed_from "$1" "$2" > /dev/null; }
@@ -137,16 +146,12 @@ help_at options 0.6536 0.694 top
 help_at exit 0.6536 0.886 top
 
 # Circuit with a built-in character: the round pause's Garage button is
-# gone, label and all. Over the dark blue panel even a faint white label
-# lifts its letters' red towards their blue; the panel alone never does
-# on more than a few pixels.
+# gone, label and all.
 click 0.3464 0.79
 click 0.5 0.794
 alive "on the round pause"
 screen_after help_exit pause_builtin
-label=$(share pause_builtin 0.425 0.86 0.125 0.043 '(r-b > -0.086)')
-echo "pause_builtin: the unusable Garage label's letters: $label"
-awk -v s="$label" 'BEGIN { exit !(s > 0.06) }' && { echo "pause_builtin: the unusable Garage label shows"; failed=1; }
+garage_label pause_builtin && { echo "pause_builtin: the unusable Garage label shows"; failed=1; }
 help_at round_enter 0.2952 0.885 side
 help_at round_garage 0.5 0.885 side
 help_at round_quit 0.6998 0.885 bottom
@@ -231,7 +236,6 @@ click 0.7368 0.886
 click 0.3464 0.778
 alive "on the custom character's round pause"
 # The round pause of a custom character, whose Garage label shows.
-garage_label() { awk -v s="$(share "$1" 0.425 0.86 0.125 0.043 '(r-b > -0.086)')" 'BEGIN { exit !(s > 0.06) }'; }
 look_until standings "the custom character's round pause" garage_label standings
 # The custom character's row (all scores 0: the first slot leads) ends at
 # 0.806; its name is orange.
