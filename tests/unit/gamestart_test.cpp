@@ -609,7 +609,7 @@ TEST_F(GameStart, AStartThatCannotGoOnShowsItsBoxOnceAndGoesBackToTheMenus) {
        },
        {missing, noLevel}},
       {"hosting on no port", kModeDeathMatch, StartHostGame, [] { GetGameSetup()->port = 0; },
-       {"ERROR: Error in InitializeServer: bind()"}},
+       {"ERROR: Error in InitializeServer: bind(): port 0 is not one from 1 to 65534"}},
       {"a circuit race on a missing level", kModeCircuit, [] { return StartNextCircuitRound(GetCircuitStandings()); },
        [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
   };

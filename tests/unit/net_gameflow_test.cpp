@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Network/Network.h"
 #include "Engine/graphics/Graphics.h"
@@ -412,12 +413,14 @@ TEST_F(GameFlow, ADeathMatchWhosePortIsTakenIsGivenUpAtOnceWithTheReason) {
   NetSocket holder = NetOpenTcp();
   ASSERT_TRUE(NetBind(holder, NetAddress{kNetLoopback, static_cast<u16>(GetGameSetup()->port)}));
   ASSERT_TRUE(NetListen(holder, 1));
+  // The box says why, so the player knows to pick another port.
+  const std::string box = "ERROR: Error in InitializeServer: bind(): Address already in use";
   // The game's clock is the test's: a start that spun until it passed a
   // deadline would never come back.
   const auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < 5 && !boxes.Saw("ERROR: Error in InitializeServer: bind()"); ++k) Step();
+  for (int k = 0; k < 5 && boxes.boxes.empty(); ++k) Step();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_TRUE(boxes.Saw("ERROR: Error in InitializeServer: bind()"));
+  EXPECT_EQ(boxes.boxes, std::vector<std::string>{box});
   EXPECT_FALSE(IsServerRunning());
   NetClose(holder);
 }

@@ -679,7 +679,7 @@ TEST_F(Transport, StartFailuresAreReported) {
   ASSERT_NE(busy.port, 0);
   char text[kNetErrorTextSize] = "";
   EXPECT_FALSE(InitializeServer(busy.port, 8, text, ServerScope::Loopback));
-  EXPECT_STREQ(text, "Error in InitializeServer: bind()");
+  EXPECT_STREQ(text, "Error in InitializeServer: bind(): Address already in use");
 
   // Nobody listens on a port that is bound but not listening.
   NetSocket closed = NetOpenTcp();
