@@ -214,8 +214,12 @@ void CnetServer::ReceiveLoop(int index, NetSocket s) {
   std::snprintf(who, sizeof who, "server slot %d", index);
   if (stop_.load()) {
     LogConnectionEnd(who, false, "the server stopped");
+  } else if (slot.endReason[0]) {
+    // This side gave the connection up (silence, a failed send): whatever
+    // the stream said after that is only the echo of its own shutdown.
+    LogConnectionEnd(who, true, slot.endReason);
   } else {
-    LogConnectionEnd(who, true, slot.endReason[0] ? slot.endReason : end.text);
+    LogConnectionEnd(who, end.Lost(), end.text);
   }
   NetClose(slot.socket);
   slot.socket = kNoSocket;
