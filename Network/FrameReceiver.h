@@ -13,13 +13,15 @@
 struct StreamEnd {
   enum class How {
     Stopped,   // this side is closing it
-    Closed,    // the peer closed it (or this side shut it down)
-    Failed,    // the socket reported an error
+    Closed,    // an orderly end of the stream: the peer closed it (or this side shut it down)
+    Failed,    // the socket reported an error (a reset, a dead route)
     BadFrame,  // a frame over the size limit, or one whose payload could not be kept
     Refused,   // the frame handler would take no more
   };
   How how = How::Closed;
   char text[96] = {};
+  // The stream broke, rather than being ended by one side or the other.
+  bool Lost() const { return how != How::Closed && how != How::Stopped; }
 };
 
 // Reads `s` until the peer goes, `stop` is raised, the stream breaks (a
@@ -38,8 +40,12 @@ StreamEnd ReceiveFrames(NetSocket s, const std::atomic<bool> &stop, OnFrame onFr
       return end;
     }
     if (n == 0) {
+      // The peer's own end of the connection went in order: its game left
+      // (a Quit, a round change) or its process ended. A link that dies
+      // sends nothing and shows as silence; a peer that goes with data
+      // unread resets the connection instead.
       end.how = StreamEnd::How::Closed;
-      std::snprintf(end.text, sizeof end.text, "the other side closed the connection");
+      std::snprintf(end.text, sizeof end.text, "the other side closed it");
       return end;
     }
     if (n < 0) {

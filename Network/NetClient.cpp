@@ -139,9 +139,12 @@ void CnetClient::ReceiveLoop() {
   std::lock_guard<std::mutex> guard(lock_);
   if (stop_.load()) {
     LogConnectionEnd("client", false, "this game closed it");
+  } else if (endReason_[0] || refusal[0]) {
+    // This side gave the connection up; the stream's end is only the echo
+    // of its own shutdown.
+    LogConnectionEnd("client", true, endReason_[0] ? endReason_ : refusal);
   } else {
-    const char *reason = endReason_[0] ? endReason_ : refusal[0] ? refusal : end.text;
-    LogConnectionEnd("client", true, reason);
+    LogConnectionEnd("client", end.Lost(), end.text);
   }
   NetClose(tcp_);
   tcp_ = kNoSocket;

@@ -17,6 +17,15 @@ void SetError(char *errorText, const char *text) {
   if (errorText) std::snprintf(errorText, kNetErrorTextSize, "%s", text);
 }
 
+// The text and the reason after it, so the player knows what to change (a
+// port another program holds, one this user may not take); cut to the
+// buffer and always terminated.
+void SetErrorWithReason(char *errorText, const char *text, const char *reason) {
+  if (errorText) std::snprintf(errorText, kNetErrorTextSize, "%s: %s", text, reason);
+}
+
+constexpr const char *kBindFailed = "Error in InitializeServer: bind()";
+
 // A connection event: the slot index as its u32 payload. Always queued: a
 // lost 3001 would leave the slot's player in the game for good.
 void PushSlotEvent(i32 type, u32 slot) {
@@ -34,7 +43,9 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   if (started_) Stop();
   if (port <= 0 || port > 65534) {
     // The clients' UDP port is port + 1; it has to exist too.
-    SetError(errorText, "Error in InitializeServer: bind()");
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "port %d is not one from 1 to 65534", port);
+    SetErrorWithReason(errorText, kBindFailed, reason);
     return false;
   }
   u32 bindIp = scope == ServerScope::Loopback ? kNetLoopback : kNetAnyAddress;
@@ -48,7 +59,7 @@ bool CnetServer::Start(i32 port, i32 clientLimit, ServerScope scope, u32 magic, 
   // may still linger in TIME_WAIT.
   NetSetReuseAddress(listen_);
   if (!NetBind(listen_, NetAddress{bindIp, static_cast<u16>(port)})) {
-    SetError(errorText, "Error in InitializeServer: bind()");
+    SetErrorWithReason(errorText, kBindFailed, NetLastErrorText());
     NetClose(listen_);
     listen_ = kNoSocket;
     return false;
@@ -203,8 +214,12 @@ void CnetServer::ReceiveLoop(int index, NetSocket s) {
   std::snprintf(who, sizeof who, "server slot %d", index);
   if (stop_.load()) {
     LogConnectionEnd(who, false, "the server stopped");
+  } else if (slot.endReason[0]) {
+    // This side gave the connection up (silence, a failed send): whatever
+    // the stream said after that is only the echo of its own shutdown.
+    LogConnectionEnd(who, true, slot.endReason);
   } else {
-    LogConnectionEnd(who, true, slot.endReason[0] ? slot.endReason : end.text);
+    LogConnectionEnd(who, end.Lost(), end.text);
   }
   NetClose(slot.socket);
   slot.socket = kNoSocket;

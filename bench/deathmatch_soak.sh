@@ -45,10 +45,10 @@ done
 trap 'kill "${busy_pids[@]}" 2> /dev/null || true; pair_cleanup' EXIT
 echo "$busy busy loops beside the games on $(nproc) cores"
 
-# A connection that ended for any reason but a round change, as the games
-# themselves tell it.
+# A connection that broke, as the games themselves tell it: one ended at a
+# round change reads as closed by one side or the other, never as lost.
 connection_faults() {
-  grep -h -E '^net: .*(nothing heard|queue full|bad frame|send failed|refused)' "${game_out[@]}" || true
+  grep -h -E '^net: .*: lost: ' "${game_out[@]}" || true
 }
 
 start_host host

@@ -292,6 +292,14 @@ i32 Csound::GetVolume(const char *name) const {
   return -1;
 }
 
+i32 Csound::GetChannel(const char *name) const {
+  for (const SoundSample &s : samples_)
+    if (SameName(s.name, name)) return s.channel;
+  for (const SoundStream &s : streams_)
+    if (SameName(s.name, name)) return s.channel;
+  return -1;
+}
+
 void Csound::SetMusicSpeed(const char *name, f32 speed) {
   for (SoundSong &s : songs_)
     if (SameName(s.name, name) && s.speed != speed) {

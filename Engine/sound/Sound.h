@@ -81,6 +81,10 @@ class Csound {
   // The volume the mixer has for that sound now: a sample's or stream's
   // channel, a song's master volume; -1 when not found or not playing.
   i32 GetVolume(const char *name) const;
+  // The channel the first sample or stream of that name last started on, for
+  // a look at the voice itself (Platform/audio); -1 when it has none or is
+  // a song.
+  i32 GetChannel(const char *name) const;
   // Tempo of a song (1 = as written).
   void SetMusicSpeed(const char *name, f32 speed);
 

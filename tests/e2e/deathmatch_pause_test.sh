@@ -6,7 +6,8 @@
 # paused into the next round. Then both resume: the menu must be gone and
 # the next round's arena drawn, waiting for the player to spawn, and the
 # joiner spawns and races. Last, a pause and "Quit to menus" bring the main
-# menu back.
+# menu back. Every connection the round change and the Quits end reads in
+# the games' output as closed, by this side or the other, never as lost.
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,6 +16,18 @@ source "$here/deathmatch_pair.sh"
 source "$here/play_menus.sh"
 source "$here/screen_checks.sh"
 source "$here/pause_menu.sh"
+
+# The connection lines game $1 wrote that match $2 (after "net: ").
+net_lines() { grep -E "^net: $2" "${game_out[$1]}" || true; }
+# No connection of either game read as lost, $1.
+none_lost() {
+  local name found lost=""
+  for name in host joiner; do
+    found=$(net_lines "$name" '.*: lost: ' | sed "s/^/$name: /")
+    if [ -n "$found" ]; then lost+="$found"$'\n'; fi
+  done
+  [ -z "$lost" ] || { echo "a connection read as lost $1:"; echo -n "$lost"; exit 1; }
+}
 
 start_host host
 start_joiner joiner
@@ -66,6 +79,15 @@ expect_paused host_paused
 # from other client ports than in the first round.
 await_next_round_server "$first" 240 || { echo "the games never came to the next round's server"; exit 1; }
 echo "both in the next round $((SECONDS - started)) s after the first began: $(echo $now)"
+# Both games have closed the first round's connections by now, each writing
+# its lines: the host one for each slot and one for its own client.
+none_lost "at the round change"
+[ "$(net_lines host 'server slot [0-7]: closed: ' | grep -c .)" -ge 2 ] &&
+  [ -n "$(net_lines host 'client: closed: ')" ] && [ -n "$(net_lines joiner 'client: closed: ')" ] || {
+  echo "the first round's connections did not all read as closed:"
+  for name in host joiner; do net_lines "$name" '' | sed "s/^/$name: /"; done
+  exit 1
+}
 for name in joiner host; do
   use "$name"
   expect_paused "${name}_next_round_paused"
@@ -103,10 +125,24 @@ check_nopanel joiner_racing "${pause_panel[@]}"
 # Quit to menus from the pause menu; Escape over it does the same.
 press Escape
 expect_paused joiner_quit_pause
+closed_before=$(net_lines host 'server slot [0-7]: closed: the other side closed it' | grep -c . || true)
 menu_click Pause ButtonReturn
 alive "after the joiner's Quit to menus"
 snap joiner_menus
 expect_main_menu joiner_menus
+# The host's server reads the joiner's going as the other side closing.
+for _ in $(seq 1 240); do
+  [ "$(net_lines host 'server slot [0-7]: closed: the other side closed it' | grep -c . || true)" -gt "$closed_before" ] &&
+    break
+  alive "after the joiner's Quit to menus"
+  sleep 0.25
+done
+none_lost "at the joiner's Quit"
+[ "$(net_lines host 'server slot [0-7]: closed: the other side closed it' | grep -c . || true)" -gt "$closed_before" ] || {
+  echo "the host wrote no line for the joiner's Quit:"
+  net_lines host ''
+  exit 1
+}
 use host
 press Escape
 expect_paused host_quit_pause
@@ -114,4 +150,6 @@ press Escape
 alive "after the host's second Escape"
 snap host_menus
 expect_main_menu host_menus
+none_lost "after the host's Quit"
+for name in host joiner; do net_lines "$name" '' | sed "s/^/$name: /"; done
 echo "paused through a round change on both games, resumed into the next round, and quit to the menus ($pair_path)"

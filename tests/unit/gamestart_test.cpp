@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/sound/LoadSounds.h"
+#include "Engine/sound/Sound.h"
 #include "Game/data/LevelLoader.h"
 #include "Engine/ui/2dGraphic.h"
 #include "Engine/ui/2dText.h"
@@ -314,6 +316,51 @@ TEST_F(DeathMatchClient, TheDeathMessageCountsTheVictimsDeathAndCreditsTheKiller
   EXPECT_STREQ(board.deathsText[row]->GetText(), "1");
 }
 
+// Another driver's death is heard from where it died, playing, whether the
+// local player races on or has died first (which pauses all else but the
+// music). The game's own sound set, on OpenAL Soft's null output.
+TEST_F(DeathMatchClient, AnotherDriversDeathIsHeardWhereItDied) {
+  ASSERT_TRUE(ready);
+  Csound sound(44100);
+  SetSound(&sound);
+  LoadSounds();
+  struct Restore {
+    ~Restore() { SetSound(nullptr); }
+  } restore;
+  Join();
+  if (HasFatalFailure()) return;
+  Spawn();
+  if (HasFatalFailure()) return;
+  const char *death = "sounds\\death3d.ogg";
+  const struct {
+    const char *name;
+    bool localDiesFirst;
+    f32 x, z;
+  } cases[] = {
+      {"the local player racing", false, -40, 30},
+      {"the local player dead already", true, 25, -15},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The driver races at (x, z), by the server's word.
+    ASSERT_EQ(Deliver(kMsgPlayerState, State(8, c.x, c.z)), 1);
+    const Cvehicle *driver = GetClientWorld().GetPlayer(static_cast<u32>(FindPlayerIndex(GetClientWorld(), 8)));
+    ASSERT_TRUE(driver->HasState(Cvehicle::kAlive));
+    const Vec3 at = driver->position;
+    if (c.localDiesFirst) {
+      ASSERT_EQ(Deliver(kMsgDeath, {2, Cworld::kArenaKiller}), 1);
+    }
+    ASSERT_EQ(Deliver(kMsgDeath, {8, Cworld::kArenaKiller}), 1);
+    const i32 channel = sound.GetChannel(death);
+    ASSERT_GE(channel, 0) << "no voice for the death";
+    EXPECT_FALSE(AudioGetChannelPaused(channel)) << "the death is not heard";
+    EXPECT_EQ(AudioGetChannelVolume(channel), 150);
+    f32 position[3], velocity[3];
+    ASSERT_TRUE(AudioGetChannel3D(channel, position, velocity));
+    EXPECT_EQ(Vec3(position[0], position[1], position[2]), at);
+  }
+}
+
 TEST_F(DeathMatchClient, AHitOrARestoredArmourRedrawsTheDriversBar) {
   ASSERT_TRUE(ready);
   Join();
@@ -609,7 +656,7 @@ TEST_F(GameStart, AStartThatCannotGoOnShowsItsBoxOnceAndGoesBackToTheMenus) {
        },
        {missing, noLevel}},
       {"hosting on no port", kModeDeathMatch, StartHostGame, [] { GetGameSetup()->port = 0; },
-       {"ERROR: Error in InitializeServer: bind()"}},
+       {"ERROR: Error in InitializeServer: bind(): port 0 is not one from 1 to 65534"}},
       {"a circuit race on a missing level", kModeCircuit, [] { return StartNextCircuitRound(GetCircuitStandings()); },
        [this] { std::strcpy(levels->levels[0].data, "no_such_level.txt"); }, {missing, noLevel}},
   };

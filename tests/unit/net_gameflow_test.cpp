@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Network/Network.h"
 #include "Engine/graphics/Graphics.h"
@@ -36,12 +37,14 @@
 #include "Platform/net.h"
 #include "unit/support/game_fixture.h"
 #include "unit/support/liveness.h"
+#include "unit/support/raw_client.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using GameFlow = fixture::GameFixture;
+using fixture::RawClient;
 using fixture::TestMenus;
 
 TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
@@ -149,45 +152,6 @@ TEST_F(GameFlow, LocalRaceStartsWhileAnotherProgramHoldsThePortsLocalGamesOnceUs
   NetClose(heldUdp);
   NetClose(heldNext);
 }
-
-// A second player on raw sockets: the handshake, then its join.
-class RawClient {
- public:
-  ~RawClient() { Close(); }
-  bool Join(i32 port, const char *name) {
-    tcp = NetOpenTcp();
-    if (!NetConnect(tcp, NetAddress{kNetLoopback, static_cast<u16>(port)}, 2000)) return false;
-    NetSetReceiveTimeout(tcp, 2000);
-    u8 hello[4 + 8 + 4];
-    if (!NetRecvAll(tcp, hello, sizeof(hello)) || ReadU32LE(hello) != GetNetworkMagic() ||
-        ReadU32LE(hello + 4) != static_cast<u32>(kMsgSlotAssigned)) {
-      return false;
-    }
-    slot = ReadU32LE(hello + 12);
-    PlayerEntry entry;
-    std::memset(&entry, 0, sizeof(entry));
-    std::strcpy(entry.name, name);
-    entry.characterIndex = 3;
-    entry.playerId = static_cast<u8>(slot);
-    u8 payload[kPlayerEntrySize];
-    EncodePlayerEntry(entry, payload);
-    return SendFrame(kMsgJoin, payload, kPlayerEntrySize);
-  }
-  bool SendFrame(i32 type, const u8 *payload, u32 size) {
-    u8 frame[8 + 512];
-    const u32 n = BuildFrame(type, static_cast<i32>(size), payload, frame);
-    return n > 0 && NetSendAll(tcp, frame, n, 2000);
-  }
-  void Close() {
-    if (tcp != kNoSocket) {
-      NetShutdown(tcp);
-      NetClose(tcp);
-      tcp = kNoSocket;
-    }
-  }
-  NetSocket tcp = kNoSocket;
-  u32 slot = 99;
-};
 
 // A master server on 127.0.0.1 that takes one request and keeps its text.
 class FakeMasterServer {
@@ -412,12 +376,14 @@ TEST_F(GameFlow, ADeathMatchWhosePortIsTakenIsGivenUpAtOnceWithTheReason) {
   NetSocket holder = NetOpenTcp();
   ASSERT_TRUE(NetBind(holder, NetAddress{kNetLoopback, static_cast<u16>(GetGameSetup()->port)}));
   ASSERT_TRUE(NetListen(holder, 1));
+  // The box says why, so the player knows to pick another port.
+  const std::string box = "ERROR: Error in InitializeServer: bind(): Address already in use";
   // The game's clock is the test's: a start that spun until it passed a
   // deadline would never come back.
   const auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < 5 && !boxes.Saw("ERROR: Error in InitializeServer: bind()"); ++k) Step();
+  for (int k = 0; k < 5 && boxes.boxes.empty(); ++k) Step();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_TRUE(boxes.Saw("ERROR: Error in InitializeServer: bind()"));
+  EXPECT_EQ(boxes.boxes, std::vector<std::string>{box});
   EXPECT_FALSE(IsServerRunning());
   NetClose(holder);
 }

@@ -15,6 +15,7 @@
 #include "Network/MasterServer.h"
 #include "unit/support/fake_master.h"
 #include "unit/support/game_fixture.h"
+#include "unit/support/raw_client.h"
 
 namespace {
 
@@ -33,17 +34,24 @@ class MasterServerGames : public fixture::GameFixture {
     SetMasterServer(nullptr, 0);
   }
 
-  // The bodies the master server has had, once everything the game queued
-  // before this call has gone out (a list fetch queued behind it is answered).
-  std::vector<std::string> Sent() {
+  // The bodies the master server has had, without their closing line end,
+  // once everything the game queued before this call has gone out (a list
+  // fetch queued behind it is answered and left out).
+  std::vector<std::string> SentBodies() {
     RequestServerList();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fixture::kFakeMasterWaitMs);
     while (IsServerListPending() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::vector<std::string> bodies;
     for (const fixture::Request &r : master.WaitFor(0)) {
-      if (r.body != "action=list\r\n") bodies.push_back(r.body.substr(0, r.body.find_first_of("&\r")));
+      if (r.body != "action=list\r\n") bodies.push_back(r.body.substr(0, r.body.find('\r')));
     }
     return bodies;
+  }
+  // Their actions only.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> actions;
+    for (const std::string &body : SentBodies()) actions.push_back(body.substr(0, body.find('&')));
+    return actions;
   }
 
   void HostDeathMatch() {
@@ -87,6 +95,22 @@ TEST_F(MasterServerGames, AHostIsListedWhileItsGameRunsAndWithdrawnWhenItEnds) {
   // Nothing left to withdraw when the program ends.
   ShutdownNetwork();
   EXPECT_EQ(Sent().size(), 6u);
+}
+
+// The players a listed game has, as the list shows them, follow a joiner
+// who comes and goes.
+TEST_F(MasterServerGames, AJoinerIsCountedOnTheListWhenItComesAndCountedOffWhenItLeaves) {
+  HostDeathMatch();
+  fixture::RawClient joiner;
+  ASSERT_TRUE(joiner.Join(GetGameSetup()->port, "Visitor"));
+  ASSERT_TRUE(StepUntilDelivered([] { return GetServerWorld().GetPlayerCount() == 2; }));
+  joiner.Close();
+  ASSERT_TRUE(StepUntilDelivered([] { return GetServerWorld().GetPlayerCount() == 1; }));
+  const std::vector<std::string> sent = SentBodies();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front().substr(0, sent.front().find('&')), "action=add");
+  EXPECT_EQ(std::vector<std::string>(sent.begin() + 1, sent.end()),
+            (std::vector<std::string>{"action=upd&players=1", "action=upd&players=2", "action=upd&players=1"}));
 }
 
 // The window closed in the middle of a hosted game: the game is not ended

@@ -91,6 +91,14 @@ bool Contains(const std::vector<Got> &got, const Got &want) {
   return std::find(got.begin(), got.end(), want) != got.end();
 }
 
+// Closes `s` so that the other side sees a reset rather than an orderly end,
+// as a peer whose system tears the connection down does.
+void ResetConnection(NetSocket s) {
+  linger abort{1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  NetClose(s);
+}
+
 // A peer that speaks the wire protocol by hand.
 class WirePeer {
  public:
@@ -159,6 +167,13 @@ class WirePeer {
     NetClose(udp_);
     tcp_ = udp_ = kNoSocket;
   }
+  // Ends the stream in order, as a game that leaves does; the socket stays
+  // until Close.
+  void Hangup() { NetShutdown(tcp_); }
+  void Reset() {
+    ResetConnection(tcp_);
+    tcp_ = kNoSocket;
+  }
   NetSocket tcp_ = kNoSocket;
 
  private:
@@ -196,6 +211,11 @@ class FakeServer {
   void Hangup() {
     if (thread_.joinable()) thread_.join();
     NetShutdown(peer_);
+  }
+  void Reset() {
+    if (thread_.joinable()) thread_.join();
+    ResetConnection(peer_);
+    peer_ = kNoSocket;
   }
   // The next frame the client sent, once the connection is accepted.
   bool ReadFrame(Got *out) {
@@ -643,6 +663,77 @@ TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadR
   EXPECT_TRUE(StartsWith(lines[0], "net: client: lost: nothing heard from the server for 0.")) << lines[0];
 }
 
+// A connection's line tells one that either end closed (a player's Quit, a
+// round change, a program that ended) from one that broke. Silence has its
+// own test above.
+TEST_F(Transport, TheLineOfAConnectionThatEndsTellsAClosedOneFromALostOne) {
+  SetConnectionLogSink(KeepLogLine);
+  Bytes oversized(8 + 16, 0);
+  WriteU32LE(oversized.data(), 212);
+  WriteU32LE(oversized.data() + 4, kMaxPayloadSize + 1);
+  struct Case {
+    const char *name;
+    std::function<void(WirePeer &)> end;
+    const char *line;
+  };
+  const Case serverSide[] = {
+      {"an orderly close", [](WirePeer &p) { p.Hangup(); }, "net: server slot 0: closed: the other side closed it"},
+      {"a reset", [](WirePeer &p) { p.Reset(); },
+       "net: server slot 0: lost: the connection failed (Connection reset by peer)"},
+      {"a bad frame", [&oversized](WirePeer &p) { p.SendRaw(oversized); },
+       "net: server slot 0: lost: a bad frame (a payload of more than 4088 bytes announced)"},
+  };
+  StartServer();
+  for (const Case &c : serverSide) {
+    SCOPED_TRACE(c.name);
+    g_logLines.clear();
+    WirePeer peer;
+    ASSERT_EQ(peer.Join(port_), 0);
+    ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3000, U32(0)}}));
+    c.end(peer);
+    // The game hears of it all the same, however it ended.
+    ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{c.line});
+  }
+  g_logLines.clear();
+  WirePeer stays;
+  ASSERT_EQ(stays.Join(port_), 0);
+  ShutdownServer();
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"net: server slot 0: closed: the server stopped"});
+
+  // The game's client, and a server of the test's own that goes.
+  struct ServerEnd {
+    const char *name;
+    std::function<void(FakeServer &)> end;  // null: this game leaves
+    const char *line;
+  };
+  const ServerEnd clientSide[] = {
+      {"an orderly close", [](FakeServer &f) { f.Hangup(); }, "net: client: closed: the other side closed it"},
+      {"a reset", [](FakeServer &f) { f.Reset(); },
+       "net: client: lost: the connection failed (Connection reset by peer)"},
+      {"this game leaving", nullptr, "net: client: closed: this game closed it"},
+  };
+  Bytes hello = U32(kNetworkMagic);
+  const Bytes slot = Frame(1004, U32(0));
+  hello.insert(hello.end(), slot.begin(), slot.end());
+  for (const ServerEnd &c : clientSide) {
+    SCOPED_TRACE(c.name);
+    g_logLines.clear();
+    FakeServer server;
+    ASSERT_NE(server.port, 0);
+    server.AcceptAndSend(hello);
+    char text[kNetErrorTextSize] = "";
+    ASSERT_TRUE(InitializeClient("127.0.0.1", server.port, text, nullptr)) << text;
+    ASSERT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{1004, U32(0)}}));
+    if (c.end) {
+      c.end(server);
+      ASSERT_EQ(Collect(ClientIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+    }
+    ShutdownClient();  // joins the receive thread: its line is written by then
+    EXPECT_EQ(LogLines(), std::vector<std::string>{c.line});
+  }
+}
+
 TEST_F(Transport, AClientWhoseQueueOverflowsEndsTheConnectionInsteadOfSkippingAMessage) {
   // The server says more than the client's queue holds while the game reads
   // none of it: every frame is numbered, so a skipped one shows.
@@ -679,7 +770,7 @@ TEST_F(Transport, StartFailuresAreReported) {
   ASSERT_NE(busy.port, 0);
   char text[kNetErrorTextSize] = "";
   EXPECT_FALSE(InitializeServer(busy.port, 8, text, ServerScope::Loopback));
-  EXPECT_STREQ(text, "Error in InitializeServer: bind()");
+  EXPECT_STREQ(text, "Error in InitializeServer: bind(): Address already in use");
 
   // Nobody listens on a port that is bound but not listening.
   NetSocket closed = NetOpenTcp();
