@@ -42,8 +42,15 @@ Outcome RunRace(fixture::Race &race, const char *data, u32 seed) {
   const u32 count = world.GetPlayerCount();
   o.travelled.assign(count, 0.0f);
   o.turnsSeen.assign(count, 0);
-  // A driver can die in the second of racing before the top-up driver comes;
-  // it raced, but has nothing to show here.
+  // The seven set off from the first seven spawns a second before the top-up
+  // driver came: the way from there counts, for one that dies soon after.
+  for (u32 i = 0; i < count; ++i) {
+    const Cvehicle *v = world.GetPlayer(i);
+    const u32 spawn = v->playerId - kFirstAiPlayerId;
+    if (spawn < 7 && spawn < world.spawnPoints.size())
+      o.travelled[i] = Vec3Length(v->position - world.spawnPoints[spawn].position);
+  }
+  // A driver can die in that second; it raced, but has nothing to show here.
   std::vector<u8> dead(count, 0);
   for (u32 i = 0; i < count; ++i) o.diedEarly.push_back(world.GetPlayer(i)->HasState(Cvehicle::kDead) ? 1 : 0);
   while (!race.RoundOver() && world.tick < kStepBound) {
