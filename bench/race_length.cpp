@@ -1,15 +1,15 @@
-// How the shipped arenas race: for every arena, seven computer drivers start
-// from the spawn points as an Instant Action race places them (the spawn
-// rotation from 0, opponents drawn as the game draws them) and race the real
-// server world, headless, until at most one is left; 20 seeds per arena by
-// default. Prints, per arena, the median and range of the time to the first
-// death and of the round's length, and for each spawn point how much open
-// floor lies ahead of it (seconds before a driver who does not steer meets an
-// edge at the slowest and the fastest engine) and which spawn stands nearest
-// the line ahead. Then a driver who does not steer, started where the
-// Instant Action player starts beside one and beside seven computer
-// drivers: how long it lasts, and how often a rival's wall ends it rather
-// than the edge at the end of its open floor.
+// How the shipped arenas race, in the real server world, headless, set up as
+// an Instant Action race is (see fixture::Race::StartLocal). For every arena:
+// each spawn point, how much open floor lies ahead of it (seconds before a
+// driver who does not steer meets an edge at the fastest and the slowest
+// engine) and which spawn stands nearest the line ahead; seven computer
+// drivers alone on the first seven spawns of the rotation, racing until at
+// most one is left: the median and range of the time to the first death and
+// of the round's length. Then a player who does not steer, at every spawn the
+// rotation can give it (it goes on from race to race), beside each number of
+// computer drivers the course selection offers, on the spawns before it:
+// how often a rival ends it within two seconds, how long it lasts, and how
+// often a rival's wall rather than an arena edge ends it.
 //
 // A measurement to read, not a test:  race_length [seeds [first seed]]
 #include <algorithm>
@@ -18,13 +18,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "Engine/graphics/3dObject.h"
-#include "Engine/graphics/Graphics.h"
-#include "Game/app/GameSetup.h"
-#include "Game/app/GameStart.h"
-#include "Game/app/MenuHooks.h"
+#include "Game/data/CharacterList.h"
+#include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
-#include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Platform/messagebox.h"
 #include "unit/support/race_fixture.h"
@@ -38,6 +34,8 @@ constexpr u32 kDrivers = 7;
 // some slack: a race still running then is reported as such.
 constexpr u32 kStepBound = (kRoundSeconds + 30 + 15) * 60;
 constexpr f32 kSlowest = 62 * 0.2777778f, kFastest = 90 * 0.2777778f;  // engine cruise, m/s
+// Long enough for a player to see the race start and react.
+constexpr f32 kEarly = 2.0f;
 
 struct Result {
   f32 firstDeath = -1;  // seconds, -1 when nobody died
@@ -47,19 +45,9 @@ struct Result {
 
 Result Race(fixture::Race &race, const char *data, u32 seed) {
   Result r;
-  if (!race.Load(data)) return r;
-  GameSrand(seed);
-  ResetFrameCount();
-  GameSetup *setup = GetGameSetup();
-  *setup = GameSetup{};
-  setup->roundTime = kRoundSeconds;
-  setup->localCharacter = static_cast<i32>(GameRand() % 8);
-  InitCircuit(GetCircuitStandings(), 0);
-  SetSpawnCounter(0);
-  while (GetAiCounter() > 0) DecrementAiCounter();
+  const fixture::LocalRace how{.seed = seed, .drivers = kDrivers, .player = false, .roundSeconds = kRoundSeconds};
+  if (!race.Load(data) || !race.StartLocal(how)) return r;
   Cworld &world = race.World();
-  world.tick = 0;
-  if (!InitRandPlayers(world, kDrivers)) return r;
   while (world.tick < kStepBound) {
     race.Step();
     const u32 alive = race.Alive();
@@ -81,47 +69,13 @@ struct Straight {
   bool byRival = false;  // a rival's wall, not an arena edge, ended it
 };
 
-i32 InstantAction() { return kModeInstantAction; }
-
-// `drivers` computer drivers from the spawn rotation, then a vehicle that
-// nobody steers where the Instant Action player starts: the next spawn.
-Straight StraightOn(fixture::Race &race, const char *data, u32 drivers, u32 seed) {
+// A player who does not steer, at `spawn`, beside `drivers` computer drivers.
+Straight StraightOn(fixture::Race &race, const char *data, u32 spawn, u32 drivers, u32 seed) {
   Straight r;
-  if (!race.Load(data)) return r;
-  GameSrand(seed);
-  ResetFrameCount();
-  GameSetup *setup = GetGameSetup();
-  *setup = GameSetup{};
-  setup->roundTime = kRoundSeconds;
-  setup->localCharacter = 0;
-  InitCircuit(GetCircuitStandings(), 0);
-  SetSpawnCounter(0);
-  while (GetAiCounter() > 0) DecrementAiCounter();
+  const fixture::LocalRace how{.seed = seed, .drivers = drivers, .playerSpawn = spawn, .roundSeconds = kRoundSeconds};
+  if (!race.Load(data) || !race.StartLocal(how)) return r;
   Cworld &world = race.World();
-  world.tick = 0;
-  if (!InitRandPlayers(world, drivers)) return r;
-  SetMenuHooks({.gameMode = InstantAction});
-  Cvehicle *player = new Cvehicle;
-  PlayerEntry entry{};
-  entry.playerId = 1;
-  entry.characterIndex = 0;
-  if (!AddNetworkPlayer(*player, entry, kServerRoster)) {
-    delete player;
-    SetMenuHooks({});
-    return r;
-  }
-  SetMenuHooks({});
-  // Stepped here, as the player's own game steps it, with no keys pressed;
-  // its hull, hidden, gives the collisions its spheres, as the server's does.
-  player->SetState(Cvehicle::kControlledHere);
-  const CpartsData *parts = GetPartsData();
-  if (parts && player->entry.chassisId < parts->chassis.size()) {
-    player->model = race.graphics.GetObjects().Create3dObject(0, parts->chassis[player->entry.chassisId].model,
-                                                              player->position, player->heading, Vec3(1, 1, 1));
-    if (player->model) player->model->SetVisible(0);
-    player->PlaceModels();
-  }
-  world.AddPlayer(player);
+  const Cvehicle *player = race.Player();
   while (world.tick < kStepBound && !player->HasState(Cvehicle::kDead)) race.Step();
   if (player->HasState(Cvehicle::kDead)) {
     r.out = static_cast<f32>(world.tick) / 60.0f;
@@ -167,7 +121,8 @@ int main(int argc, char **argv) {
   CpartsData parts;
   CcharacterList characters;
   ClevelList levels;
-  std::printf("%u computer drivers, %d s rounds, %u seeds per arena\n", kDrivers, kRoundSeconds, seeds);
+  std::printf("Instant Action races of %d s, %u seeds for each arena, spawn and number of drivers\n", kRoundSeconds,
+              seeds);
   for (const LevelInfo &level : levels.levels) {
     fixture::Race race;
     if (!race.Load(level.data)) {
@@ -188,6 +143,7 @@ int main(int argc, char **argv) {
         ++unfinished;
       }
     }
+    std::printf("  %u computer drivers alone on spawns 0 to %u:\n", kDrivers, kDrivers - 1);
     std::sort(firsts.begin(), firsts.end());
     std::sort(lengths.begin(), lengths.end());
     if (!firsts.empty())
@@ -196,20 +152,40 @@ int main(int argc, char **argv) {
     if (!lengths.empty())
       std::printf("  round length: median %.1f s (%.1f to %.1f)%s\n", Median(lengths), lengths.front(),
                   lengths.back(), unfinished ? ", some rounds unfinished" : "");
-    for (u32 drivers : {1u, kDrivers}) {
+    // The player's spawns: ended by a rival within two seconds, of how many
+    // races, for each number of drivers; then over all of them, when it was
+    // out and how often a rival ended it.
+    std::printf("  a player who does not steer, ended by a rival within %.0f s, by its spawn and the drivers before"
+                " it:\n  spawn  beside 1    2    3    4    5    6    7   out after median (range)   by a rival\n",
+                kEarly);
+    u32 earlyAll = 0, racesAll = 0, byRivalAll = 0;
+    for (u32 spawn = 0; spawn < race.World().spawnPoints.size(); ++spawn) {
       std::vector<f32> outs;
       u32 byRival = 0;
-      for (u32 seed = firstSeed; seed < firstSeed + seeds; ++seed) {
-        const Straight r = StraightOn(race, level.data, drivers, seed);
-        if (r.out >= 0) outs.push_back(r.out);
-        byRival += r.byRival ? 1 : 0;
+      std::printf("  %5u        ", spawn);
+      for (u32 drivers = 1; drivers <= kDrivers; ++drivers) {
+        u32 early = 0;
+        for (u32 seed = firstSeed; seed < firstSeed + seeds; ++seed) {
+          const Straight r = StraightOn(race, level.data, spawn, drivers, seed);
+          if (r.out >= 0) outs.push_back(r.out);
+          byRival += r.byRival ? 1 : 0;
+          early += r.byRival && r.out >= 0 && r.out <= kEarly ? 1 : 0;
+        }
+        std::printf("%s%3u", drivers > 1 ? "  " : "", early);
+        earlyAll += early;
       }
+      racesAll += seeds * kDrivers;
+      byRivalAll += byRival;
       std::sort(outs.begin(), outs.end());
-      if (!outs.empty())
-        std::printf("  not steering at spawn %u beside %u: out after median %.1f s (%.1f to %.1f), "
-                    "on a rival's wall in %u of %u races\n",
-                    drivers, drivers, Median(outs), outs.front(), outs.back(), byRival, seeds);
+      if (!outs.empty()) {
+        std::printf("   %4.1f s (%4.1f to %4.1f)    %3u of %u\n", Median(outs), outs.front(), outs.back(), byRival,
+                    seeds * kDrivers);
+      } else {
+        std::printf("   never out\n");
+      }
     }
+    std::printf("  ended by a rival within %.0f s in %u of %u races, by a rival at any time in %u\n", kEarly, earlyAll,
+                racesAll, byRivalAll);
   }
   SetMessageBoxHandler(nullptr);
   return 0;

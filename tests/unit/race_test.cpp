@@ -42,8 +42,15 @@ Outcome RunRace(fixture::Race &race, const char *data, u32 seed) {
   const u32 count = world.GetPlayerCount();
   o.travelled.assign(count, 0.0f);
   o.turnsSeen.assign(count, 0);
-  // A driver can die in the second of racing before the top-up driver comes;
-  // it raced, but has nothing to show here.
+  // The seven set off from the first seven spawns a second before the top-up
+  // driver came: the way from there counts, for one that dies soon after.
+  for (u32 i = 0; i < count; ++i) {
+    const Cvehicle *v = world.GetPlayer(i);
+    const u32 spawn = v->playerId - kFirstAiPlayerId;
+    if (spawn < 7 && spawn < world.spawnPoints.size())
+      o.travelled[i] = Vec3Length(v->position - world.spawnPoints[spawn].position);
+  }
+  // A driver can die in that second; it raced, but has nothing to show here.
   std::vector<u8> dead(count, 0);
   for (u32 i = 0; i < count; ++i) o.diedEarly.push_back(world.GetPlayer(i)->HasState(Cvehicle::kDead) ? 1 : 0);
   while (!race.RoundOver() && world.tick < kStepBound) {
@@ -131,6 +138,60 @@ TEST_F(HeadlessRace, EightDriversRaceAWholeRoundOnEveryShippedArenaTheSameWayTwi
     std::printf("%s: round over at tick %u, %u walls at most, deaths%s\n", level.name, a.endTick, a.mostWalls,
                 deaths.c_str());
   }
+}
+
+// A player who does not steer has time to react, wherever the spawn
+// rotation puts it: on every shipped arena, from every spawn, beside every
+// number of computer drivers the course selection offers, on the spawns
+// before the player's as the game puts them, no rival ends it in the first
+// two seconds. (A Circuit round starts the rotation afresh: its player's
+// spawn is one of these.) That means something only while the rivals race:
+// each one still alive at the end has driven a good way, and so has the
+// player.
+TEST_F(HeadlessRace, NoRivalEndsAPlayerWhoDoesNotSteerInItsFirstTwoSeconds) {
+  constexpr u32 kSeeds = 20;
+  constexpr u32 kSteps = 2 * 60;
+  constexpr f32 kDrivenOff = 30.0f;  // two seconds at the slowest engine cover 34 m
+  ASSERT_EQ(levels->levels.size(), 4u);
+  fixture::Race race;
+  for (const LevelInfo &level : levels->levels) {
+    ASSERT_EQ(race.Load(level.data), 1) << level.name;
+    const u32 spawns = static_cast<u32>(race.World().spawnPoints.size());
+    for (u32 spawn = 0; spawn < spawns; ++spawn) {
+      for (u32 drivers = 1; drivers <= 7; ++drivers) {
+        std::string ended, parked;
+        for (u32 seed = 1; seed <= kSeeds; ++seed) {
+          ASSERT_EQ(race.Load(level.data), 1);
+          ASSERT_EQ(race.StartLocal({.seed = seed, .drivers = drivers, .playerSpawn = spawn}), 1);
+          Cworld &world = race.World();
+          const Cvehicle *player = race.Player();
+          std::vector<f32> driven(world.GetPlayerCount(), 0.0f);
+          while (world.tick < kSteps && !player->HasState(Cvehicle::kDead)) {
+            std::vector<Vec3> before;
+            for (const Cvehicle *v : world.players) before.push_back(v->position);
+            race.Step();
+            for (u32 i = 0; i < world.GetPlayerCount(); ++i)
+              driven[i] += Vec3Length(world.GetPlayer(i)->position - before[i]);
+          }
+          if (player->HasState(Cvehicle::kDead)) {
+            ended += " seed " + std::to_string(seed) + " at tick " + std::to_string(world.tick) + " by " +
+                     std::to_string(player->killerId) + ";";
+            continue;
+          }
+          for (u32 i = 0; i < world.GetPlayerCount(); ++i) {
+            const Cvehicle *v = world.GetPlayer(i);
+            if (!v->HasState(Cvehicle::kDead) && driven[i] < kDrivenOff)
+              parked += " seed " + std::to_string(seed) + " id " + std::to_string(v->playerId) + ";";
+          }
+        }
+        const std::string where = std::string(level.name) + ", spawn " + std::to_string(spawn) + " beside " +
+                                  std::to_string(drivers) + ":";
+        EXPECT_TRUE(ended.empty()) << where << ended;
+        EXPECT_TRUE(parked.empty()) << where << " parked" << parked;
+      }
+    }
+  }
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
 TEST_F(HeadlessRace, LevelsLoadIntoWorldsAndOnlyThePresentationWorldGetsScenery) {

@@ -1,11 +1,12 @@
 // A headless race in the server world: the game object with a graphics
 // system on the headless back end, the level loaded as the game loads it,
-// eight computer drivers, and the server's game step.
+// the vehicles placed as the game places them, and the server's game step.
 //
 // The caller changes into the run folder first (the game reads its files
 // from there), builds the catalogues, and keeps one Race at a time: the
 // server world is the one the computer drivers look around in.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,19 +15,35 @@
 #include "Game/app/MenuHooks.h"
 #include "Game/app/Game.h"
 #include "Game/app/GameSetup.h"
+#include "Game/app/GameStart.h"
 #include "Game/data/CharacterList.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/LevelLoader.h"
 #include "Game/data/PartsData.h"
+#include "Game/net/Protocol.h"
+#include "Game/server/GameServer.h"
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
+#include "Network/Network.h"
 #include "Platform/random.h"
 
 namespace fixture {
 
 inline i32 InstantAction() { return kModeInstantAction; }
 inline int Idle() { return 1; }
+
+// An Instant Action race as the course selection starts one. The spawn
+// rotation goes on from race to race (Try again, another arena, another
+// number of drivers), so the player can get any spawn, with the drivers on
+// the ones before it in the rotation.
+struct LocalRace {
+  u32 seed = 1;
+  u32 drivers = 7;      // the course selection's slider: 1 to 7
+  u32 playerSpawn = 7;  // the spawn the rotation gives the player
+  bool player = true;   // the player joins; without one, only the drivers race
+  i32 roundSeconds = 45;
+};
 
 class Race {
  public:
@@ -61,24 +78,54 @@ class Race {
   // stand on spawn points, and the farthest may well be taken). Nobody drives
   // locally, so every built-in character is on offer.
   int Start(u32 seed, i32 roundSeconds) {
-    GameSrand(seed);
-    ResetFrameCount();
-    GameSetup *setup = GetGameSetup();
-    *setup = GameSetup{};
-    setup->roundTime = roundSeconds;
-    setup->localCharacter = -1;
+    Begin(seed, roundSeconds)->localCharacter = -1;
     CircuitStandings *standings = GetCircuitStandings();
     *standings = CircuitStandings{};
     for (i32 k = 0; k < 8; ++k) standings->slots[k].characterIndex = k;
     SetSpawnCounter(0);
-    while (GetAiCounter() > 0) DecrementAiCounter();
-    World().tick = 0;
     if (!InitRandPlayers(World(), 7)) return 0;
     // The seven took ids 8 to 14; the counter goes on from there.
     for (u32 k = 0; k < 7; ++k) IncrementAiCounter();
     for (u32 step = 0; step < 60; ++step) Step();
     const i32 id = AddAIPlayer();
     return id >= 0 && PlaceAtSpawn(World(), static_cast<u32>(id));
+  }
+
+  // The race `how` on the loaded level, set up as the game sets it up: in
+  // Instant Action mode (the menus chose it before the start), the seven
+  // opponents drawn for the player's character, the computer drivers made
+  // by InitRandPlayers on the spawns before `playerSpawn` in the rotation,
+  // then the player (slot 0) joined as the server joins its client. It
+  // stands there, driven by nobody: the server moves it straight on as it
+  // moves a player whose state has not come, which is what a player who
+  // does not steer sends. The world's clock starts as at the first "ready".
+  // 1 on success.
+  int StartLocal(const LocalRace &how) {
+    SetMenuHooks({.gameMode = InstantAction});
+    GameSetup *setup = Begin(how.seed, how.roundSeconds);
+    setup->localCharacter = static_cast<i32>(GameRand() % 8);
+    setup->driverCount = static_cast<i32>(how.drivers);
+    setup->playerLimit = 1;
+    InitCircuit(GetCircuitStandings(), 0);
+    const u32 spawns = static_cast<u32>(World().spawnPoints.size());
+    if (spawns == 0) return 0;
+    SetSpawnCounter((how.playerSpawn % spawns + spawns * Cworld::kMaxPlayers - how.drivers) % spawns);
+    if (!InitRandPlayers(World(), how.drivers)) return 0;
+    if (!how.player) return 1;
+    PlayerEntry entry;
+    std::memset(&entry, 0, sizeof(entry));
+    entry.playerId = kLocalPlayerId;
+    entry.characterIndex = static_cast<u8>(setup->localCharacter);
+    ServerJoin(entry);
+    // What the join would tell the clients: there are none.
+    SendServerQueue();
+    return Player() != nullptr;
+  }
+
+  // The local player's vehicle in the server world; null without one.
+  Cvehicle *Player() {
+    const i32 slot = FindPlayerIndex(World(), kLocalPlayerId);
+    return slot < 0 ? nullptr : World().GetPlayer(static_cast<u32>(slot));
   }
 
   // One server game step, as the game server runs it.
@@ -109,9 +156,26 @@ class Race {
     World().tick = 0;
   }
 
+  static constexpr u32 kLocalPlayerId = 0;  // the only client of a local game
   Cgraphics graphics{GfxBackend::Headless};
   std::unique_ptr<Cgame> game;
   bool ready = false;
+
+ private:
+  // A fresh round: the random numbers from `seed`, the frame and world
+  // clocks at 0, no vehicles and no computer driver ids handed out, and a
+  // set-up holding only the round time.
+  GameSetup *Begin(u32 seed, i32 roundSeconds) {
+    GameSrand(seed);
+    ResetFrameCount();
+    GameSetup *setup = GetGameSetup();
+    *setup = GameSetup{};
+    setup->roundTime = roundSeconds;
+    RemoveAllPlayers(World());
+    while (GetAiCounter() > 0) DecrementAiCounter();
+    World().tick = 0;
+    return setup;
+  }
 };
 
 }  // namespace fixture
