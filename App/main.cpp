@@ -74,16 +74,17 @@ int main() {
   Cinput input;
   SetInput(&input);
 
+  // From here on a signal or the display going away ends the game cleanly,
+  // the window destroyed while the graphics are set up included.
+  WatchForGameExit();
+
   auto graphics = std::make_unique<Cgraphics>(GfxBackend::OpenGL);
   if (!graphics->Init(0)) {
     ShowMessageBox("Could Not initialize Graphics stuff", "ERROR");
     graphics.reset();
     SetInput(nullptr);
-    return 0;
+    return GameExitStatus();
   }
-
-  // From here on a signal or the display going away ends the game cleanly.
-  WatchForGameExit();
 
   Cgame game(graphics.get(), MenuFrame);
   CinputVehicleInput vehicleInput(&input);

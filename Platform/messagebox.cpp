@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Platform/exitwatch.h"
+
 namespace {
 
 std::mutex g_lock;
@@ -13,6 +15,8 @@ MessageBoxHandler g_handler;
 
 bool HaveDisplay() {
   if (std::getenv("BRIND_NO_MSGBOX")) return false;
+  // A box on a display the game has lost would wait for an answer nobody gives.
+  if (PendingExit() == ExitReason::DisplayLost) return false;
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,13 @@
 namespace {
 
 SDL_Window *Sdl(void *p) { return static_cast<SDL_Window *>(p); }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+bool IsDestroyOf(const SDL_SysWMmsg *msg, unsigned long xWindow) {
+  return msg && xWindow && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify &&
+         msg->msg.x11.event.xdestroywindow.window == xWindow;
+}
+#endif
 
 void SetContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -88,6 +96,18 @@ std::unique_ptr<GameWindow> GameWindow::Create(const char *title, u32 width, u32
   win->width_ = width;
   win->height_ = height;
   win->fullscreen_ = fullscreen;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // Another client may destroy the window: its DestroyNotify is taken from
+  // the raw X events, and errors about it are known by its id.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) {
+    win->xDisplay_ = info.info.x11.display;
+    win->xWindow_ = info.info.x11.window;
+    WatchWindow(win->xWindow_);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+#endif
   if (fullscreen) win->SetMode(width, height, true);
   win->Raise();
   return win;
@@ -101,7 +121,28 @@ std::unique_ptr<GameWindow> GameWindow::CreateHeadless(const char * /*title*/, u
 }
 
 GameWindow::~GameWindow() {
-  if (native_) SDL_DestroyWindow(Sdl(native_));
+  if (!native_) return;
+  if (xWindow_) WatchWindow(0);
+  SDL_DestroyWindow(Sdl(native_));
+}
+
+bool GameWindow::IsDestroyed() {
+  if (destroyed_ || !native_) return destroyed_;
+  // Any X error ends the game; nothing more is drawn meanwhile.
+  if (PendingExit() == ExitReason::DisplayLost) {
+    destroyed_ = true;
+    return true;
+  }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // The pump may not run for a while (loading): the server's word is looked
+  // for here as well, without waiting for it.
+  XEvent e;
+  if (xDisplay_ && XCheckTypedWindowEvent(static_cast<Display *>(xDisplay_), xWindow_, DestroyNotify, &e)) {
+    destroyed_ = true;
+    NoteWindowDestroyed();
+  }
+#endif
+  return destroyed_;
 }
 
 u32 GameWindow::GetClientWidth() const {
@@ -171,6 +212,15 @@ void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitM
       case SDL_QUIT:
         sink.OnClose();
         break;
+#if defined(SDL_VIDEO_DRIVER_X11)
+      case SDL_SYSWMEVENT:
+        if (IsDestroyOf(e.syswm.msg, xWindow_)) {
+          destroyed_ = true;
+          NoteWindowDestroyed();
+          sink.OnClose();
+        }
+        break;
+#endif
       case SDL_WINDOWEVENT:
         if (e.window.windowID != myId) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink.OnClose();

@@ -6,6 +6,8 @@
 // caller asks for text), keys, mouse and controller events are queued for
 // Platform/input. When the window loses the focus every held key and mouse
 // button is released, so nothing stays pressed while the player is away.
+// Destroyed by another client, the window closes the game as a lost display
+// (see Platform/exitwatch.h), and IsDestroyed tells the device to draw no more.
 //
 // A headless window has a size and a title but no display; its pump delivers
 // nothing. Graphics tests and servers without a display use it.
@@ -59,9 +61,18 @@ class GameWindow {
   // The SDL window behind it (for the OpenGL back end only).
   void *GetNativeHandle() const { return native_; }
 
+  // Whether the window is gone (destroyed by another client) or its display
+  // lost: nothing may be drawn into it any more. Asked before each frame; it
+  // looks for the window's destruction without waiting.
+  bool IsDestroyed();
+
  private:
   GameWindow() = default;
   void *native_ = nullptr;
+  // The X display and window behind the SDL window (null and 0 elsewhere).
+  void *xDisplay_ = nullptr;
+  unsigned long xWindow_ = 0;
+  bool destroyed_ = false;
   u32 width_ = 0, height_ = 0;
   bool fullscreen_ = false;
 };

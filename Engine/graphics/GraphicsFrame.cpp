@@ -55,7 +55,8 @@ u32 Cgraphics::RenderFrame() {
 }
 
 void Cgraphics::RenderLoadingFrame() {
-  if (!device) return;
+  // A device that cannot draw (its window gone) is left alone: loading goes on.
+  if (!device || device->TestCooperativeLevel() != GfxDeviceStatus::Ok) return;
   device->BeginScene();
   device->Clear(kGfxClearTarget | kGfxClearZBuffer, kOpaqueBlack, 1.0f, 0);
   Begin2dStates();

@@ -2,9 +2,11 @@
 // a signal, the window destroyed from outside, the display gone.
 #pragma once
 
-// Watches for those ends (once the window is open). A signal or a display
-// error closes the game as the desktop would; a lost X connection stops the
-// game's threads (StopGameThreads) and leaves with status 1 at once.
+// Watches for those ends (once the video system is started, before the
+// window opens). A signal, a display error or the window destroyed closes the
+// game as the desktop would; a lost X connection, or the window found gone in
+// the middle of a frame, stops the game's threads (StopGameThreads) and
+// leaves with status 1 at once.
 void WatchForGameExit();
 
 // Stops every thread the game runs beside the main loop: the network's (a

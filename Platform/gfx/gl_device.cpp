@@ -167,11 +167,11 @@ std::unique_ptr<GlDevice> GlDevice::Create(const GfxPresentParams &params) {
   SDL_GL_GetDrawableSize(win, &w, &h);
   u32 bw = params.width ? params.width : static_cast<u32>(std::max(w, 1));
   u32 bh = params.height ? params.height : static_cast<u32>(std::max(h, 1));
-  std::unique_ptr<GlDevice> dev(new GlDevice(bw, bh, caps, win, ctx, BgraColorsSupported()));
+  std::unique_ptr<GlDevice> dev(new GlDevice(bw, bh, caps, params.window, ctx, BgraColorsSupported()));
   return dev;
 }
 
-GlDevice::GlDevice(u32 w, u32 h, const GfxCaps &caps, void *window, void *context, bool bgraColors)
+GlDevice::GlDevice(u32 w, u32 h, const GfxCaps &caps, GameWindow *window, void *context, bool bgraColors)
     : GfxDevice(w, h, caps), window_(window), context_(context), bgraColors_(bgraColors) {
   // States the device sets once and never changes.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -198,8 +198,14 @@ const char *GlDevice::GetRendererName() const {
   return s ? reinterpret_cast<const char *>(s) : "";
 }
 
+GfxDeviceStatus GlDevice::TestCooperativeLevel() {
+  return window_->IsDestroyed() ? GfxDeviceStatus::Lost : GfxDeviceStatus::Ok;
+}
+
 int GlDevice::OnPresent() {
-  SDL_GL_SwapWindow(static_cast<SDL_Window *>(window_));
+  // The window may have gone while the frame was drawn.
+  if (window_->IsDestroyed()) return 0;
+  SDL_GL_SwapWindow(static_cast<SDL_Window *>(window_->GetNativeHandle()));
   // Errors are looked for once a frame; each kind is told once.
   state_.Count(2);
   for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {

@@ -23,7 +23,8 @@ class GlDevice : public GfxDevice {
   static std::unique_ptr<GlDevice> Create(const GfxPresentParams &params);
   ~GlDevice() override;
 
-  GfxDeviceStatus TestCooperativeLevel() override { return GfxDeviceStatus::Ok; }
+  // Lost for good once the window is gone: nothing more is drawn into it.
+  GfxDeviceStatus TestCooperativeLevel() override;
   // The renderer's own name (e.g. "llvmpipe").
   const char *GetRendererName() const;
   // Forgets what the device believes the context holds, so the next draw
@@ -46,7 +47,7 @@ class GlDevice : public GfxDevice {
   u32 TakeApiCalls() const override { return state_.TakeCalls(); }
 
  private:
-  GlDevice(u32 w, u32 h, const GfxCaps &caps, void *window, void *context, bool bgraColors);
+  GlDevice(u32 w, u32 h, const GfxCaps &caps, GameWindow *window, void *context, bool bgraColors);
   void ApplyStates(GfxVertexFormat format);
   void ApplyTransforms(bool transformed);
   void ApplyLights();
@@ -62,7 +63,7 @@ class GlDevice : public GfxDevice {
   u32 TargetHeight() const;
   bool Flipped() const { return static_cast<bool>(renderTarget_); }
 
-  void *window_ = nullptr;
+  GameWindow *window_ = nullptr;
   void *context_ = nullptr;
   // OpenGL reads ARGB colour words as they lie (BGRA byte order); without
   // that, colours are swizzled into a copy.

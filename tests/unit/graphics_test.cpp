@@ -240,10 +240,18 @@ TEST_F(HeadlessGraphicsTest, FramesClearAndPresentAndALostDeviceIsRebuilt) {
   EXPECT_EQ(dev->GetRenderState(GfxRs::ZEnable), 1u);
   EXPECT_EQ(dev->GetRenderState(GfxRs::Lighting), 1u);
 
-  // Lost and not yet resettable: nothing drawn, the caller tries again.
+  // The loading screen's frame is drawn and shown the same way.
+  g.RenderLoadingFrame();
+  EXPECT_EQ(dev->GetStats().presents, 2u);
+  EXPECT_EQ(dev->GetStats().clears, 2u);
+
+  // Lost and not yet resettable: nothing drawn, the caller tries again; the
+  // loading screen draws nothing either, and loading goes on.
   static_cast<HeadlessDevice *>(dev)->SetStatus(GfxDeviceStatus::Lost);
   EXPECT_EQ(g.RenderFrame(), 0u);
-  EXPECT_EQ(dev->GetStats().presents, 1u);
+  g.RenderLoadingFrame();
+  EXPECT_EQ(dev->GetStats().presents, 2u);
+  EXPECT_EQ(dev->GetStats().clears, 2u);
 
   // Resettable: rebuilt, with a new device and its render targets and lights again.
   static_cast<HeadlessDevice *>(dev)->SetStatus(GfxDeviceStatus::NotReset);
