@@ -58,6 +58,8 @@ FIRST_ROW, ROW_HEIGHT = 0.30, 0.05
 CELLS = {"name": (0.12, 0.57), "kills": (0.62, 0.72), "deaths": (0.72, 0.82), "ping": (0.82, 0.92)}
 BAR = (0.11, 0.61)
 HEADER = (0.12, 0.30, 0.235, 0.285)
+# The top of the scoreboard's panel.
+BOARD_TOP = 0.22
 # The status line, pale yellow (255, 255, 128), below where the scoreboard stands.
 STATUS = (0.2, 0.8, 0.81, 0.87)
 # The last lamp of the armour and of the shield gauge, lit only while the
@@ -250,7 +252,12 @@ def lamps_lit(shot):
 def arena(path):
     shot = Shot(path)
     lit = lamps_lit(shot)
-    x0, x1, y0, y1 = shot.box(*MESSAGES)
+    # A player who is down soon has the scoreboard over the arena, its
+    # players' names and pings in their colours: the list is read above it.
+    left, right, top, bottom = MESSAGES
+    if len(shot.text(*HEADER)) > 20:
+        bottom = min(bottom, BOARD_TOP)
+    x0, x1, y0, y1 = shot.box(left, right, top, bottom)
     grey = coloured = 0
     for y in range(y0, y1):
         for x in range(x0, x1):
