@@ -19,9 +19,9 @@ source "$here/screen_checks.sh"
 source "$here/pause_menu.sh"
 
 # How long the joiner's game runs slowly after it is seen racing, and how
-# long it is watched after.
-slow_ns=2000000000
-watch_ns=500000000
+# long it is watched after (seconds).
+slow_s=2
+watch_s=0.5
 
 pair_alone_match 2 1
 echo "the joiner plays over: $pair_path"
@@ -62,76 +62,31 @@ for try in 1 2 3 4 5 6; do
   # its game is held, then runs only a few hundredths of a second now and
   # then, as a game on a machine too busy for it: its states come seldom and
   # from far behind where the host's server has driven its vehicle on alone
-  # meanwhile. The window keeps the last picture the game drew, so a shot
-  # while held tells whether it raced by then; if not, it goes on a moment
-  # and is held again.
-  key_hold=0.1 key_settle=0.02 press Up
-  held=0
-  for _ in $(seq 1 40); do
-    kill -STOP "$pid"
-    snap "held_$try"
-    if screens unhurt "$work/held_$try.png"; then
-      held=1
-      break
-    fi
-    kill -CONT "$pid"
-    screens waiting "$work/held_$try.png" > /dev/null && key_hold=0.1 key_settle=0.02 press Up
-    alive "while the joiner spawned"
-    sleep 0.1
-  done
-  [ "$held" -eq 1 ] || { echo "try $try: the joiner never raced after resuming"; exit 1; }
-  slow_end=$(($(date +%s%N) + slow_ns))
-  while [ "$(date +%s%N)" -lt "$slow_end" ]; do
-    sleep 0.17
-    kill -CONT "$pid"
-    sleep 0.03
-    kill -STOP "$pid"
-  done
-  kill -CONT "$pid"
-  # Let go, the game first makes up the steps it missed and only then draws
-  # again: the watch starts with the first picture unlike the held one. A
-  # hurt shows at once and stays for seconds while the shield fills again;
-  # the watch is over well before the straight drive from the spawn could
-  # reach the arena's edge.
-  fresh=0
-  for _ in $(seq 1 60); do
-    snap "let_go_$try"
-    changed=$(compare -metric AE -fuzz 10% "$work/held_$try.png" "$work/let_go_$try.png" null: 2>&1 || true)
-    if [ "$(echo "$changed" | awk '{ print int($1) }')" -gt 5000 ]; then
-      fresh=1
-      break
-    fi
-    alive "after the joiner's game was let go"
-    sleep 0.1
-  done
-  [ "$fresh" -eq 1 ] || { echo "try $try: the joiner's game never drew again after being let go"; exit 1; }
-  watched=("let_go_$try")
-  deadline=$(($(date +%s%N) + watch_ns))
-  while [ "$(date +%s%N)" -lt "$deadline" ]; do
-    shot="let_go_${try}_${#watched[@]}"
-    snap "$shot"
-    watched+=("$shot")
-  done
+  # meanwhile. Let go, it is watched from the first picture it draws again.
+  # Its clock runs on all the while, and its vehicle drives straight from
+  # the spawn towards the arena's edge: the helper looks, holds and takes
+  # the pictures itself, without a program started for each.
+  verdict=0
+  python3 "$here/slowed_spawn.py" "$wid" "$pid" "$slow_s" "$watch_s" "$shots/${shot_prefix}_spawn_$try" ||
+    verdict=$?
+  # Never left held, whatever became of the helper.
+  kill -CONT "$pid" 2> /dev/null || true
   alive "after the joiner's game was let go"
-  # A spawn heading for the arena's edge may reach it first: that try tells
-  # nothing, and another is made.
-  verdict="whole"
-  for shot in "${watched[@]}"; do
-    screens unhurt "$work/$shot.png" && continue
-    if screens arena "$work/$shot.png"; then
-      verdict="walled"
-    else
-      echo "try $try: after its game ran slowly, the joiner is hurt or down ($shot)"
+  case "$verdict" in
+    0)
+      told=$((told + 1))
+      echo "try $try: the joiner spawned after the pause and raced on whole after running slowly"
+      ;;
+    3) echo "try $try: the arena's edge took the joiner first; this try tells nothing" ;;
+    4)
+      echo "try $try: after its game ran slowly, the joiner is hurt or down"
       exit 1
-    fi
-    break
-  done
-  if [ "$verdict" = whole ]; then
-    told=$((told + 1))
-    echo "try $try: the joiner spawned after the pause and raced on whole after running slowly"
-  else
-    echo "try $try: the arena's edge took the joiner first; this try tells nothing"
-  fi
+      ;;
+    *)
+      echo "try $try: the joiner's spawn could not be watched"
+      exit 1
+      ;;
+  esac
   [ "$told" -lt 3 ] || break
 done
 [ "$told" -ge 2 ] || { echo "only $told of $try tries told: the arena's edge took the joiner first in the others"; exit 1; }

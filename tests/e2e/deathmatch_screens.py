@@ -87,6 +87,17 @@ class Shot:
         self.w, self.h = map(int, size.split())
         self.px = pixels
 
+    @classmethod
+    def from_pixels(cls, w, h, rgb):
+        """A shot of w x h pixels, their red, green and blue bytes row by row."""
+        shot = cls.__new__(cls)
+        shot.w, shot.h, shot.px = w, h, rgb
+        return shot
+
+    def save(self, path):
+        header = b"P6\n%d %d\n255\n" % (self.w, self.h)
+        subprocess.run(["convert", "ppm:-", path], input=header + self.px, check=True)
+
     def rgb(self, x, y):
         i = 3 * (y * self.w + x)
         return self.px[i], self.px[i + 1], self.px[i + 2]
@@ -102,6 +113,11 @@ class Shot:
         x0, x1, y0, y1 = self.box(left, right, top, bottom)
         total = sum(sum(self.rgb(x, y)) for y in range(y0, y1) for x in range(x0, x1))
         return total / max(1, 3 * (x1 - x0) * (y1 - y0))
+
+
+def as_shot(picture):
+    """A Shot, or the screenshot of that path read as one."""
+    return picture if isinstance(picture, Shot) else Shot(picture)
 
 
 def differ(a, b):
@@ -190,7 +206,7 @@ def status_pixels(shot):
 
 
 def waiting(path):
-    shot = Shot(path)
+    shot = as_shot(path)
     status, header = status_pixels(shot), len(shot.text(*HEADER))
     print("status line pixels %d, scoreboard header pixels %d" % (status, header))
     if status < 40:
@@ -225,7 +241,7 @@ def lost(path):
 
 
 def unhurt(path):
-    shot = Shot(path)
+    shot = as_shot(path)
     status, header = status_pixels(shot), len(shot.text(*HEADER))
     lit = lamps_lit(shot)
     print("status line pixels %d, scoreboard header pixels %d, last lamp lit: armour %.2f, shield %.2f"
@@ -250,7 +266,7 @@ def lamps_lit(shot):
 
 
 def arena(path):
-    shot = Shot(path)
+    shot = as_shot(path)
     lit = lamps_lit(shot)
     # A player who is down soon has the scoreboard over the arena, its
     # players' names and pings in their colours: the list is read above it.
