@@ -2,13 +2,13 @@
 # The first spawn after a pause across a DeathMatch round change, between two
 # real game processes (the host, and a joiner in a network namespace of its
 # own; no computer drivers, rounds of 30 s). Until three tries have told (a
-# try the arena's edge ends first tells nothing; of at most six, two must
-# tell): the joiner pauses, stays paused while the round runs out and the
-# next one begins, resumes and spawns. Then its game runs slowly for a
-# moment, held most of the time as a busy desktop holds a window, while the
-# host's server drives its vehicle on alone. Let go, the joiner must race on
-# whole: alive, its armour and shield gauges full, hurt by nothing (nothing
-# else races, so any hurt is its own trail's).
+# try the arena's edge or the round's end ends first tells nothing; of at
+# most six, two must tell): the joiner pauses, stays paused while the round
+# runs out and the next one begins, resumes and spawns. Then its game runs
+# slowly for a moment, held most of the time as a busy desktop holds a
+# window, while the host's server drives its vehicle on alone. Let go, the
+# joiner must race on whole: alive, its armour and shield gauges full, hurt
+# by nothing (nothing else races, so any hurt is its own trail's).
 # Arguments: the game binary and the run folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,8 +31,14 @@ use joiner
 told=0
 for try in 1 2 3 4 5 6; do
   # This round's two connections, taken while the joiner still races in it
-  # (or waits in it, the first time).
-  first=$(conns)
+  # (or waits in it, the first time). A busy host may end the round just
+  # after the last try: the games come to the next round's server first.
+  for _ in $(seq 1 240); do
+    first=$(conns)
+    [ "$(echo "$first" | grep -c .)" -ne 2 ] || break
+    alive "while the games came to a round's server"
+    sleep 0.25
+  done
   [ "$(echo "$first" | grep -c .)" -eq 2 ] || { echo "try $try: the two games are not both connected"; exit 1; }
   press Escape
   alive "on the joiner's Escape"
@@ -78,6 +84,14 @@ for try in 1 2 3 4 5 6; do
       echo "try $try: the joiner spawned after the pause and raced on whole after running slowly"
       ;;
     3) echo "try $try: the arena's edge took the joiner first; this try tells nothing" ;;
+    5)
+      # A host far behind on a busy machine makes up its round's last
+      # seconds at once. The next try pauses in the next round.
+      echo "try $try: the round ended under the joiner first; this try tells nothing"
+      await_next_round_server "$now" 360 ||
+        { echo "try $try: the games never came to the next round's server"; exit 1; }
+      await_waiting "over_$try" 60 "the next round"
+      ;;
     4)
       echo "try $try: after its game ran slowly, the joiner is hurt or down"
       exit 1
@@ -89,5 +103,6 @@ for try in 1 2 3 4 5 6; do
   esac
   [ "$told" -lt 3 ] || break
 done
-[ "$told" -ge 2 ] || { echo "only $told of $try tries told: the arena's edge took the joiner first in the others"; exit 1; }
+[ "$told" -ge 2 ] ||
+  { echo "only $told of $try tries told: the arena's edge or the round's end came first in the others"; exit 1; }
 echo "$told spawns after a pause across a round change, each slowed and let go, raced on whole ($pair_path)"

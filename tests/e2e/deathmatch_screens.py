@@ -29,6 +29,10 @@
       The player is down (no gauges shown) and the message list says the
       arena did it: a line in the arena's grey ("WALL > ...") and none in a
       player's colour. Exit 0 when so.
+  deathmatch_screens.py over SHOT.png
+      The round ended under a racing player: no gauges, the scoreboard and
+      the status line ("Loading next level...") up, and no line in the
+      message list, where any death would have one. Exit 0 when so.
   deathmatch_screens.py typing SHOT.png
       The player's chat line is open (white "->" and what is typed, below
       where the scoreboard stands). Exit 0 when so.
@@ -265,9 +269,9 @@ def lamps_lit(shot):
     return lit
 
 
-def arena(path):
-    shot = as_shot(path)
-    lit = lamps_lit(shot)
+def message_pixels(shot):
+    """Pixels of the message list in the arena's grey and in a player's
+    colour (lightened, as all its text)."""
     # A player who is down soon has the scoreboard over the arena, its
     # players' names and pings in their colours: the list is read above it.
     left, right, top, bottom = MESSAGES
@@ -282,6 +286,13 @@ def arena(path):
                 grey += 1
             elif min(p) >= 127 and max(p) - min(p) >= 60:
                 coloured += 1
+    return grey, coloured
+
+
+def arena(path):
+    shot = as_shot(path)
+    lit = lamps_lit(shot)
+    grey, coloured = message_pixels(shot)
     print("last lamp lit: armour %.2f, shield %.2f; message pixels: arena grey %d, in colour %d"
           % (lit["armour"], lit["shield"], grey, coloured))
     if max(lit.values()) >= 0.5:
@@ -290,6 +301,23 @@ def arena(path):
         return "no line of the arena's in the message list"
     if coloured >= 30:
         return "a line in a player's colour stands in the message list"
+    return None
+
+
+def over(path):
+    shot = as_shot(path)
+    lit = lamps_lit(shot)
+    status, header = status_pixels(shot), len(shot.text(*HEADER))
+    grey, coloured = message_pixels(shot)
+    print("last lamp lit: armour %.2f, shield %.2f; status line pixels %d, scoreboard header pixels %d; "
+          "message pixels: arena grey %d, in colour %d"
+          % (lit["armour"], lit["shield"], status, header, grey, coloured))
+    if max(lit.values()) >= 0.5:
+        return "the gauges are shown: the round goes on"
+    if status < 40 or header <= 20:
+        return "no scoreboard over a status line"
+    if grey >= 100 or coloured >= 30:
+        return "a line in the message list: someone died"
     return None
 
 
@@ -351,8 +379,8 @@ def typing(path):
 
 def main():
     modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4),
-             "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "lost": (lost, 3, 3),
-             "typing": (typing, 3, 3), "feed": (feed, 6, 6), "firstfeed": (firstfeed, 4, 1000)}
+             "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "over": (over, 3, 3),
+             "lost": (lost, 3, 3), "typing": (typing, 3, 3), "feed": (feed, 6, 6), "firstfeed": (firstfeed, 4, 1000)}
     if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:
         raise SystemExit(__doc__)
     fault = modes[sys.argv[1]][0](*sys.argv[2:])

@@ -19,9 +19,9 @@ after the watch: a screenshot tool started for each would cost a loaded
 machine a second or more a picture, and the vehicle that distance.
 
 Prints what it saw and how long each part took. Exit status: 0 the player
-raced on whole in every watched picture; 3 the arena's edge took it first
-(a try that tells nothing); 4 it was hurt or down otherwise; 2 it never
-raced, never drew again, or the game ended.
+raced on whole in every watched picture; 3 the arena's edge took it first,
+or 5 the round ended under it (tries that tell nothing); 4 it was hurt or
+down otherwise; 2 it never raced, never drew again, or the game ended.
 """
 import contextlib
 import ctypes
@@ -231,9 +231,12 @@ def main():
             continue
         shot.save(prefix + "_fault.png")
         print("watched picture %d of %d (%s_fault.png): %s" % (n + 1, len(watched), prefix, said))
-        fault, said = judge(screens.arena, shot)
-        print(said)
-        return 3 if fault is None else 4
+        for check, status in ((screens.arena, 3), (screens.over, 5)):
+            fault, said = judge(check, shot)
+            print(said if fault is None else "%s: %s" % (said, fault))
+            if fault is None:
+                return status
+        return 4
     return 0
 
 
