@@ -29,6 +29,10 @@
       The player is down (no gauges shown) and the message list says the
       arena did it: a line in the arena's grey ("WALL > ...") and none in a
       player's colour. Exit 0 when so.
+  deathmatch_screens.py over SHOT.png
+      The round ended under a racing player: no gauges, the scoreboard and
+      the status line ("Loading next level...") up, and no line in the
+      message list, where any death would have one. Exit 0 when so.
   deathmatch_screens.py typing SHOT.png
       The player's chat line is open (white "->" and what is typed, below
       where the scoreboard stands). Exit 0 when so.
@@ -58,6 +62,8 @@ FIRST_ROW, ROW_HEIGHT = 0.30, 0.05
 CELLS = {"name": (0.12, 0.57), "kills": (0.62, 0.72), "deaths": (0.72, 0.82), "ping": (0.82, 0.92)}
 BAR = (0.11, 0.61)
 HEADER = (0.12, 0.30, 0.235, 0.285)
+# The top of the scoreboard's panel.
+BOARD_TOP = 0.22
 # The status line, pale yellow (255, 255, 128), below where the scoreboard stands.
 STATUS = (0.2, 0.8, 0.81, 0.87)
 # The last lamp of the armour and of the shield gauge, lit only while the
@@ -85,6 +91,17 @@ class Shot:
         self.w, self.h = map(int, size.split())
         self.px = pixels
 
+    @classmethod
+    def from_pixels(cls, w, h, rgb):
+        """A shot of w x h pixels, their red, green and blue bytes row by row."""
+        shot = cls.__new__(cls)
+        shot.w, shot.h, shot.px = w, h, rgb
+        return shot
+
+    def save(self, path):
+        header = b"P6\n%d %d\n255\n" % (self.w, self.h)
+        subprocess.run(["convert", "ppm:-", path], input=header + self.px, check=True)
+
     def rgb(self, x, y):
         i = 3 * (y * self.w + x)
         return self.px[i], self.px[i + 1], self.px[i + 2]
@@ -100,6 +117,11 @@ class Shot:
         x0, x1, y0, y1 = self.box(left, right, top, bottom)
         total = sum(sum(self.rgb(x, y)) for y in range(y0, y1) for x in range(x0, x1))
         return total / max(1, 3 * (x1 - x0) * (y1 - y0))
+
+
+def as_shot(picture):
+    """A Shot, or the screenshot of that path read as one."""
+    return picture if isinstance(picture, Shot) else Shot(picture)
 
 
 def differ(a, b):
@@ -188,7 +210,7 @@ def status_pixels(shot):
 
 
 def waiting(path):
-    shot = Shot(path)
+    shot = as_shot(path)
     status, header = status_pixels(shot), len(shot.text(*HEADER))
     print("status line pixels %d, scoreboard header pixels %d" % (status, header))
     if status < 40:
@@ -223,7 +245,7 @@ def lost(path):
 
 
 def unhurt(path):
-    shot = Shot(path)
+    shot = as_shot(path)
     status, header = status_pixels(shot), len(shot.text(*HEADER))
     lit = lamps_lit(shot)
     print("status line pixels %d, scoreboard header pixels %d, last lamp lit: armour %.2f, shield %.2f"
@@ -247,10 +269,15 @@ def lamps_lit(shot):
     return lit
 
 
-def arena(path):
-    shot = Shot(path)
-    lit = lamps_lit(shot)
-    x0, x1, y0, y1 = shot.box(*MESSAGES)
+def message_pixels(shot):
+    """Pixels of the message list in the arena's grey and in a player's
+    colour (lightened, as all its text)."""
+    # A player who is down soon has the scoreboard over the arena, its
+    # players' names and pings in their colours: the list is read above it.
+    left, right, top, bottom = MESSAGES
+    if len(shot.text(*HEADER)) > 20:
+        bottom = min(bottom, BOARD_TOP)
+    x0, x1, y0, y1 = shot.box(left, right, top, bottom)
     grey = coloured = 0
     for y in range(y0, y1):
         for x in range(x0, x1):
@@ -259,6 +286,13 @@ def arena(path):
                 grey += 1
             elif min(p) >= 127 and max(p) - min(p) >= 60:
                 coloured += 1
+    return grey, coloured
+
+
+def arena(path):
+    shot = as_shot(path)
+    lit = lamps_lit(shot)
+    grey, coloured = message_pixels(shot)
     print("last lamp lit: armour %.2f, shield %.2f; message pixels: arena grey %d, in colour %d"
           % (lit["armour"], lit["shield"], grey, coloured))
     if max(lit.values()) >= 0.5:
@@ -267,6 +301,23 @@ def arena(path):
         return "no line of the arena's in the message list"
     if coloured >= 30:
         return "a line in a player's colour stands in the message list"
+    return None
+
+
+def over(path):
+    shot = as_shot(path)
+    lit = lamps_lit(shot)
+    status, header = status_pixels(shot), len(shot.text(*HEADER))
+    grey, coloured = message_pixels(shot)
+    print("last lamp lit: armour %.2f, shield %.2f; status line pixels %d, scoreboard header pixels %d; "
+          "message pixels: arena grey %d, in colour %d"
+          % (lit["armour"], lit["shield"], status, header, grey, coloured))
+    if max(lit.values()) >= 0.5:
+        return "the gauges are shown: the round goes on"
+    if status < 40 or header <= 20:
+        return "no scoreboard over a status line"
+    if grey >= 100 or coloured >= 30:
+        return "a line in the message list: someone died"
     return None
 
 
@@ -328,8 +379,8 @@ def typing(path):
 
 def main():
     modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4),
-             "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "lost": (lost, 3, 3),
-             "typing": (typing, 3, 3), "feed": (feed, 6, 6), "firstfeed": (firstfeed, 4, 1000)}
+             "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "over": (over, 3, 3),
+             "lost": (lost, 3, 3), "typing": (typing, 3, 3), "feed": (feed, 6, 6), "firstfeed": (firstfeed, 4, 1000)}
     if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:
         raise SystemExit(__doc__)
     fault = modes[sys.argv[1]][0](*sys.argv[2:])
