@@ -87,6 +87,14 @@ std::vector<Got> Collect(CmessageQueue &q, size_t count, u32 ms = kWaitMs) {
   return CollectUntil(q, [count](const std::vector<Got> &g) { return g.size() >= count; }, ms);
 }
 
+// Waits until the server's queue has dropped `count` messages in all.
+bool DropsReach(u64 count, u32 ms = kWaitMs) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (ServerIncoming().DroppedCount() < count && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return ServerIncoming().DroppedCount() >= count;
+}
+
 bool Contains(const std::vector<Got> &got, const Got &want) {
   return std::find(got.begin(), got.end(), want) != got.end();
 }
@@ -528,9 +536,13 @@ TEST_F(Transport, ShortLyingAndStrangersDatagramsAreIgnored) {
   StartServer();
   const Bytes state = Frame(111, Pattern(20, 4));
   WirePeer stranger;
-  // Nobody is connected yet: 127.0.0.1 is not a client's address.
+  // Nobody is connected yet: 127.0.0.1 is not a client's address. The
+  // server is waited on until it has dropped the datagram: read only after
+  // the join below (a busy machine), it would rightly count as the client's.
+  const u64 dropped = ServerIncoming().DroppedCount();
   EXPECT_TRUE(stranger.SendDatagram(port_, state));
-  EXPECT_TRUE(Collect(ServerIncoming(), 1, 150).empty());
+  EXPECT_TRUE(DropsReach(dropped + 1));
+  EXPECT_TRUE(Collect(ServerIncoming(), 1, 50).empty());
 
   WirePeer peer;
   ASSERT_EQ(peer.Join(port_), 0);
@@ -545,8 +557,10 @@ TEST_F(Transport, ShortLyingAndStrangersDatagramsAreIgnored) {
   // Once the client has left, its address is a stranger's again.
   peer.Close();
   ASSERT_EQ(Collect(ServerIncoming(), 1), (std::vector<Got>{{3001, U32(0)}}));
+  const u64 droppedAfter = ServerIncoming().DroppedCount();
   EXPECT_TRUE(stranger.SendDatagram(port_, state));
-  EXPECT_TRUE(Collect(ServerIncoming(), 1, 150).empty());
+  EXPECT_TRUE(DropsReach(droppedAfter + 1));
+  EXPECT_TRUE(Collect(ServerIncoming(), 1, 50).empty());
 }
 
 TEST_F(Transport, ShutdownWakesBlockedThreadsAndTheSamePortServesAgainAtOnce) {
