@@ -347,9 +347,9 @@ TEST_F(GameFlow, AHeldGameThreadCostsNobodyTheirConnectionAndASilentJoinerIsLetG
   fixture::KeepTalking voice(quick.keepAliveMs, [&joiner] { joiner.SendFrame(kMsgKeepAlive, nullptr, 0); });
 
   // The host's game thread is held (an arena loading, a frame the desktop
-  // holds) for five times the longest silence: nobody is dropped, the
-  // host's own player included.
-  std::this_thread::sleep_for(std::chrono::milliseconds(5 * quick.clientSilenceMs));
+  // holds) for twice the longest silence: nobody is dropped, the host's own
+  // player included.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2 * quick.clientSilenceMs));
   for (int k = 0; k < 30; ++k) Step();
   EXPECT_EQ(CountClients(), 2);
   EXPECT_EQ(server.GetPlayerCount(), 2u);

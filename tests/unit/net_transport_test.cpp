@@ -652,7 +652,7 @@ TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadR
   voice.Stop();
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(StartsWith(lines[0], "net: server slot 0: lost: nothing heard for 0.")) << lines[0];
+  EXPECT_TRUE(StartsWith(lines[0], "net: server slot 0: lost: nothing heard for ")) << lines[0];
 
   // The client side: a server that sent its handshake and then nothing. The
   // client keeps it alive too, and gives it up past its own bound.
@@ -674,7 +674,7 @@ TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadR
   EXPECT_GE(GetWallMilliseconds() - connected, quick.serverSilenceMs);
   lines = LogLines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(StartsWith(lines[0], "net: client: lost: nothing heard from the server for 0.")) << lines[0];
+  EXPECT_TRUE(StartsWith(lines[0], "net: client: lost: nothing heard from the server for ")) << lines[0];
 }
 
 // A connection's line tells one that either end closed (a player's Quit, a

@@ -12,13 +12,15 @@
 
 namespace fixture {
 
-// Keep-alives every 50 ms; a client gives its server up after 400 ms, the
-// server a client after 600 ms; the keepers look every 20 ms.
+// Keep-alives every 100 ms; a client gives its server up after 1.5 s, the
+// server a client after 2 s; the keepers look every 20 ms. Short enough to
+// wait through, long enough that a machine with several busy loops per core
+// never starves a network thread that long (at 0.4 s it did).
 inline NetLiveness QuickLiveness() {
   NetLiveness quick;
-  quick.keepAliveMs = 50;
-  quick.serverSilenceMs = 400;
-  quick.clientSilenceMs = 600;
+  quick.keepAliveMs = 100;
+  quick.serverSilenceMs = 1500;
+  quick.clientSilenceMs = 2000;
   quick.periodMs = 20;
   return quick;
 }
