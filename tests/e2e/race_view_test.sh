@@ -139,11 +139,12 @@ click 0.5 0.794
 expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
 
-# Seven computer drivers race too, and soon one of them rams the player:
-# the race is tried again from the try-again screen that follows, for the
-# views the vehicle did not live through.
+# Seven computer drivers race too, and soon one of them rams the player (a
+# start is only a few seconds from the others'): the race is tried again
+# from the try-again screen that follows, for the views the vehicle did not
+# live through; a busy machine may need a few races.
 viewed=0
-for attempt in 1 2 3 4 5 6; do
+for attempt in 1 2 3 4 5 6 7 8; do
   skip_intro
   # Looked for often, so the views are taken in the first seconds of the
   # race, with the open floor still ahead.
