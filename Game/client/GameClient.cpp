@@ -268,9 +268,11 @@ void OnWorldSnapshot(const SnapshotMessage &snapshot) {
     // The server knows where the local driver is only from what this client
     // sent it, a moment ago: put back there, the driver would jump back and
     // tell the server so, and drive again into walls it had already laid.
-    // Its place is taken from the server only when the server places it.
+    // Its place is taken from the server only when the server places it:
+    // at a spawn, and at the start of a race, where the driver is alive from
+    // the roster on but stands nowhere yet.
     const bool local = s.playerId == world.localPlayerId;
-    if (local && s.alive && v->HasState(Cvehicle::kAlive) && !respawnPending) continue;
+    if (local && s.alive && v->spawned && v->HasState(Cvehicle::kAlive) && !respawnPending) continue;
     ApplyPlayerUpdate(world, *v, s);
     if (local && respawnPending && s.alive) {
       v->trail.Deactivate();

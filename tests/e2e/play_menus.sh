@@ -17,7 +17,8 @@
 # rgb, red_blue, spread NAME X Y W H   what a rectangle of a screenshot shows
 # difference NAME1 NAME2               how far apart two screenshots are
 # skip_intro       once a race is started: its intro flight skipped
-# wait_for_race_start NAME             looks until the countdown is over
+# wait_for_race_start NAME             looks until the countdown is over (or
+#                  the race is already lost: lost_race_shown NAME)
 # green_out NAME   whether the start's green lamps are out and the HUD up
 # share, hud_lit   what part of a rectangle matches; whether the HUD is up
 # button_shown, main_menu_shown NAME ...  whether a shot shows a button face
@@ -236,7 +237,9 @@ EOF
 # the race; Escape pauses it from then on). A look that comes late may never
 # see them: the HUD up without them on looks two seconds apart is the race
 # too (they stay lit for three). Each look is kept quick, for a race is
-# soon lost.
+# soon lost: on a busy machine it may be lost before any look saw it run,
+# and the try-again screen's preview, whose crossed-out hull is as red as a
+# lamp, ends the wait too (the caller finds the race over).
 wait_for_race_start() {
   local red seen=0 clear="" start=$SECONDS
   while :; do
@@ -244,6 +247,7 @@ wait_for_race_start() {
     snap "$1"
     red=$(share "$1" 0.38 0.14 0.24 0.08 '(r>0.6 && g<0.4 && b<0.4)')
     if awk -v s="$red" 'BEGIN { exit !(s > 0.01) }'; then
+      lost_race_shown "$1" && return 0
       seen=1
       clear=""
     elif [ "$seen" = 1 ]; then
@@ -262,6 +266,12 @@ wait_for_race_start() {
   done
   echo "the race never started in ${e2e_wait} s (the last look: $shots/${shot_prefix}_$1.png, red lamps $red)"
   exit 1
+}
+# Whether shot NAME shows the try-again screen: its Try again button under
+# the character preview's black window (the arena's sky is never that dark).
+lost_race_shown() {
+  button_shown "$1" 0.36 0.463 0.28 0.06 > /dev/null &&
+    awk -v s="$(share "$1" 0.38 0.03 0.24 0.11 'max(r,max(g,b)) < 0.04')" 'BEGIN { exit !(s > 0.5) }'
 }
 # Whether the start's green lamps are out on a shot with the HUD up: the race
 # runs, and the HUD's gauges follow the player's vehicle.

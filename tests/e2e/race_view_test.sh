@@ -7,7 +7,9 @@
 # view shows the floor's grid lines and the rim's walls, and looking back
 # from inside, boosting or not, the trail's smog does not blot the view out;
 # boosting, the vehicle's translucent boost images stand where its hull was.
-# A view the vehicle did not live through is taken again in another race.
+# In the race's first moments, from the chase view it begins in, the player's
+# own trail runs back from its vehicle. A view the vehicle did not live
+# through is taken again in another race.
 # Escape, quit to the main menu, Exit. Arguments: the game binary and the run
 # folder.
 set -euo pipefail
@@ -48,15 +50,51 @@ tap() { hold "$1"; let_go "$1"; sleep 0.1; }
 # far longer on the picture than on the grab, and the race goes on meanwhile.
 grab() { import -window "$wid" "$work/try_$1.ppm"; }
 
+# The player's own trail in the race's first moments, before any key is
+# touched: the vehicle runs straight on from its start, so from the chase
+# view behind it the trail's wall (Vex's cyan, brighter and greener than any
+# floor line) stands edge on below the hull, down the middle of the view, a
+# line through nearly every row between the hull and the bottom. Smog and
+# shards of the same colour only speckle a few rows. Three grabs from the
+# green, a third of a second apart, judged with the views afterwards: 0 when
+# one shows the trail, 1 when the vehicle still raced in the last one
+# without a trail, 2 when it was out by then.
+own_trail='(r<0.35 && g>0.8 && b>0.9)'
+trail_rows() {
+  convert "$work/$1.png" -crop "$(crop_of 0.4 0.76 0.2 0.19)" +repage -fx "$own_trail" \
+    -scale "1x$(awk -v s="$sh" 'BEGIN { printf "%d", 0.19 * s }')!" -depth 16 txt:- |
+    awk -F'[(),]' '/^[0-9]/ { n++; if ($3 > 0) lit++ } END { printf "%.2f", n ? lit / n : 0 }'
+}
+grab_own_trail() { grab own_trail_0; sleep 0.3; grab own_trail_1; sleep 0.3; grab own_trail_2; }
+judge_own_trail() {
+  local k rows
+  for k in 0 1 2; do
+    convert "$work/try_own_trail_$k.ppm" "$work/own_trail_$k.png"
+    rm "$work/try_own_trail_$k.ppm"
+    rows=$(trail_rows "own_trail_$k")
+    echo "own_trail_$k: rows with the own trail below the hull $rows"
+    if awk -v r="$rows" 'BEGIN { exit !(r > 0.6) }' && hud_lit "own_trail_$k"; then
+      cp "$work/own_trail_$k.png" "$shots/${shot_prefix}_own_trail.png"
+      return 0
+    fi
+  done
+  cp "$work/own_trail_2.png" "$shots/${shot_prefix}_own_trail_missed.png"
+  hud_lit own_trail_2 && return 1
+  return 2
+}
+
 # The views, one after the other as fast as the screen can be grabbed, the
-# vehicle turning all the while so that it keeps to the open floor: the
-# views not kept yet, each from the chase view or from inside (End switches
-# between them; a race begins in the chase view). A view is kept when the
-# HUD shows in it (the vehicle still raced); 0 when every view is kept.
+# vehicle running straight on over the open floor its start faces (a turn
+# held from a start beside the others' would cross their runs): the own
+# trail until it is seen, then the views not kept yet, each from the chase
+# view or from inside (End switches between them; a race begins in the
+# chase view). A view is kept when the HUD shows in it (the vehicle still
+# raced); 0 when the trail was seen and every view is kept.
 views="boosting chase_behind chase_ahead inside_behind inside_ahead inside_boost_behind"
+trail_seen=0
 take_views() {
-  local view inside=0 missing=""
-  hold Left
+  local view inside=0 missing="" trail=0
+  [ "$trail_seen" = 1 ] || grab_own_trail
   for view in $views; do
     [ -e "$work/$view.png" ] && continue
     case "$view" in
@@ -70,7 +108,14 @@ take_views() {
       *) grab "$view" ;;
     esac
   done
-  let_go Left
+  if [ "$trail_seen" = 0 ]; then
+    judge_own_trail || trail=$?
+    case $trail in
+      0) trail_seen=1 ;;
+      1) echo "no trail of its own behind the player's vehicle (see $shots/${shot_prefix}_own_trail_missed.png)"; exit 1 ;;
+      *) missing=" own_trail" ;;
+    esac
+  fi
   for view in $views; do
     [ -e "$work/$view.png" ] || [ ! -e "$work/try_$view.ppm" ] && continue
     convert "$work/try_$view.ppm" "$work/try_$view.png"
@@ -94,11 +139,12 @@ click 0.5 0.794
 expect_button course 0.21 0.81 0.2 0.06
 click 0.3464 0.84
 
-# Seven computer drivers race too, and soon one of them rams the player:
-# the race is tried again from the try-again screen that follows, for the
-# views the vehicle did not live through.
+# Seven computer drivers race too, and soon one of them rams the player (a
+# start is only a few seconds from the others'): the race is tried again
+# from the try-again screen that follows, for the views the vehicle did not
+# live through; a busy machine may need a few races.
 viewed=0
-for attempt in 1 2 3 4 5 6; do
+for attempt in 1 2 3 4 5 6 7 8; do
   skip_intro
   # Looked for often, so the views are taken in the first seconds of the
   # race, with the open floor still ahead.
@@ -120,10 +166,12 @@ for view in chase_ahead chase_behind inside_ahead inside_behind; do expect_arena
 # pixels in a row with the floor still dark 2 pixels above them. The trail's
 # own wall is clipped too, but below the horizon its edges slant, and a glow
 # brightens gradually towards its middle. Another driver's trail wall in
-# view may have a level edge of its own, but not in the player's colour.
+# view may have a level edge of its own, but not in the player's colour; nor
+# has a floor line that lies level across the view, whose blue has less green
+# (at most three quarters) than the player's cyan.
 hard_edges() {
   convert "$work/$1.png" -crop "$(crop_of 0 0.6 1 0.28)" +repage \
-    -fx '(u.b>0.97 && u.g>0.6 && u.r<0.35) && max(p[0,-2].r,max(p[0,-2].g,p[0,-2].b))<0.7' \
+    -fx '(u.b>0.97 && u.g>0.8 && u.r<0.35) && max(p[0,-2].r,max(p[0,-2].g,p[0,-2].b))<0.7' \
     -morphology Erode Rectangle:9x1 -format '%[fx:int(mean*w*h)]' info:
 }
 edges=0

@@ -1,12 +1,14 @@
-// Whole games through the network layer on 127.0.0.1: an Instant Action
-// race started as the menus start it, run by the game object's own tick on
-// the settable clock until EndRound has taken it down; and a DeathMatch
+// Whole games through the network layer on 127.0.0.1: Instant Action and
+// Circuit races started as the menus start them, run by the game object's own
+// tick on the settable clock until EndRound has taken them down; and a DeathMatch
 // host with a second client joining and leaving. Ports are found free at
 // run time; waits for loopback delivery are short and bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -123,6 +125,102 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
   EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(0), 0u);
   EXPECT_EQ(graphics.GetObjects().Get3dObjectCount(1), 0u);
   EXPECT_EQ(GetClientStatusText(), nullptr);  // went with 2D layer 1
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+int StartCircuitRace() { return StartNextCircuitRound(GetCircuitStandings()); }
+
+// The player's vehicle is raced by the server and drawn by the client: from
+// the green on, the two must be one vehicle, standing where the server
+// started it, with the trail it lays, in every race the menus start: the
+// first, one tried again, and each round of a circuit.
+TEST_F(GameFlow, TheLocalVehicleStartsAndRacesWhereTheServerRacesIt) {
+  ASSERT_TRUE(ready);
+  keys.pressed[0] = 57;  // Space skips the introduction
+  GameSetup *setup = GetGameSetup();
+  setup->driverCount = 7;
+  setup->roundTime = 45;
+  setup->localCharacter = 0;
+  struct Race {
+    const char *what;
+    i32 mode;
+    int (*start)();
+  };
+  // The menus start a race as the state function StartLocalGame (Race, Try
+  // again) or call the next circuit round from a click.
+  const Race races[] = {
+      {"the first race", kModeInstantAction, StartLocalGame},
+      {"the race tried again", kModeInstantAction, StartLocalGame},
+      {"a circuit's first round", kModeCircuit, StartCircuitRace},
+      {"a circuit's second round", kModeCircuit, StartCircuitRace},
+  };
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  for (const Race &race : races) {
+    SCOPED_TRACE(race.what);
+    fixture::TestGameMode() = race.mode;
+    if (race.mode == kModeCircuit && GetCircuitStandings()->roundCount == 0) InitCircuit(GetCircuitStandings(), 2);
+    std::strcpy(setup->levelName, "World Space");
+    if (race.start == StartLocalGame) {
+      game->SetStateFunction(StartLocalGame);
+    } else {
+      ASSERT_EQ(race.start(), 1);
+    }
+    // Until the client is ready the server's world stands still, its copy of
+    // the player's vehicle on the start the server gave it.
+    ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientCountdown; }))
+        << (boxes.boxes.empty() ? "" : boxes.boxes.front());
+    ASSERT_GE(client.localPlayerIndex, 0);
+    const Cvehicle *mine = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
+    const i32 twinSlot = FindPlayerIndex(server, mine->playerId);
+    ASSERT_GE(twinSlot, 0);
+    const Cvehicle *twin = server.GetPlayer(static_cast<u32>(twinSlot));
+    const Vec3 start = twin->position, startHeading = twin->heading;
+    ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientGameFrame; }));
+
+    // At the green: on that start, facing its way, with a trail of its own.
+    auto apart = [](const Vec3 &a, const Vec3 &b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    EXPECT_LT(apart(mine->position, start), 0.001f) << "drawn at " << mine->position.x << "," << mine->position.z
+                                                    << ", started at " << start.x << "," << start.z;
+    EXPECT_GT(Vec3Dot(mine->heading, startHeading), 0.9999f);
+    EXPECT_EQ(mine->trail.GetMaxPoints(), twin->trail.GetMaxPoints());
+    EXPECT_EQ(mine->trail.GetOwner(), static_cast<i32>(mine->playerId));
+    EXPECT_TRUE(mine->trail.IsActive());
+
+    // Through the race, while both worlds have it alive, the server's copy and
+    // the head of its trail stand where the client drew them. Over loopback
+    // the two hear of each other a step or a few later on a busy machine, so
+    // each of the server's places is looked for among the drawn ones up to
+    // half a second before or after it; near the end of the race, where the
+    // drawn ones run out, it is not judged. The race ends by itself, the
+    // player leaving the wheel alone.
+    struct Places {
+      Vec3 drawn, drawnTrail, raced, racedTrail;
+    };
+    std::vector<Places> steps;
+    const u32 bound = 45 * 60 + 1800;
+    // EndRound takes the vehicles down as it hands over to the menus.
+    auto over = [&] { return game->GetStateFunction() == fixture::TestMenus; };
+    for (u32 k = 0; k < bound && !over(); ++k) {
+      Step();
+      if (over() || !mine->HasState(Cvehicle::kAlive) || !twin->HasState(Cvehicle::kAlive)) continue;
+      ASSERT_TRUE(mine->trail.IsActive() && mine->trail.GetPointCount() > 0) << "no trail behind the drawn vehicle";
+      ASSERT_TRUE(twin->trail.IsActive() && twin->trail.GetPointCount() > 0);
+      steps.push_back(
+          Places{mine->position, mine->trail.GetPoint(0).position, twin->position, twin->trail.GetPoint(0).position});
+    }
+    const size_t window = 30;
+    for (size_t k = 0; k + window < steps.size(); ++k) {
+      f32 nearest = 1e9f;
+      for (size_t j = k > window ? k - window : 0; j <= k + window; ++j) {
+        nearest = std::min(nearest, std::max(apart(steps[j].drawn, steps[k].raced),
+                                             apart(steps[j].drawnTrail, steps[k].racedTrail)));
+      }
+      ASSERT_LT(nearest, 0.01f) << "step " << k << " of the race: raced at " << steps[k].raced.x << ","
+                                << steps[k].raced.z << ", drawn at " << steps[k].drawn.x << "," << steps[k].drawn.z;
+    }
+    ASSERT_EQ(game->GetStateFunction(), fixture::TestMenus) << "the race did not end";
+  }
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
