@@ -432,7 +432,10 @@ TEST_F(GameFlow, AHeldGameThreadCostsNobodyTheirConnectionAndASilentJoinerIsLetG
   MenuHooks hooks = GetMenuHooks();
   hooks.showConnectError = CountConnectError;
   SetMenuHooks(hooks);
-  ASSERT_TRUE(StartLoopbackDeathMatch());
+  // The game's clock runs a step ahead at each of the test's quick steps, so
+  // the seconds of silence waited through on the wall clock may be minutes of
+  // game time: the round must outlast them.
+  ASSERT_TRUE(StartLoopbackDeathMatch(900));
   Cworld &client = GetClientWorld();
   Cworld &server = GetServerWorld();
   ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, 600));

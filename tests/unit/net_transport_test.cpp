@@ -627,6 +627,7 @@ TEST_F(Transport, SilenceIsJudgedByTheNetworkThreadsOnBothSidesWithNoGameThreadR
   // the connections alive or give them up. Short figures, on the wall clock.
   const NetLiveness quick = fixture::QuickLiveness();
   SetNetLiveness(quick);
+  g_logLines.clear();
   SetConnectionLogSink(KeepLogLine);
   const u32 before = GetWallMilliseconds();
   StartServer();
