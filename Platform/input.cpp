@@ -95,13 +95,14 @@ void PushKeyRecord(u32 code, bool down) {
 
 void PushMouseMotion(MouseOffset axis, i32 delta) {
   if (axis != MouseOffset::X && axis != MouseOffset::Y && axis != MouseOffset::Z) return;
-  PushBounded(g_mouse, MouseRecord{static_cast<u32>(axis), delta});
+  PushBounded(g_mouse, MouseRecord{static_cast<u32>(axis), delta, 0});
 }
 
-void PushMouseButton(u32 button, bool down) {
+void PushMouseButton(u32 button, bool down, u32 clicks) {
   if (button >= 8) return;
   g_buttonDown[button] = down;
-  PushBounded(g_mouse, MouseRecord{static_cast<u32>(MouseOffset::Button0) + button, down ? 0x80 : 0});
+  const u32 count = down ? std::max(clicks, 1u) : 0;
+  PushBounded(g_mouse, MouseRecord{static_cast<u32>(MouseOffset::Button0) + button, down ? 0x80 : 0, count});
 }
 
 void ReleaseAllInput() {

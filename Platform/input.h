@@ -6,9 +6,14 @@
 // keyboard layout: the game binds physical keys. A key record's data is 0x80
 // when the key went down and 0 when it came up; auto-repeat makes no records.
 // Mouse records carry relative motion on X, Y and the wheel (Z, 120 a notch)
-// or a button going down (0x80) or up (0). The window's event pump fills the
-// buffers (Platform/window); each holds up to kInputBufferSize records and
-// drops the oldest when it overflows.
+// or a button going down (0x80) or up (0). A press also carries its count of
+// clicks in a row as SDL counts them: 2 for the second click of a double
+// click, 3 for a triple click. SDL takes the desktop's double-click time
+// where the system publishes one (Windows) and half a second elsewhere, and a
+// press within 32 pixels of the one before; SDL_MOUSE_DOUBLE_CLICK_TIME and
+// SDL_MOUSE_DOUBLE_CLICK_RADIUS in the environment set either. The window's
+// event pump fills the buffers (Platform/window); each holds up to
+// kInputBufferSize records and drops the oldest when it overflows.
 #pragma once
 #include "Platform/types.h"
 
@@ -24,6 +29,7 @@ enum class MouseOffset : u32 { X = 0, Y = 4, Z = 8, Button0 = 12 };  // buttons 
 struct MouseRecord {
   u32 offset;  // MouseOffset value; button b at 12 + b
   i32 data;    // motion, or 0x80 down / 0 up for a button
+  u32 clicks;  // a press: its count of clicks in a row (1 a click of its own); else 0
 };
 
 // Moves up to `max` waiting records into `out` (oldest first); returns how many.
@@ -35,7 +41,8 @@ void ClearInputRecords();
 // ---- Feeding (the event pump, and tests) -----------------------------------
 void PushKeyRecord(u32 code, bool down);
 void PushMouseMotion(MouseOffset axis, i32 delta);
-void PushMouseButton(u32 button, bool down);
+// `clicks`: for a press, its count of clicks in a row (at least 1).
+void PushMouseButton(u32 button, bool down, u32 clicks = 1);
 // Records a release for every key and mouse button that is down.
 void ReleaseAllInput();
 

@@ -203,7 +203,7 @@ void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitM
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        PushMouseButton(MouseButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        PushMouseButton(MouseButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks);
         break;
       default:
         break;

@@ -118,6 +118,29 @@ TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
   EXPECT_STREQ(typed.text, "b");
 }
 
+// A double click at the window: its second press comes with its count of
+// clicks in a row, which the menus look at.
+TEST(InputDisplay, ADoubleClickAtTheWindowCountsItsClicks) {
+  if (!std::getenv("DISPLAY") || !HaveXdotool()) GTEST_SKIP() << "needs an X display and xdotool";
+  const char *title = "Brindlemoor click check";
+  std::unique_ptr<GameWindow> window = GameWindow::Create(title, 320, 240, false);
+  ASSERT_NE(window, nullptr);
+  Cinput input;
+  input.Init(window.get());
+  NoSink none;
+  window->PumpEvents(none, false);
+  const std::string id = FindWindow(title);
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(Xdotool(id, "click", "--repeat 2 --delay 50 1"));
+  // Each press is seen pressed in a step of its own.
+  for (u32 clicks : {1u, 2u}) {
+    EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] {
+      return input.CheckState(1000) == Cinput::kStatePressed && input.GetClickCount(1000) == clicks;
+    })) << "press " << clicks;
+  }
+  EXPECT_FALSE(input.IsClickDown(1000));
+}
+
 TEST(InputDisplay, KeysTranslateToTheLayoutsCharactersWithTheHeldModifiers) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   // The layout is known once a window is open.
