@@ -201,9 +201,15 @@ void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitM
       case SDL_MOUSEWHEEL:
         if (e.wheel.y) PushMouseMotion(MouseOffset::Z, e.wheel.y * 120);
         break;
+      case SDL_SYSWMEVENT:
+        NoteWindowSystemEvent(e);
+        break;
       case SDL_MOUSEBUTTONDOWN:
+        PushMouseButton(MouseButtonIndex(e.button.button), true,
+                        CountClicks(MouseButtonIndex(e.button.button), e.button.clicks));
+        break;
       case SDL_MOUSEBUTTONUP:
-        PushMouseButton(MouseButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks);
+        PushMouseButton(MouseButtonIndex(e.button.button), false);
         break;
       default:
         break;

@@ -66,6 +66,7 @@ int Cinput::Init(GameWindow *gameWindow) {
   textEntry = 0;
   charQueue.clear();
   ClearInputRecords();
+  StartPressTiming();
   ShowSystemCursor(false);
   JoystickInfo info;
   joystickOpen = OpenJoystick(&info) != 0;

@@ -152,6 +152,35 @@ TEST_F(InputTest, LaterClicksOfAMultipleClickAreNoClicksOfTheirOwn) {
   }
 }
 
+// The clicks of a run are counted by the window system's times of the
+// presses when it has them, whenever the game's step takes them in; without
+// them, by SDL's count.
+TEST(InputClickCount, PressesCountAsARunByTheirOwnTimesAndPlaces) {
+  struct Case {
+    const char *what;
+    u32 time;  // the window system's time of the press, 0 none
+    i32 x, y;
+    u32 sdlClicks;
+    u32 clicks;
+  } cases[] = {
+      {"a press without a time: SDL's count", 0, 100, 100, 2, 2},
+      {"the first timed press", 1000, 100, 100, 1, 1},
+      {"200 ms later, taken in by a slow step", 1200, 100, 100, 1, 2},
+      {"and again: a triple click", 1400, 102, 98, 1, 3},
+      {"700 ms later, taken in with the one before", 2100, 100, 100, 2, 1},
+      {"100 ms later, 30 pixels off", 2200, 130, 100, 1, 2},
+      {"100 ms later, 40 pixels off", 2300, 170, 100, 2, 1},
+      {"across the clock's wrap", 0xFFFFFF00u, 100, 100, 1, 1},
+      {"416 ms later", 0xA0, 100, 100, 1, 2},
+  };
+  for (const Case &c : cases) {
+    NotePressTime(c.time, c.x, c.y);
+    EXPECT_EQ(CountClicks(0, c.sdlClicks), c.clicks) << c.what;
+  }
+  // A time is used once: the next press without one goes by SDL's count.
+  EXPECT_EQ(CountClicks(0, 2), 2u);
+}
+
 TEST_F(InputTest, LosingTheFocusReleasesHeldKeysAndButtons) {
   PushKeyRecord(200, true);
   PushMouseButton(0, true);
