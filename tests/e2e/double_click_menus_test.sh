@@ -31,12 +31,22 @@ another_driver() {
   echo "$2: $n pixels of the driver unlike $1"
   [ "$n" -gt 200 ]
 }
+# Whether the driver on shot $1 has come up whole: a look after it shows
+# the same (a busy machine may still be drawing the screen).
+driver_shown() {
+  local n
+  snap "$1_again"
+  n=$(driver_pixels "$1" "$1_again")
+  echo "$1: $n pixels of the driver changed on a second look"
+  [ "$n" -lt 50 ]
+}
 
 wait_for_menus
 
 # Instant Action: the character selection, on its first driver.
 click 0.3464 0.694
 expect_button driver0 0.36 0.77 0.2 0.05
+look_until driver0 "the first driver's name and description" driver_shown driver0
 # Next, double-clicked: the next driver comes up. Prev then goes back by one,
 # after the game has taken the whole double click: to the first driver.
 double_click 2 0.71 0.793

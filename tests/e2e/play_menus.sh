@@ -95,22 +95,34 @@ to() {
 # A press close to the one before it and sooner than the double-click
 # interval after it is the second click of a double click, which presses no
 # button: SDL counts the clicks with half a second and 32 pixels either way,
-# timed as the game takes the presses in. Two presses that are meant as
-# clicks of their own at one spot are kept a second apart: the half second
-# and as much again for a busy machine's longer step.
+# timed as the game takes the presses in, which a busy machine's slow step
+# delays. Two presses at one spot meant as clicks of their own are kept a
+# second apart, and the second waits for more than half a second after the
+# game was seen to take the first in: SDL marks the window with the X time of
+# each press it takes in (_NET_WM_USER_TIME).
 last_press=0
 last_press_x=-1000
 last_press_y=-1000
+press_window=""
+press_mark=""
+user_time() { xprop -id "$1" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p'; }
 pace_press() {
-  local X Y SCREEN WINDOW wait
+  local X Y SCREEN WINDOW start taken wait
   eval "$(xdotool getmouselocation --shell)"
   if [ $((X > last_press_x ? X - last_press_x : last_press_x - X)) -le 40 ] &&
     [ $((Y > last_press_y ? Y - last_press_y : last_press_y - Y)) -le 40 ]; then
-    wait=$(awk -v t="$(since "$last_press")" 'BEGIN { w = 1 - t; printf "%.2f", (w > 0 ? w : 0) }')
+    # A game that never marks its window costs ten seconds here, no more.
+    start=$SECONDS
+    while [ "$(user_time "$press_window")" = "$press_mark" ] && [ $((SECONDS - start)) -lt 10 ]; do sleep 0.05; done
+    taken=$(date +%s.%N)
+    wait=$(awk -v p="$last_press" -v t="$taken" -v n="$(date +%s.%N)" \
+      'BEGIN { w = p + 1 - n; if (t + 0.6 - n > w) w = t + 0.6 - n; printf "%.2f", (w > 0 ? w : 0) }')
     sleep "$wait"
   fi
   last_press_x=$X
   last_press_y=$Y
+  press_window=$WINDOW
+  press_mark=$(user_time "$WINDOW")
 }
 mouse_down() {
   pace_press
