@@ -318,7 +318,8 @@ int Cgarage::Update() {
   MenuInput pointer;
   if (input) {
     ReadMenuPointer(input, graphics, &pointer);
-    pointer.button = input->IsDown(kFirstMouseButton) || input->IsDown(kFirstControllerButton);
+    // A double click acts once here too (see MenuFrame).
+    pointer.button = input->IsClickDown(kFirstMouseButton) || input->IsClickDown(kFirstControllerButton);
   }
 
   garage->RotatePreview();

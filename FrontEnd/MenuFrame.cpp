@@ -309,9 +309,12 @@ int MenuFrame() {
     // While a text box takes typed text the space key is a letter: as a
     // click it would press whatever button the pointer rests on.
     // Down from the step that sees the press: a click shorter than two of
-    // a slow machine's steps still reaches the menus.
-    menuInput.button = input->IsDown(kFirstMouseButton) || input->IsDown(kFirstControllerButton) ||
-                       (data->textEntry != 1 && input->IsDown(kSpaceKey));
+    // a slow machine's steps still reaches the menus. The second click of
+    // a double click is not a click here at all: many players press a
+    // button that way, and its first click may already have put another
+    // screen, and another button, under the pointer.
+    menuInput.button = input->IsClickDown(kFirstMouseButton) || input->IsClickDown(kFirstControllerButton) ||
+                       (data->textEntry != 1 && input->IsClickDown(kSpaceKey));
   }
 
   // A DeathMatch goes on under the pause menu: the other players keep racing.

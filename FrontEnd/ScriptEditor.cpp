@@ -167,7 +167,8 @@ void CscriptEditor::Tick() {
   u32 count = 0;
   if (input) {
     ReadMenuPointer(input, graphics, &menuInput);
-    menuInput.button = input->IsDown(kFirstMouseButton) || input->IsDown(kSpaceKey);
+    // A double click acts once here too (see MenuFrame).
+    menuInput.button = input->IsClickDown(kFirstMouseButton) || input->IsClickDown(kSpaceKey);
     for (CharEvent e = input->PopCharEvent(); std::strcmp(e.text, "EMPTY") != 0; e = input->PopCharEvent()) {
       if (std::strcmp(e.text, "ENTER") == 0 || count == kTypedKeyLimit) continue;
       keys[count++] = std::strcmp(e.text, "BACK") == 0 ? kBackspaceKeyCode

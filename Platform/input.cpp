@@ -1,9 +1,11 @@
 #include "Platform/input.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -15,6 +17,29 @@ bool g_keyDown[256] = {};
 bool g_buttonDown[8] = {};
 SDL_Joystick *g_joystick = nullptr;
 bool g_joystickSubsystem = false;
+
+// The window system's time and place of the press SDL reports next.
+struct PressTime {
+  bool known = false;
+  u32 time = 0;
+  i32 x = 0, y = 0;
+};
+PressTime g_nextPress;
+// Each button's last press and how many clicks in a row it made.
+struct ClickRun {
+  bool known = false;
+  u32 time = 0;
+  i32 x = 0, y = 0;
+  u32 count = 0;
+};
+ClickRun g_runs[8];
+
+u32 HintOr(const char *name, u32 fallback) {
+  const char *value = SDL_GetHint(name);
+  if (!value || !*value) return fallback;
+  const long n = std::strtol(value, nullptr, 10);
+  return n >= 0 ? static_cast<u32>(n) : fallback;
+}
 
 template <typename T>
 void PushBounded(std::deque<T> &q, const T &rec) {
@@ -95,13 +120,53 @@ void PushKeyRecord(u32 code, bool down) {
 
 void PushMouseMotion(MouseOffset axis, i32 delta) {
   if (axis != MouseOffset::X && axis != MouseOffset::Y && axis != MouseOffset::Z) return;
-  PushBounded(g_mouse, MouseRecord{static_cast<u32>(axis), delta});
+  PushBounded(g_mouse, MouseRecord{static_cast<u32>(axis), delta, 0});
 }
 
-void PushMouseButton(u32 button, bool down) {
+void PushMouseButton(u32 button, bool down, u32 clicks) {
   if (button >= 8) return;
   g_buttonDown[button] = down;
-  PushBounded(g_mouse, MouseRecord{static_cast<u32>(MouseOffset::Button0) + button, down ? 0x80 : 0});
+  const u32 count = down ? std::max(clicks, 1u) : 0;
+  PushBounded(g_mouse, MouseRecord{static_cast<u32>(MouseOffset::Button0) + button, down ? 0x80 : 0, count});
+}
+
+void StartPressTiming() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void NoteWindowSystemEvent(const SDL_Event &e) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent &x = e.syswm.msg->msg.x11.event;
+  if (x.type != ButtonPress) return;
+  // The wheel's notches come as buttons 4 to 7 and make no SDL press; a
+  // press another program sent carries no time of its own.
+  const bool wheel = x.xbutton.button >= 4 && x.xbutton.button <= 7;
+  if (wheel) g_nextPress.known = false;
+  else NotePressTime(x.xbutton.send_event ? 0 : static_cast<u32>(x.xbutton.time), x.xbutton.x, x.xbutton.y);
+#else
+  (void)e;
+#endif
+}
+
+void NotePressTime(u32 time, i32 x, i32 y) { g_nextPress = PressTime{time != 0, time, x, y}; }
+
+u32 CountClicks(u32 button, u32 sdlClicks) {
+  const PressTime press = g_nextPress;
+  g_nextPress.known = false;
+  if (button >= 8) return std::max(sdlClicks, 1u);
+  ClickRun &run = g_runs[button];
+  if (!press.known) {
+    run.known = false;
+    return std::max(sdlClicks, 1u);
+  }
+  const u32 interval = HintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, 500);
+  const i32 radius = static_cast<i32>(HintOr(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, 32));
+  // The clock's difference as unsigned: it wraps after 49 days.
+  const bool again = run.known && press.time - run.time <= interval && std::abs(press.x - run.x) <= radius &&
+                     std::abs(press.y - run.y) <= radius;
+  run = ClickRun{true, press.time, press.x, press.y, again ? std::min(run.count + 1, 255u) : 1};
+  return run.count;
 }
 
 void ReleaseAllInput() {

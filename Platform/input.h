@@ -6,11 +6,22 @@
 // keyboard layout: the game binds physical keys. A key record's data is 0x80
 // when the key went down and 0 when it came up; auto-repeat makes no records.
 // Mouse records carry relative motion on X, Y and the wheel (Z, 120 a notch)
-// or a button going down (0x80) or up (0). The window's event pump fills the
-// buffers (Platform/window); each holds up to kInputBufferSize records and
-// drops the oldest when it overflows.
+// or a button going down (0x80) or up (0). A press also carries its count of
+// clicks in a row: 2 for the second click of a double click, 3 for a triple
+// click. A press is the next click of a run when it comes within the
+// double-click time of the one before and within a few pixels of it: SDL's
+// numbers, the desktop's time where the system publishes one (Windows), else
+// half a second, and 32 pixels (SDL_MOUSE_DOUBLE_CLICK_TIME and
+// SDL_MOUSE_DOUBLE_CLICK_RADIUS in the environment set either). SDL times a
+// press when the game's step takes it in, so a slow step would split a quick
+// double click in two; on X11 the presses are timed by the X server instead,
+// from the window system's own report of each press (NoteWindowSystemEvent).
+// The window's event pump fills the buffers (Platform/window); each holds up
+// to kInputBufferSize records and drops the oldest when it overflows.
 #pragma once
 #include "Platform/types.h"
+
+union SDL_Event;
 
 constexpr u32 kInputBufferSize = 256;
 
@@ -24,6 +35,7 @@ enum class MouseOffset : u32 { X = 0, Y = 4, Z = 8, Button0 = 12 };  // buttons 
 struct MouseRecord {
   u32 offset;  // MouseOffset value; button b at 12 + b
   i32 data;    // motion, or 0x80 down / 0 up for a button
+  u32 clicks;  // a press: its count of clicks in a row (1 a click of its own); else 0
 };
 
 // Moves up to `max` waiting records into `out` (oldest first); returns how many.
@@ -35,9 +47,26 @@ void ClearInputRecords();
 // ---- Feeding (the event pump, and tests) -----------------------------------
 void PushKeyRecord(u32 code, bool down);
 void PushMouseMotion(MouseOffset axis, i32 delta);
-void PushMouseButton(u32 button, bool down);
+// `clicks`: for a press, its count of clicks in a row (at least 1).
+void PushMouseButton(u32 button, bool down, u32 clicks = 1);
 // Records a release for every key and mouse button that is down.
 void ReleaseAllInput();
+
+// ---- Counting clicks (the event pump, and tests) ----------------------------
+// Asks SDL for the window system's own report of each event, which the pump
+// hands to NoteWindowSystemEvent before SDL's event for it.
+void StartPressTiming();
+// Keeps the time and place of a mouse press from the window system's report
+// (X11: the server's time), for the SDL press that follows it; a wheel notch
+// forgets it, any other event leaves it as it is.
+void NoteWindowSystemEvent(const SDL_Event &e);
+// The same from its parts: a press at `time` (milliseconds of the window
+// system's clock; 0 when it has none) at x, y (pixels of the window).
+void NotePressTime(u32 time, i32 x, i32 y);
+// The count of clicks in a row of a press of `button` (0..7) that SDL has
+// just reported with its own count `sdlClicks`: counted from the time noted
+// for it when there is one, else SDL's count.
+u32 CountClicks(u32 button, u32 sdlClicks);
 
 // Set-1 scan code of an SDL scancode; 0 when the key has none.
 u32 ScanCodeFromSdl(int sdlScancode);

@@ -212,15 +212,18 @@ void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitM
       case SDL_QUIT:
         sink.OnClose();
         break;
-#if defined(SDL_VIDEO_DRIVER_X11)
       case SDL_SYSWMEVENT:
+        // The window system's own report: the time of a mouse press, or the
+        // window destroyed by another client.
+        NoteWindowSystemEvent(e);
+#if defined(SDL_VIDEO_DRIVER_X11)
         if (IsDestroyOf(e.syswm.msg, xWindow_)) {
           destroyed_ = true;
           NoteWindowDestroyed();
           sink.OnClose();
         }
-        break;
 #endif
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID != myId) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink.OnClose();
@@ -252,8 +255,11 @@ void GameWindow::PumpEvents(WindowEventSink &sink, bool translateText, u32 waitM
         if (e.wheel.y) PushMouseMotion(MouseOffset::Z, e.wheel.y * 120);
         break;
       case SDL_MOUSEBUTTONDOWN:
+        PushMouseButton(MouseButtonIndex(e.button.button), true,
+                        CountClicks(MouseButtonIndex(e.button.button), e.button.clicks));
+        break;
       case SDL_MOUSEBUTTONUP:
-        PushMouseButton(MouseButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        PushMouseButton(MouseButtonIndex(e.button.button), false);
         break;
       default:
         break;

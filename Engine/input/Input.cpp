@@ -38,6 +38,7 @@ Cinput::Cinput() : window(nullptr) {
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
   keyRecordCount = keyWaitingCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
+  std::fill(std::begin(mouseClicks), std::end(mouseClicks), 0u);
   mouseRecordCount = mouseWaitingCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
@@ -57,6 +58,7 @@ int Cinput::Init(GameWindow *gameWindow) {
   std::fill(std::begin(keyStates), std::end(keyStates), 0u);
   keyRecordCount = keyWaitingCount = 0;
   std::fill(std::begin(mouseStates), std::end(mouseStates), 0u);
+  std::fill(std::begin(mouseClicks), std::end(mouseClicks), 0u);
   mouseRecordCount = mouseWaitingCount = 0;
   mouseDx = mouseDy = mouseDz = 0;
   std::fill(std::begin(joyButtonStates), std::end(joyButtonStates), 0u);
@@ -64,6 +66,7 @@ int Cinput::Init(GameWindow *gameWindow) {
   textEntry = 0;
   charQueue.clear();
   ClearInputRecords();
+  StartPressTiming();
   ShowSystemCursor(false);
   JoystickInfo info;
   joystickOpen = OpenJoystick(&info) != 0;
@@ -133,7 +136,9 @@ void Cinput::PollMouse() {
     } else if (r.offset == static_cast<u32>(MouseOffset::Z)) {
       mouseDz += r.data;
     } else if (r.offset >= kFirstButton && r.offset < kFirstButton + 8) {
-      mouseStates[r.offset - kFirstButton] = r.data == 0x80 ? kStatePressed : kStateReleased;
+      const u32 b = r.offset - kFirstButton;
+      mouseStates[b] = r.data == 0x80 ? kStatePressed : kStateReleased;
+      if (r.data == 0x80) mouseClicks[b] = std::max(r.clicks, 1u);
       break;
     }
   }
@@ -182,6 +187,13 @@ u32 Cinput::CheckState(i32 code) const {
 bool Cinput::IsDown(i32 code) const {
   const u32 state = CheckState(code);
   return state == kStatePressed || state == kStateHeld;
+}
+
+bool Cinput::IsClickDown(i32 code) const { return IsDown(code) && GetClickCount(code) < 2; }
+
+u32 Cinput::GetClickCount(i32 code) const {
+  if (code < kMouseBase || code >= kMouseBase + 8) return 0;
+  return mouseClicks[code - kMouseBase];
 }
 
 u32 Cinput::CheckKeyState(i32 code) const {

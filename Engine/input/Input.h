@@ -15,6 +15,10 @@
 // wait holds back the records after it. A mouse button's change also holds
 // back the mouse records behind it until the change is seen (a press: until
 // it reads held), so the pointer's motion stays on its side of the click.
+// A mouse press remembers its count of clicks in a row (Platform/input): the
+// menus read their button through IsClickDown, which leaves out the second
+// and later clicks of a double or triple click, so a double click presses a
+// button once; everything else sees every click.
 // Typed characters come from the window's event pump through OnChar and stay
 // queued from step to step only while text entry is on.
 #pragma once
@@ -51,6 +55,14 @@ class Cinput {
   // before. A key tap within one slow step is pressed and released in
   // consecutive steps, never held, so the menus read a press this way.
   bool IsDown(i32 code) const;
+  // Whether the code is down in this step as a click of its own: as IsDown,
+  // except that a mouse button down for the second or a later click of a
+  // double or triple click is not.
+  bool IsClickDown(i32 code) const;
+  // For a mouse button, how many clicks in a row its latest press makes (1
+  // a click of its own, 2 the second click of a double click, ...); 0 for
+  // other codes and a button not pressed since Init.
+  u32 GetClickCount(i32 code) const;
   u32 CheckKeyState(i32 code) const;
   // Codes above 1015 also show a message box.
   u32 CheckMouseButtonState(i32 code) const;
@@ -118,6 +130,7 @@ class Cinput {
   KeyRecord keyWaiting[kInputBufferSize];
   u32 keyWaitingCount;
   u32 mouseStates[16];
+  u32 mouseClicks[8];  // each button's latest press: its clicks in a row
   MouseRecord mouseRecords[64];
   u32 mouseRecordCount;
   MouseRecord mouseWaiting[kInputBufferSize];

@@ -118,6 +118,67 @@ TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
   EXPECT_STREQ(typed.text, "b");
 }
 
+// A double click at the window: its second press comes with its count of
+// clicks in a row, which the menus look at.
+TEST(InputDisplay, ADoubleClickAtTheWindowCountsItsClicks) {
+  if (!std::getenv("DISPLAY") || !HaveXdotool()) GTEST_SKIP() << "needs an X display and xdotool";
+  const char *title = "Brindlemoor click check";
+  std::unique_ptr<GameWindow> window = GameWindow::Create(title, 320, 240, false);
+  ASSERT_NE(window, nullptr);
+  Cinput input;
+  input.Init(window.get());
+  NoSink none;
+  window->PumpEvents(none, false);
+  const std::string id = FindWindow(title);
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(Xdotool(id, "click", "--repeat 2 --delay 50 1"));
+  // Each press is seen pressed in a step of its own.
+  for (u32 clicks : {1u, 2u}) {
+    EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] {
+      return input.CheckState(1000) == Cinput::kStatePressed && input.GetClickCount(1000) == clicks;
+    })) << "press " << clicks;
+  }
+  EXPECT_FALSE(input.IsClickDown(1000));
+}
+
+// A quick double click while the game is in a slow step: the game takes the
+// second press in long after the first, yet counts it as the second click
+// it was, by the X server's times of the presses.
+TEST(InputDisplay, ADoubleClickDuringASlowStepIsStillADoubleClick) {
+  if (!std::getenv("DISPLAY") || !HaveXdotool()) GTEST_SKIP() << "needs an X display and xdotool";
+  u32 screenW = 0, screenH = 0;
+  if (FILE *out = popen("xdotool getdisplaygeometry", "r")) {
+    if (std::fscanf(out, "%u %u", &screenW, &screenH) != 2) screenW = screenH = 0;
+    pclose(out);
+  }
+  if (screenW < 1000 || screenH < 800) GTEST_SKIP() << "needs a screen with room beside the other tests' windows";
+  const char *title = "Brindlemoor slow click check";
+  std::unique_ptr<GameWindow> window = GameWindow::Create(title, 160, 120, false);
+  ASSERT_NE(window, nullptr);
+  Cinput input;
+  input.Init(window.get());
+  NoSink none;
+  window->PumpEvents(none, false);
+  const std::string id = FindWindow(title);
+  ASSERT_FALSE(id.empty());
+  // The presses go where the pointer is (as a player's do, with the X
+  // server's times): the window goes to the bottom right corner, away from
+  // where the other display tests open theirs, and on top.
+  const std::string place = "xdotool windowmove --sync " + id + " " + std::to_string(screenW - 170) + " " +
+                            std::to_string(screenH - 130) + " windowraise " + id + " mousemove --window " + id +
+                            " 80 60 > /dev/null 2>&1";
+  ASSERT_EQ(std::system(place.c_str()), 0);
+  ASSERT_EQ(std::system("xdotool click --repeat 2 --delay 150 1 > /dev/null 2>&1 &"), 0);
+  EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] {
+    return input.CheckState(1000) == Cinput::kStatePressed && input.GetClickCount(1000) == 1;
+  }));
+  // The slow step: nothing is taken in while the second click comes.
+  usleep(800000);
+  EXPECT_TRUE(PumpUntil(*window, none, input, false, [&] {
+    return input.CheckState(1000) == Cinput::kStatePressed && input.GetClickCount(1000) == 2;
+  }));
+}
+
 TEST(InputDisplay, KeysTranslateToTheLayoutsCharactersWithTheHeldModifiers) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   // The layout is known once a window is open.

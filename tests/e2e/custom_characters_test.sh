@@ -35,7 +35,7 @@ click 0.6536 0.778
 expect_button new_screen 0.24 0.76 0.2 0.04
 xdotool type --delay 60 "$name"
 to 0.281 0.5418
-xdotool mousedown 1
+mouse_down
 sleep 0.2
 xdotool mousemove_relative 60 0
 sleep 0.2

@@ -47,7 +47,7 @@ connecting() {
 # A click held over a few game steps, with the time it was let go.
 press_at() {
   to "$1" "$2"
-  xdotool mousedown 1
+  mouse_down
   sleep 0.2
   xdotool mouseup 1
   pressed=$(date +%s.%N)

@@ -40,7 +40,7 @@ expect_field() {
 # A press on an icon and a drag to another place, the button held all the way.
 drag() {
   to "$1" "$2"
-  xdotool mousedown 1
+  mouse_down
   sleep 0.2
   local dx dy
   dx=$(awk -v a="$1" -v b="$3" -v s="$sw" 'BEGIN { printf "%d", (b - a) * s / 2 }')

@@ -37,7 +37,7 @@ press_at() {
   sleep 0.8
   snap "$1"
   for _ in 1 2 3; do
-    xdotool mousedown 1
+    mouse_down
     sleep 0.35
     xdotool mouseup 1
     for _ in $(seq 1 40); do

@@ -13,6 +13,10 @@
 #                  CHECK... passes on it; after $e2e_wait seconds the script
 #                  fails, saying that WHAT never came and what CHECK last said
 # to X Y, click X Y   the pointer to, or a click at, fractions of the window
+# double_click N X Y   N clicks in quick succession at X, Y, as a player's
+#                  double (N 2) or triple (N 3) click
+# mouse_down       the first button pressed where the pointer stands; every
+#                  press goes through it (see there)
 # press KEY        a key held for a few game steps
 # rgb, red_blue, spread NAME X Y W H   what a rectangle of a screenshot shows
 # difference NAME1 NAME2               how far apart two screenshots are
@@ -89,14 +93,59 @@ to() {
     "$(awk -v f="$2" -v s="$sh" 'BEGIN { printf "%d", f * s }')"
   sleep 0.05
 }
+# A press close to the one before it and sooner than the double-click
+# interval after it is the second click of a double click, which presses no
+# button: SDL counts the clicks with half a second and 32 pixels either way,
+# timed as the game takes the presses in, which a busy machine's slow step
+# delays. Two presses at one spot meant as clicks of their own are kept a
+# second apart, and the second waits for more than half a second after the
+# game was seen to take the first in: SDL marks the window with the X time of
+# each press it takes in (_NET_WM_USER_TIME).
+last_press=0
+last_press_x=-1000
+last_press_y=-1000
+press_window=""
+press_mark=""
+user_time() { xprop -id "$1" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p'; }
+pace_press() {
+  local X Y SCREEN WINDOW start taken wait
+  eval "$(xdotool getmouselocation --shell)"
+  if [ $((X > last_press_x ? X - last_press_x : last_press_x - X)) -le 40 ] &&
+    [ $((Y > last_press_y ? Y - last_press_y : last_press_y - Y)) -le 40 ]; then
+    # A game that never marks its window costs ten seconds here, no more.
+    start=$SECONDS
+    while [ "$(user_time "$press_window")" = "$press_mark" ] && [ $((SECONDS - start)) -lt 10 ]; do sleep 0.05; done
+    taken=$(date +%s.%N)
+    wait=$(awk -v p="$last_press" -v t="$taken" -v n="$(date +%s.%N)" \
+      'BEGIN { w = p + 1 - n; if (t + 0.6 - n > w) w = t + 0.6 - n; printf "%.2f", (w > 0 ? w : 0) }')
+    sleep "$wait"
+  fi
+  last_press_x=$X
+  last_press_y=$Y
+  press_window=$WINDOW
+  press_mark=$(user_time "$WINDOW")
+}
+mouse_down() {
+  pace_press
+  xdotool mousedown 1
+  last_press=$(date +%s.%N)
+}
 # The game sees a press and its release in steps of their own, however short
 # the click; the hold and the wait after it only keep a quick machine from
 # being asked for more than it is shown.
 click() {
   to "$1" "$2"
-  xdotool mousedown 1
+  mouse_down
   sleep "$click_hold"
   xdotool mouseup 1
+  sleep "$click_settle"
+}
+# A player's double or triple click: the clicks a tenth of a second apart.
+double_click() {
+  to "$2" "$3"
+  pace_press
+  xdotool click --repeat "$1" --delay 100 1
+  last_press=$(date +%s.%N)
   sleep "$click_settle"
 }
 # Held for a few game steps, so the game's poll sees it go down.

@@ -192,7 +192,7 @@ click 0.5 0.84
 alive "in the garage"
 # Another click where the pointer already is.
 again() {
-  xdotool mousedown 1
+  mouse_down
   sleep 0.15
   xdotool mouseup 1
   sleep 0.3

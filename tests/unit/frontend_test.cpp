@@ -207,6 +207,33 @@ TEST_F(FrontEndTest, AClickShorterThanTwoStepsStillLeadsToTheNextScreen) {
   SetInput(nullptr);
 }
 
+// Many players press a button with a double click: the menus take it as one
+// click. A click of its own after it is a click again.
+TEST_F(FrontEndTest, ADoubleOrTripleClickPressesAButtonOnce) {
+  ASSERT_EQ(InitMenus(), 1);
+  Click(1, "MainMenu", "Options");
+  Click(1, "Options", "Audio");
+  ASSERT_TRUE(Shown(1, "Audio"));
+  const MenuInput down = At(1, "Audio", "Down");
+  struct Case {
+    const char *what;
+    std::initializer_list<u32> clicks;  // each press's count of clicks in a row
+    i32 steps;
+  } cases[] = {
+      {"a click", {1}, 1},
+      {"a double click", {1, 2}, 1},
+      {"a triple click", {1, 2, 3}, 1},
+      {"two clicks of their own", {1, 1}, 2},
+      {"a double click, then a click of its own", {1, 2, 1}, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const i32 before = sound->GetSfxVolume();
+    ClicksAt(down.x, down.y, c.clicks, MenuFrame);
+    EXPECT_EQ(sound->GetSfxVolume(), before - c.steps * kVolumeStep);
+  }
+}
+
 TEST_F(FrontEndTest, ButtonsLightUpUnderThePointer) {
   ASSERT_EQ(InitMenus(), 1);
   ASSERT_NE(GetMenuButton("MainMenu", "Options"), nullptr);

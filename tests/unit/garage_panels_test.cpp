@@ -458,4 +458,28 @@ TEST_F(GaragePanelsTest, ScrollingStopsAtTheLastThreeAndAtTheFirst) {
   EXPECT_EQ(Text("Choice1Text"), parts->shields.front().name);
 }
 
+// The garage's own frame takes a double click as one click too.
+TEST_F(GaragePanelsTest, ADoubleClickOnDownScrollsOnce) {
+  OpenGarage();
+  const ScreenPoint down = Centre("SELECTION", "DownButton");
+  struct Case {
+    const char *what;
+    std::initializer_list<u32> clicks;  // each press's count of clicks in a row
+    i32 rows;
+  } cases[] = {
+      {"a double click", {1, 2}, 1},
+      {"a triple click", {1, 2, 3}, 1},
+      {"a double click, then a click of its own", {1, 2, 1}, 2},
+  };
+  ASSERT_GE(parts->shields.size(), 5u);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Click("MAIN", "ShieldTab");
+    for (int i = 0; i < 10; ++i) Click("SELECTION", "UpButton");
+    ASSERT_EQ(garage->firstChoice, 0);
+    ClicksAt(down.x, down.y, c.clicks, Cgarage::Update);
+    EXPECT_EQ(garage->firstChoice, c.rows);
+  }
+}
+
 }  // namespace

@@ -110,6 +110,77 @@ TEST_F(InputTest, AClickOrTapWithinOneStepIsSeenWhole) {
   }
 }
 
+// The later clicks of a double or triple click are no clicks of their own
+// for the menus, which read IsClickDown, also when a slow step takes the
+// whole burst in at once; keys have no double clicks.
+TEST_F(InputTest, LaterClicksOfAMultipleClickAreNoClicksOfTheirOwn) {
+  constexpr u32 P = Cinput::kStatePressed, H = Cinput::kStateHeld, R = Cinput::kStateReleased, U = Cinput::kStateUp;
+  struct Step {
+    u32 state;
+    u32 clicks;
+    bool clickDown;
+  };
+  struct Case {
+    const char *what;
+    i32 code;
+    std::vector<u32> presses;  // each press's count of clicks in a row (keys: 1)
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a triple click, then a click of its own",
+       1000,
+       {1, 2, 3, 1},
+       {{P, 1, true}, {H, 1, true}, {R, 1, false}, {P, 2, false}, {H, 2, false}, {R, 2, false}, {P, 3, false},
+        {H, 3, false}, {R, 3, false}, {P, 1, true}, {H, 1, true}, {R, 1, false}, {U, 1, false}}},
+      {"a double click of the right button", 1001, {1, 2}, {{P, 1, true}, {H, 1, true}, {R, 1, false}, {P, 2, false}}},
+      {"Space tapped twice", 57, {1, 1}, {{P, 0, true}, {R, 0, false}, {P, 0, true}, {R, 0, false}}},
+  };
+  for (const Case &c : cases) {
+    for (u32 clicks : c.presses) {
+      for (bool down : {true, false}) {
+        if (c.code < 1000) PushKeyRecord(static_cast<u32>(c.code), down);
+        else PushMouseButton(static_cast<u32>(c.code - 1000), down, clicks);
+      }
+    }
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      input_.Update();
+      const Step &step = c.steps[i];
+      EXPECT_EQ(input_.CheckState(c.code), step.state) << c.what << ", step " << i;
+      EXPECT_EQ(input_.GetClickCount(c.code), step.clicks) << c.what << ", step " << i;
+      EXPECT_EQ(input_.IsClickDown(c.code), step.clickDown) << c.what << ", step " << i;
+    }
+    for (int i = 0; i < 4; ++i) input_.Update();
+  }
+}
+
+// The clicks of a run are counted by the window system's times of the
+// presses when it has them, whenever the game's step takes them in; without
+// them, by SDL's count.
+TEST(InputClickCount, PressesCountAsARunByTheirOwnTimesAndPlaces) {
+  struct Case {
+    const char *what;
+    u32 time;  // the window system's time of the press, 0 none
+    i32 x, y;
+    u32 sdlClicks;
+    u32 clicks;
+  } cases[] = {
+      {"a press without a time: SDL's count", 0, 100, 100, 2, 2},
+      {"the first timed press", 1000, 100, 100, 1, 1},
+      {"200 ms later, taken in by a slow step", 1200, 100, 100, 1, 2},
+      {"and again: a triple click", 1400, 102, 98, 1, 3},
+      {"700 ms later, taken in with the one before", 2100, 100, 100, 2, 1},
+      {"100 ms later, 30 pixels off", 2200, 130, 100, 1, 2},
+      {"100 ms later, 40 pixels off", 2300, 170, 100, 2, 1},
+      {"across the clock's wrap", 0xFFFFFF00u, 100, 100, 1, 1},
+      {"416 ms later", 0xA0, 100, 100, 1, 2},
+  };
+  for (const Case &c : cases) {
+    NotePressTime(c.time, c.x, c.y);
+    EXPECT_EQ(CountClicks(0, c.sdlClicks), c.clicks) << c.what;
+  }
+  // A time is used once: the next press without one goes by SDL's count.
+  EXPECT_EQ(CountClicks(0, 2), 2u);
+}
+
 TEST_F(InputTest, LosingTheFocusReleasesHeldKeysAndButtons) {
   PushKeyRecord(200, true);
   PushMouseButton(0, true);

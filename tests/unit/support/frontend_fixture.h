@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@
 #include "Game/data/LevelList.h"
 #include "Game/data/PartsData.h"
 #include "Game/data/SavedGames.h"
+#include "Platform/input.h"
+#include "Platform/window.h"
 #include "unit/support/content_fixture.h"
 #include "unit/support/run_folder.h"
 
@@ -61,7 +64,7 @@ class FrontEndFixture : public ::testing::Test {
 
   // Derived fixtures undo their own set-up first, then call this.
   void TearDown() override {
-    if (pieces.input) SetInput(nullptr);
+    if (pieces.input || pointerWindow) SetInput(nullptr);
     SetSound(nullptr);
     sound.reset();
     UnwireGame();
@@ -117,6 +120,37 @@ class FrontEndFixture : public ::testing::Test {
     ClickAt(chain, Centre(menu, item));
   }
 
+  // Presses of the first mouse button at a place (screen fractions) as the
+  // platform delivers them, each with its count of clicks in a row (1 a
+  // click of its own, 2 the second click of a double click, ...), and each
+  // let go again; `frame` (the menu frame, the garage's) runs every step
+  // after the game's input has polled, as the game's step runs it, until the
+  // release has been seen. The fixture's Cinput becomes the game's input, on
+  // a headless window the size of the display mode.
+  void ClicksAt(f32 x, f32 y, std::initializer_list<u32> clicks, int (*frame)()) {
+    DisplayModeRow mode;
+    graphics.GetDisplayMode(&mode);
+    ASSERT_GT(mode.width, 0u);
+    if (!pointerWindow) {
+      pointerWindow = GameWindow::CreateHeadless("pointer", mode.width, mode.height);
+      ASSERT_NE(pointerWindow, nullptr);
+      input.Init(pointerWindow.get());
+      SetInput(&input);
+    }
+    input.SetCursorPosition(static_cast<i32>(x * static_cast<f32>(mode.width)),
+                            static_cast<i32>(y * static_cast<f32>(mode.height)));
+    for (u32 count : clicks) {
+      PushMouseButton(0, true, count);
+      PushMouseButton(0, false);
+      // Pressed, held, let go: a step each.
+      for (int step = 0; step < 3; ++step) {
+        input.Update();
+        frame();
+      }
+      ASSERT_EQ(input.CheckState(1000), Cinput::kStateReleased);
+    }
+  }
+
   bool Shown(int chain, const char *menuName) {
     Cmenu *menu = Chain(chain).GetMenu(menuName);
     return menu && menu->IsActive();
@@ -151,6 +185,7 @@ class FrontEndFixture : public ::testing::Test {
   std::filesystem::path oldDir;
   Cgraphics graphics{GfxBackend::Headless};
   Cinput input;
+  std::unique_ptr<GameWindow> pointerWindow;  // made by ClicksAt
   std::unique_ptr<Cgame> game;
   std::unique_ptr<Csound> sound;
   std::unique_ptr<CpartsData> parts;
