@@ -57,9 +57,10 @@ bool Xdotool(const std::string &window, const std::string &action, const std::st
 
 // Pumps and polls until `done` says so or a second has passed.
 template <typename Done>
-bool PumpUntil(GameWindow &window, WindowEventSink &sink, Cinput &input, bool text, Done done) {
+bool PumpUntil(GameWindow &window, WindowEventSink &sink, Cinput &input, bool text, Done done, u32 boundMs = 10000) {
+  // Returns as soon as `done`: the bound is for a machine busy with other work.
   const u32 start = GetMilliseconds();
-  while (GetMilliseconds() - start < 1000) {
+  while (GetMilliseconds() - start < boundMs) {
     window.PumpEvents(sink, text);
     input.Update();
     if (done()) return true;
@@ -68,19 +69,35 @@ bool PumpUntil(GameWindow &window, WindowEventSink &sink, Cinput &input, bool te
   return false;
 }
 
+// A game window of `title` on the display with the input object on it, its
+// first events pumped, and its X id for xdotool; `ok` false when any of it
+// failed.
+struct WatchedWindow {
+  WatchedWindow(const char *title, u32 width, u32 height) : window(GameWindow::Create(title, width, height, false)) {
+    if (!window) return;
+    input.Init(window.get());  // 0 only says no controller is plugged in
+    NoSink none;
+    window->PumpEvents(none, false);
+    id = FindWindow(title);
+    ok = !id.empty();
+  }
+  std::unique_ptr<GameWindow> window;
+  Cinput input;
+  std::string id;
+  bool ok = false;
+};
+
 }  // namespace
 
 TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
   if (!std::getenv("DISPLAY") || !HaveXdotool()) GTEST_SKIP() << "needs an X display and xdotool";
   const char *title = "Brindlemoor input check";
-  std::unique_ptr<GameWindow> window = GameWindow::Create(title, 320, 240, false);
-  ASSERT_NE(window, nullptr);
-  Cinput input;
-  input.Init(window.get());  // 0 only says no controller is plugged in
+  WatchedWindow watched(title, 320, 240);
+  ASSERT_TRUE(watched.ok);
+  std::unique_ptr<GameWindow> &window = watched.window;
+  Cinput &input = watched.input;
+  const std::string &id = watched.id;
   NoSink none;
-  window->PumpEvents(none, false);
-  const std::string id = FindWindow(title);
-  ASSERT_FALSE(id.empty());
 
   // Escape, the volume keys and an arrow, as the game's scan codes.
   struct Case {
@@ -106,7 +123,8 @@ TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
   // pump to translate text exactly then.
   TextSink sink(input);
   ASSERT_TRUE(Xdotool(id, "type", "a"));
-  PumpUntil(*window, sink, input, input.GetTextEntry() != 0, [] { return false; });
+  // A second for the letter to come and be dropped.
+  PumpUntil(*window, sink, input, input.GetTextEntry() != 0, [] { return false; }, 1000);
   EXPECT_STREQ(input.PopCharEvent().text, "EMPTY");
   input.SetTextEntry(1);
   ASSERT_TRUE(Xdotool(id, "type", "b"));
@@ -123,14 +141,12 @@ TEST(InputDisplay, KeysTypedAtTheWindowReachTheInputObject) {
 TEST(InputDisplay, ADoubleClickAtTheWindowCountsItsClicks) {
   if (!std::getenv("DISPLAY") || !HaveXdotool()) GTEST_SKIP() << "needs an X display and xdotool";
   const char *title = "Brindlemoor click check";
-  std::unique_ptr<GameWindow> window = GameWindow::Create(title, 320, 240, false);
-  ASSERT_NE(window, nullptr);
-  Cinput input;
-  input.Init(window.get());
+  WatchedWindow watched(title, 320, 240);
+  ASSERT_TRUE(watched.ok);
+  std::unique_ptr<GameWindow> &window = watched.window;
+  Cinput &input = watched.input;
+  const std::string &id = watched.id;
   NoSink none;
-  window->PumpEvents(none, false);
-  const std::string id = FindWindow(title);
-  ASSERT_FALSE(id.empty());
   ASSERT_TRUE(Xdotool(id, "click", "--repeat 2 --delay 50 1"));
   // Each press is seen pressed in a step of its own.
   for (u32 clicks : {1u, 2u}) {
@@ -153,14 +169,12 @@ TEST(InputDisplay, ADoubleClickDuringASlowStepIsStillADoubleClick) {
   }
   if (screenW < 1000 || screenH < 800) GTEST_SKIP() << "needs a screen with room beside the other tests' windows";
   const char *title = "Brindlemoor slow click check";
-  std::unique_ptr<GameWindow> window = GameWindow::Create(title, 160, 120, false);
-  ASSERT_NE(window, nullptr);
-  Cinput input;
-  input.Init(window.get());
+  WatchedWindow watched(title, 160, 120);
+  ASSERT_TRUE(watched.ok);
+  std::unique_ptr<GameWindow> &window = watched.window;
+  Cinput &input = watched.input;
+  const std::string &id = watched.id;
   NoSink none;
-  window->PumpEvents(none, false);
-  const std::string id = FindWindow(title);
-  ASSERT_FALSE(id.empty());
   // The presses go where the pointer is (as a player's do, with the X
   // server's times): the window goes to the bottom right corner, away from
   // where the other display tests open theirs, and on top.

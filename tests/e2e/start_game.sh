@@ -52,18 +52,24 @@ launch_game() {
 }
 launch_game
 
-# The game must end by itself after `$1` (what was done to it), with exit
-# code 0: within a minute, which a busy machine needs for a game's way out.
-expect_clean_exit() {
-  local status=0 start=$SECONDS
+# The game must end by itself after `$1` (what was done to it): within a
+# minute, which a busy machine needs for a game's way out, or the script
+# ends. Its exit code is left in $exit_status.
+await_game_end() {
+  local start=$SECONDS
+  exit_status=0
   while kill -0 "$pid" 2>/dev/null && [ $((SECONDS - start)) -lt 60 ]; do sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     echo "the game did not end in 60 s after $1"
     cat "$gameout"
     exit 1
   fi
-  wait "$pid" || status=$?
+  wait "$pid" || exit_status=$?
   pid=""
-  echo "exit code $status"
-  [ "$status" -eq 0 ] || { cat "$gameout"; exit 1; }
+}
+# The same, and the exit code must be 0.
+expect_clean_exit() {
+  await_game_end "$1"
+  echo "exit code $exit_status"
+  [ "$exit_status" -eq 0 ] || { cat "$gameout"; exit 1; }
 }

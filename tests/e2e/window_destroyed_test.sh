@@ -24,18 +24,10 @@ failed=0
 # A wrong end is told and counted, and the tries go on: the script fails at
 # its end.
 expect_display_lost() {
-  local status=0 start=$SECONDS
-  while kill -0 "$pid" 2>/dev/null && [ $((SECONDS - start)) -lt 60 ]; do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "the game did not end in 60 s after its window was destroyed $1:"
-    cat "$gameout"
-    exit 1
-  fi
-  wait "$pid" || status=$?
-  pid=""
+  await_game_end "its window was destroyed $1"
   tries=$((tries + 1))
-  echo "window destroyed $1: exit code $status"
-  if [ "$status" -ne 1 ] || grep -q 'terminate called\|Sanitizer\|DEADLYSIGNAL\|OpenGL reported' "$gameout" ||
+  echo "window destroyed $1: exit code $exit_status"
+  if [ "$exit_status" -ne 1 ] || grep -q 'terminate called\|Sanitizer\|DEADLYSIGNAL\|OpenGL reported' "$gameout" ||
     [ "$(grep -c "the display was lost" "$gameout")" -ne 1 ]; then
     echo "expected exit code 1 and one line \"the display was lost\"; it said:"
     cat "$gameout"
@@ -44,6 +36,15 @@ expect_display_lost() {
 }
 
 destroy() { xdotool windowclose "$wid" 2>/dev/null || true; }
+# From the main menu as it comes up to Race on the course selection.
+to_race() {
+  wait_for_menus
+  click 0.3464 0.694
+  expect_button character 0.36 0.77 0.2 0.05
+  click 0.5 0.794
+  expect_button course 0.21 0.81 0.2 0.06
+  click 0.3464 0.84
+}
 
 for round in $(seq "$rounds"); do
   # While it loads: the window is there from the start of the graphics'
@@ -62,22 +63,12 @@ for round in $(seq "$rounds"); do
   # Main menu -> Instant Action -> the character's Select -> Race: the arena
   # loads, then its intro flight plays over it.
   launch_game "arena$round"
-  wait_for_menus
-  click 0.3464 0.694
-  expect_button character 0.36 0.77 0.2 0.05
-  click 0.5 0.794
-  expect_button course 0.21 0.81 0.2 0.06
-  click 0.3464 0.84
+  to_race
   destroy
   expect_display_lost "while an arena loaded"
 
   launch_game "race$round"
-  wait_for_menus
-  click 0.3464 0.694
-  expect_button character 0.36 0.77 0.2 0.05
-  click 0.5 0.794
-  expect_button course 0.21 0.81 0.2 0.06
-  click 0.3464 0.84
+  to_race
   skip_intro
   destroy
   expect_display_lost "in a race"
