@@ -1,5 +1,6 @@
 #include "Game/world/Players.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -146,25 +147,72 @@ const SpawnPoint &NextRotationSpawn(const Cworld &world) {
   return s;
 }
 
+// A spawn point is taken while another living vehicle is this near it (it
+// would ram the player before the player could steer) or a live trail wall
+// is (one laid by a driver who left from there a moment ago runs straight
+// down the spawn's heading).
+constexpr f32 kSpawnVehicleClearance = 30.0f;
+constexpr f32 kSpawnWallClearance = 12.0f;
+
+// Ground distance from `at` to the nearest living vehicle but `playerId`;
+// a large figure when there is none.
+f32 NearestLivingVehicle(const Cworld &world, const Vec3 &at, u32 playerId) {
+  f32 nearest = 1e9f;
+  for (const Cvehicle *v : world.players) {
+    if (v->playerId == playerId || !v->HasState(Cvehicle::kAlive)) continue;
+    nearest = std::min(nearest, std::hypot(at.x - v->position.x, at.z - v->position.z));
+  }
+  return nearest;
+}
+
+bool LiveWallNear(const Cworld &world, const Vec3 &at, f32 reach) {
+  const f32 step = world.grid.GetCellSize();
+  if (!(step > 0.0f)) return false;
+  for (f32 z = at.z - reach; z < at.z + reach + step; z += step) {
+    for (f32 x = at.x - reach; x < at.x + reach + step; x += step) {
+      const CgridCell *cell = world.grid.CellAt(std::min(x, at.x + reach), std::min(z, at.z + reach));
+      if (!cell) continue;
+      u32 handle = 0;
+      for (u32 it = 0; cell->NextObject(&handle, &it);) {
+        const CtrailSegment *wall = world.pools.ResolveSegment(handle);
+        if (!wall || !wall->alive) continue;
+        Vec3 closest;
+        if (DistanceToSegment(at, wall->corners[1], wall->corners[0], &closest) < reach) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // The spawn point with the largest summed ground distance to every vehicle
-// but `playerId`; the first wins a tie. The world has spawn points.
+// but `playerId`, among those no living vehicle or live wall has taken; the
+// first wins a tie. When every point is taken, the one whose nearest living
+// vehicle is farthest. The world has spawn points.
 const SpawnPoint &FarthestSpawn(const Cworld &world, u32 playerId) {
-  u32 best = 0;
-  f32 bestSum = 0.0f;
+  u32 best = 0, roomiest = 0;
+  f32 bestSum = 0.0f, bestRoom = -1.0f;
+  bool anyFree = false;
   for (u32 i = 0; i < world.spawnPoints.size(); ++i) {
     const Vec3 &s = world.spawnPoints[i].position;
+    const f32 room = NearestLivingVehicle(world, s, playerId);
+    if (room > bestRoom) {
+      bestRoom = room;
+      roomiest = i;
+    }
+    if (room < kSpawnVehicleClearance || LiveWallNear(world, s, kSpawnWallClearance)) continue;
     f32 sum = 0.0f;
     for (const Cvehicle *v : world.players) {
       if (v->playerId == playerId) continue;
       const f32 dx = s.x - v->position.x, dz = s.z - v->position.z;
       sum += std::sqrt(dx * dx + dz * dz);
     }
-    if (sum > bestSum) {
+    if (!anyFree || sum > bestSum) {
       bestSum = sum;
       best = i;
+      anyFree = true;
     }
   }
-  return world.spawnPoints[best];
+  return world.spawnPoints[anyFree ? best : roomiest];
 }
 
 // Refitted, at the spawn point, alive, with its trail starting there.

@@ -74,8 +74,11 @@ int LoadCharacterIntoVehicle(Cvehicle &vehicle);
 
 // Puts the vehicle of `playerId` at the spawn point farthest (by summed
 // ground distance) from every other vehicle, refitted, alive and with a
-// fresh trail; the first of equally far points wins. 0 when the vehicle is
-// not in the world or the arena has no spawn point.
+// fresh trail; the first of equally far points wins. A point with another
+// living vehicle within 30 units or a live trail wall within 12 is passed
+// over while any other is free; when none is, the point whose nearest living
+// vehicle is farthest is taken. 0 when the vehicle is not in the world or the
+// arena has no spawn point.
 int PlaceAtSpawn(Cworld &world, u32 playerId);
 
 // Adds one computer driver to the server world with a character nobody else

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/graphics/3dObjectLists.h"
@@ -16,6 +17,7 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
 #include "Game/world/AiDriver.h"
+#include "Game/world/Grid.h"
 #include "Game/world/Players.h"
 #include "Platform/random.h"
 #include "unit/support/arena_fixture.h"
@@ -207,18 +209,42 @@ TEST_F(Players, StateResetsByGameModeAndRefitFillsUpAgain) {
   EXPECT_EQ(v.events, Cvehicle::kBoostOff);
 }
 
-TEST_F(Players, PlaceAtSpawnTakesTheFarthestPointFirstOfEqualsAndRestartsTheVehicle) {
+TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsTheVehicle) {
   struct Case {
     const char *what;
     std::vector<Vec3> spawns;
-    std::vector<Vec3> others;
+    std::vector<Vec3> others;  // living drivers
+    std::vector<Vec3> dead;
+    std::vector<std::pair<Vec3, Vec3>> walls;  // live trail walls, from and to
     u32 chosen;
   };
   const Case cases[] = {
-      // Sums 10, 61.6, 70; its own place (at spawn 2) does not count.
-      {"largest sum", {{0, 0, 0}, {30, 0, 0}, {0, 0, 40}}, {{0, 0, 0}, {0, 0, 10}}, 2},
-      {"a tie keeps the first", {{0, 0, 0}, {20, 0, 0}, {-20, 0, 0}}, {{0, 0, -10}, {0, 0, 10}}, 1},
-      {"alone: the first", {{50, 0, 0}, {0, 0, 90}, {-70, 0, 0}}, {}, 0},
+      // Sums 40, 246.6, 280; its own place (at spawn 2) does not count.
+      {"largest sum", {{0, 0, 0}, {120, 0, 0}, {0, 0, 160}}, {{0, 0, 0}, {0, 0, 40}}, {}, {}, 2},
+      {"a tie keeps the first", {{0, 0, 0}, {80, 0, 0}, {-80, 0, 0}}, {{0, 0, -40}, {0, 0, 40}}, {}, {}, 1},
+      {"alone: the first", {{50, 0, 0}, {0, 0, 90}, {-70, 0, 0}}, {}, {}, {}, 0},
+      // Sums 397.1 and 484.3, but a driver has just left the second point.
+      {"a living driver on the farthest point",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{121, 0, 0}, {-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0},
+      {"a dead driver there holds nothing", {{-20, 0, 0}, {120, 0, 0}}, {{-100, 0, 100}, {-100, 0, -100}}, {{121, 0, 0}},
+       {}, 1},
+      {"a wall running from the farthest point",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {{{120, 0, 5}, {120, 0, 40}}},
+       0},
+      // Nearest drivers 5, 20 and 10 away; the largest sum is the third's.
+      {"every point taken: the roomiest",
+       {{0, 0, 0}, {50, 0, 0}, {-50, 0, 20}},
+       {{5, 0, 0}, {50, 0, 20}, {-50, 0, 10}},
+       {},
+       {},
+       1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +253,18 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestPointFirstOfEqualsAndRestartsTheVehi
     for (const Vec3 &s : c.spawns) w.spawnPoints.push_back({s, Vec3(0, 0, 5)});
     u32 id = 20;
     for (const Vec3 &o : c.others) Join(w, id++, 0, o)->state = Cvehicle::kAlive;
+    for (const Vec3 &o : c.dead) Join(w, id++, 0, o)->state = Cvehicle::kDead;
+    for (const auto &[from, to] : c.walls) {
+      CtrailSegment *wall = nullptr;
+      ASSERT_EQ(w.pools.AllocSegment(&wall, 20), 1u);
+      wall->corners[0] = to;
+      wall->corners[1] = from;
+      wall->corners[2] = to + Vec3(0, 0.75f, 0);
+      wall->corners[3] = from + Vec3(0, 0.75f, 0);
+      wall->SetLife(0, 10, 20.0f);
+      u32 handle = wall->id;
+      ASSERT_GT(w.grid.RasteriseSegment(from, to, GridAddObjectCallback, &handle), 0u);
+    }
     Cvehicle *v = new Cvehicle;
     v->playerId = 7;
     v->characterIndex = 2;
