@@ -130,6 +130,60 @@ TEST_F(GameFlow, InstantActionRaceRunsThroughServerAndClientToItsEnd) {
 
 int StartCircuitRace() { return StartNextCircuitRound(GetCircuitStandings()); }
 
+f32 Apart(const Vec3 &a, const Vec3 &b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Wherever the server has the player's vehicle alive, it and the head of its
+// trail stand where the client drew them, for `bound` steps or until `over`.
+// Over loopback the two hear of each other a step or a few later on a busy
+// machine, so each of the server's places is looked for among the places the
+// client drew it alive up to half a second before or after it; near the end,
+// where the drawn ones run out, it is not judged. The steps judged are added
+// to *judged.
+template <typename StepFn, typename Over>
+void ExpectDrawnWhereRaced(StepFn step, const Cvehicle &mine, const Cvehicle &twin, u32 bound, Over over,
+                           u32 *judged = nullptr) {
+  struct Places {
+    bool drawn = false, raced = false;
+    Vec3 drawnAt, drawnTrail, racedAt, racedTrail;
+  };
+  std::vector<Places> steps;
+  for (u32 k = 0; k < bound && !over(); ++k) {
+    step();
+    if (over()) break;
+    Places p;
+    if (mine.HasState(Cvehicle::kAlive)) {
+      ASSERT_TRUE(mine.trail.IsActive() && mine.trail.GetPointCount() > 0) << "no trail behind the drawn vehicle";
+      p.drawn = true;
+      p.drawnAt = mine.position;
+      p.drawnTrail = mine.trail.GetPoint(0).position;
+    }
+    if (twin.HasState(Cvehicle::kAlive)) {
+      ASSERT_TRUE(twin.trail.IsActive() && twin.trail.GetPointCount() > 0);
+      p.raced = true;
+      p.racedAt = twin.position;
+      p.racedTrail = twin.trail.GetPoint(0).position;
+    }
+    steps.push_back(p);
+  }
+  const size_t window = 30;
+  size_t drawnEnd = 0;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    if (steps[k].drawn) drawnEnd = k + 1;
+  }
+  for (size_t k = 0; k + window < drawnEnd; ++k) {
+    if (!steps[k].raced) continue;
+    f32 nearest = 1e9f;
+    for (size_t j = k > window ? k - window : 0; j <= k + window; ++j) {
+      if (!steps[j].drawn) continue;
+      nearest = std::min(nearest, std::max(Apart(steps[j].drawnAt, steps[k].racedAt),
+                                           Apart(steps[j].drawnTrail, steps[k].racedTrail)));
+    }
+    ASSERT_LT(nearest, 0.01f) << "step " << k << ": raced at " << steps[k].racedAt.x << "," << steps[k].racedAt.z
+                              << ", drawn at " << steps[k].drawnAt.x << "," << steps[k].drawnAt.z;
+    if (judged) ++*judged;
+  }
+}
+
 // The player's vehicle is raced by the server and drawn by the client: from
 // the green on, the two must be one vehicle, standing where the server
 // started it, with the trail it lays, in every race the menus start: the
@@ -179,48 +233,59 @@ TEST_F(GameFlow, TheLocalVehicleStartsAndRacesWhereTheServerRacesIt) {
     ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientGameFrame; }));
 
     // At the green: on that start, facing its way, with a trail of its own.
-    auto apart = [](const Vec3 &a, const Vec3 &b) { return std::hypot(a.x - b.x, a.z - b.z); };
-    EXPECT_LT(apart(mine->position, start), 0.001f) << "drawn at " << mine->position.x << "," << mine->position.z
+    EXPECT_LT(Apart(mine->position, start), 0.001f) << "drawn at " << mine->position.x << "," << mine->position.z
                                                     << ", started at " << start.x << "," << start.z;
     EXPECT_GT(Vec3Dot(mine->heading, startHeading), 0.9999f);
     EXPECT_EQ(mine->trail.GetMaxPoints(), twin->trail.GetMaxPoints());
     EXPECT_EQ(mine->trail.GetOwner(), static_cast<i32>(mine->playerId));
     EXPECT_TRUE(mine->trail.IsActive());
 
-    // Through the race, while both worlds have it alive, the server's copy and
-    // the head of its trail stand where the client drew them. Over loopback
-    // the two hear of each other a step or a few later on a busy machine, so
-    // each of the server's places is looked for among the drawn ones up to
-    // half a second before or after it; near the end of the race, where the
-    // drawn ones run out, it is not judged. The race ends by itself, the
-    // player leaving the wheel alone.
-    struct Places {
-      Vec3 drawn, drawnTrail, raced, racedTrail;
-    };
-    std::vector<Places> steps;
-    const u32 bound = 45 * 60 + 1800;
-    // EndRound takes the vehicles down as it hands over to the menus.
-    auto over = [&] { return game->GetStateFunction() == fixture::TestMenus; };
-    for (u32 k = 0; k < bound && !over(); ++k) {
-      Step();
-      if (over() || !mine->HasState(Cvehicle::kAlive) || !twin->HasState(Cvehicle::kAlive)) continue;
-      ASSERT_TRUE(mine->trail.IsActive() && mine->trail.GetPointCount() > 0) << "no trail behind the drawn vehicle";
-      ASSERT_TRUE(twin->trail.IsActive() && twin->trail.GetPointCount() > 0);
-      steps.push_back(
-          Places{mine->position, mine->trail.GetPoint(0).position, twin->position, twin->trail.GetPoint(0).position});
-    }
-    const size_t window = 30;
-    for (size_t k = 0; k + window < steps.size(); ++k) {
-      f32 nearest = 1e9f;
-      for (size_t j = k > window ? k - window : 0; j <= k + window; ++j) {
-        nearest = std::min(nearest, std::max(apart(steps[j].drawn, steps[k].raced),
-                                             apart(steps[j].drawnTrail, steps[k].racedTrail)));
-      }
-      ASSERT_LT(nearest, 0.01f) << "step " << k << " of the race: raced at " << steps[k].raced.x << ","
-                                << steps[k].raced.z << ", drawn at " << steps[k].drawn.x << "," << steps[k].drawn.z;
-    }
+    // Through the race the two stay one vehicle; it ends by itself, the
+    // player leaving the wheel alone, and EndRound takes the vehicles down as
+    // it hands over to the menus.
+    ExpectDrawnWhereRaced([this] { Step(); }, *mine, *twin, 45 * 60 + 1800,
+                          [&] { return game->GetStateFunction() == fixture::TestMenus; });
+    if (HasFatalFailure()) return;
     ASSERT_EQ(game->GetStateFunction(), fixture::TestMenus) << "the race did not end";
   }
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// In a DeathMatch the server places the player's vehicle when the player asks
+// to spawn, and again after each death: from each spawn on, the client draws
+// it on the place the server gave it, with a trail of its own, and the two
+// stay one vehicle while it lives. Computer drivers spawn beside it, so
+// snapshots about them arrive while it drives.
+TEST_F(GameFlow, EachDeathMatchSpawnIsDrawnWhereTheServerPlacedIt) {
+  ASSERT_TRUE(ready);
+  ASSERT_TRUE(StartLoopbackDeathMatch(120, 3));
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  ASSERT_TRUE(StepUntilDelivered([&] {
+    return GetGame()->GetStateFunction() == ClientDeathMatchFrame && client.localPlayerIndex >= 0 &&
+           FindPlayerIndex(server, client.localPlayerId) >= 0;
+  }));
+  const Cvehicle *mine = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
+  const i32 twinSlot = FindPlayerIndex(server, mine->playerId);
+  ASSERT_GE(twinSlot, 0);
+  const Cvehicle *twin = server.GetPlayer(static_cast<u32>(twinSlot));
+  for (const char *spawn : {"the first spawn", "the spawn after a death"}) {
+    SCOPED_TRACE(spawn);
+    ASSERT_FALSE(twin->HasState(Cvehicle::kAlive));
+    keys.pressed[0] = 200;  // boost asks to be placed
+    ASSERT_TRUE(StepUntil([] { return GetGame()->GetStateFunction() == ClientGameFrame; }, 60));
+    keys.pressed[0] = -1;
+    // From the request on: the server places it, the client hears of the
+    // spawn a step or a few later and lets it go from there; left alone at
+    // the wheel it drives on until something ends it.
+    u32 judged = 0;
+    ExpectDrawnWhereRaced([this] { Step(); }, *mine, *twin, 100 * 60,
+                          [&] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, &judged);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(judged, 30u) << "it never raced";
+    ASSERT_EQ(GetGame()->GetStateFunction(), ClientDeathMatchFrame) << "still alive";
+  }
+  EndRound(&client, nullptr, 0);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
