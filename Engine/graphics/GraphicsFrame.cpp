@@ -197,7 +197,7 @@ void Cgraphics::RenderOffscreen0() {
 
 void Cgraphics::RenderOffscreen1() {
   Begin3dStates();
-  RenderOffscreen(1, 0xFF0064FFu);
+  RenderOffscreen(1, kOffscreen1Clear);
   End3dStates();
 }
 
