@@ -30,7 +30,7 @@ release() {
 # A line stays in the message list for some three seconds: rather than look
 # and judge in turn (which can take longer on a busy machine), the host's
 # window is shot as often as it can be meanwhile, and the shots are judged
-# afterwards.
+# as they come, behind the watch.
 watcher=""
 watch_host() {
   rm -f "$work/$1"_*.png
@@ -50,13 +50,31 @@ stop_watching() {
 }
 trap '[ -z "$held" ] || kill -CONT "$held" 2> /dev/null || true; [ -z "$watcher" ] || kill "$watcher" 2> /dev/null || true; pair_cleanup' EXIT
 
-# The first shot of $1 with a line in each of the colours $2 in the host's
-# message list: its name and, a colour a line, where its lowest line of
-# that colour stands ("top bottom left right"), in $work/$1.txt.
+# Judges the shots of watch $1 as they come until one shows a line in each
+# of the colours $2 in the host's message list (a busy host may take seconds
+# over it), then stops the watch; up to a minute. The first such shot: its
+# name and, a colour a line, where its lowest line of that colour stands
+# ("top bottom left right"), in $work/$1.txt.
 first_lines() {
-  # shellcheck disable=SC2046
-  screens firstfeed "$2" $(ls "$work/$1"_*.png) > "$work/$1.txt" ||
-    { echo "no chat line came to the host's screen"; exit 1; }
+  local judged=0 ready files until=$((SECONDS + 60))
+  while :; do
+    mapfile -t files < <(ls "$work/$1"_*.png 2> /dev/null)
+    # The newest shot may still be being written.
+    ready=$((${#files[@]} - 1))
+    if [ "$ready" -gt "$judged" ]; then
+      screens firstfeed "$2" "${files[@]:judged:ready-judged}" > "$work/$1.txt" && break
+      judged=$ready
+    fi
+    if [ "$SECONDS" -ge "$until" ]; then
+      stop_watching
+      [ "$judged" -eq 0 ] || cp "${files[judged - 1]}" "$shots/${pair_shots}_$1_last.png"
+      echo "no chat line came to the host's screen in a minute ($judged shots)"
+      exit 1
+    fi
+    alive "while the host's screen was watched"
+    sleep 0.5
+  done
+  stop_watching
   cat "$work/$1.txt"
   cp "$(head -n 1 "$work/$1.txt")" "$shots/${pair_shots}_$1.png"
 }
@@ -112,8 +130,6 @@ enter_until open
 xdotool type --window "$wid" --delay 80 "hello all"
 watch_host leisurely
 enter_until shut
-sleep 8
-stop_watching
 first_lines leisurely "$joiner_ink"
 leisurely=$(tail -n 1 "$work/leisurely.txt" | awk '{ print $4 - $3 + 1 }')
 
@@ -132,8 +148,6 @@ watch_host hurried
 release
 await_chat shut
 xdotool keyup --window "$wid" Return
-sleep 8
-stop_watching
 first_lines hurried "$joiner_ink"
 hurried=$(tail -n 1 "$work/hurried.txt" | awk '{ print $4 - $3 + 1 }')
 echo "the line typed at leisure stands $leisurely pixels wide, the one typed in a long step $hurried"
@@ -161,8 +175,6 @@ use host
 await_chat shut
 xdotool keyup --window "$wid" Return
 DISPLAY=${game_display[joiner]} xdotool keyup --window "${game_wid[joiner]}" Return
-sleep 8
-stop_watching
 first_lines together "$joiner_ink/$host_ink"
 read -r j_top j_bottom _ <<< "$(sed -n 2p "$work/together.txt")"
 read -r h_top h_bottom _ <<< "$(sed -n 3p "$work/together.txt")"
