@@ -65,10 +65,5 @@ echo "saved file: $size bytes, colour $(byte_at 344) $(byte_at 345) $(byte_at 34
 
 # Delete (bottom left of the list's panel) takes the only row, and its file.
 click 0.3464 0.8806
-start=$SECONDS
-while [ -e "$file" ] && [ $((SECONDS - start)) -lt "$e2e_wait" ]; do
-  alive "after Delete"
-  sleep 0.2
-done
-[ ! -e "$file" ] || { echo "the deleted character's file is still there after ${e2e_wait} s"; exit 1; }
+await_gone "$file" "the deleted character's file"
 echo "created, saved and deleted"

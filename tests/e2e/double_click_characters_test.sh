@@ -68,12 +68,7 @@ click 0.7368 0.886
 await_screen custom_again "the custom characters" "panel 0.18 0.4 0.64 0.54"
 click 0.45 0.5
 double_click 2 0.3464 0.8806
-start=$SECONDS
-while [ -e "$first" ] && [ $((SECONDS - start)) -lt "$e2e_wait" ]; do
-  alive "after Delete"
-  sleep 0.2
-done
-[ ! -e "$first" ] || { echo "the selected character's file is still there after ${e2e_wait} s"; exit 1; }
+await_gone "$first" "the selected character's file"
 click 0.6536 0.8806
 expect_button character 0.36 0.77 0.2 0.05
 [ -e "$second" ] || { echo "a double click on Delete deleted the next character too"; exit 1; }

@@ -35,6 +35,8 @@
 # yellow_span NAME Y H   where the status line's yellow runs across a band
 # error_shown NAME the connection error screen's panel stands on a shot
 # since T          seconds (one decimal) from T, a `date +%s.%N`, to now
+# await_gone FILE WHAT   waits until the game has removed FILE, or fails
+#                  after $e2e_wait seconds saying WHAT is still there
 
 play_menus_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 click_hold=${click_hold:-0.1}
@@ -205,6 +207,16 @@ expect_main_menu() { look_until "$1" "the main menu on $1" main_menu_shown "$1";
 error_shown() {
   python3 "$play_menus_dir/deathmatch_screens.py" lost "$work/$1.png" > /dev/null
 }
+
+await_gone() {
+  local start=$SECONDS
+  while [ -e "$1" ] && [ $((SECONDS - start)) -lt "$e2e_wait" ]; do
+    alive "while waiting for $2 to go"
+    sleep 0.2
+  done
+  [ ! -e "$1" ] || { echo "$2 is still there after ${e2e_wait} s"; exit 1; }
+}
+
 since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
 # The root mean square difference of two screenshots, 0 (the same) to 1.
 difference() {
