@@ -21,46 +21,50 @@ press Up
 await_board host board_both 2 "the host's board does not list both players"
 
 # The round's end brings the joiner's scoreboard up ("Loading next
-# level..."); the host's server sets the next round up 3 s later, so the
-# board is looked for without a pause between looks.
-use joiner
-ended=0
-for _ in $(seq 1 400); do
-  snap round_end
-  screens waiting "$work/round_end.png" > "$work/round_end.txt" || true
-  if grep -q "scoreboard is up" "$work/round_end.txt"; then ended=1; break; fi
-  alive "while the round ran"
-done
-[ "$ended" -eq 1 ] || { echo "the round never ended on the joiner's screen"; exit 1; }
-
-# The cable between them is pulled for the rest of the test.
-ip link set "${pair_links[0]}" down
-cut=$(date +%s.%N)
-echo "link cut as the round ended"
-
-# The joiner gives the silent server up after its bound, as it counts it.
-silence_given_up joiner '^net: client: lost: nothing heard from the server' 8 10.5
-# Until the error screen, the joiner stays on the round's board, or, on a
-# machine so busy that the next round's set-up reached it before the cut,
-# waits to spawn in that round: never on the way into a new join, whose
-# failure would prove nothing here.
-shown=""
-for _ in $(seq 1 120); do
-  alive "while the joiner waited on a dead link"
-  snap lost
-  if error_shown lost; then shown=$(since "$cut"); break; fi
-  if ! screens waiting "$work/lost.png" > "$work/lost.txt"; then
-    grep -q "scoreboard is up" "$work/lost.txt" || { echo "the joiner left the game before the error screen"; exit 1; }
+# level..."); the host's server sends the next round 3 s later. The cable
+# between them is pulled, for the rest of the test, as soon as the board is
+# seen. A machine so busy that the next round still reached the joiner
+# first makes the try tell nothing: the cable goes back in, the joiner
+# comes into that round, and its end is the next try.
+client_lines() { grep -E '^net: client: ' "${game_out[joiner]}" || true; }
+given_up=""
+for try in 1 2 3; do
+  use joiner
+  before=$(client_lines | grep -c . || true)
+  python3 "$here/cut_at_board.py" "$wid" "$pid" "${pair_links[0]}" 180 "$shots/${shot_prefix}_board_$try.png" ||
+    { echo "the round never ended on the joiner's screen"; exit 1; }
+  cut=$(date +%s.%N)
+  # The joiner's next line about its connection tells which it heard last.
+  line=""
+  for _ in $(seq 1 360); do
+    line=$(client_lines | sed -n "$((before + 1))p")
+    [ -n "$line" ] && break
+    alive "while the joiner waited on a dead link"
+    sleep 0.25
+  done
+  [ -n "$line" ] || { echo "the joiner never gave up the silent connection"; exit 1; }
+  echo "joiner: $line"
+  if [[ "$line" == "net: client: lost: nothing heard from the server"* ]]; then
+    given_up=$line
+    break
   fi
-  sleep 0.25
+  echo "try $try tells nothing: the joiner had left for the next round before the cut"
+  ip link set "${pair_links[0]}" up
+  await_waiting "next_$try" 120 "the next round"
 done
-[ -n "$shown" ] || { echo "the joiner never showed the connection as lost"; exit 1; }
+[ -n "$given_up" ] || { echo "in no try was the link cut before the next round reached the joiner"; exit 1; }
+echo "link cut as the round ended"
+# The joiner gave the silent server up after its bound, as it counts it.
+seconds=$(echo "$given_up" | sed -n 's/.* for \([0-9.]*\) s$/\1/p')
+awk -v t="$seconds" 'BEGIN { exit !(t >= 8 && t < 10.5) }' ||
+  { echo "the joiner gave up after $seconds s of silence, not between 8 and 10.5"; exit 1; }
+# The joiner's line says it gave up the round's own connection, not one
+# into the next round, so the error screen that follows is that round's.
+look_until lost "the connection error screen" error_shown lost
+shown=$(since "$cut")
 echo "connection lost shown $shown s after the cut"
 
 press Escape
-sleep 1
-alive "after Escape on the error screen"
-snap menus
 expect_main_menu menus
 
 # The host went on into its next round without the joiner.
