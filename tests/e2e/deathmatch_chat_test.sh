@@ -27,56 +27,28 @@ release() {
   held=""
 }
 
-# A line stays in the message list for some three seconds: rather than look
-# and judge in turn (which can take longer on a busy machine), the host's
-# window is shot as often as it can be meanwhile, and the shots are judged
-# as they come, behind the watch.
+# A line stays in the message list for some three seconds, fewer on a quick
+# machine: the host's window is watched, straight from its X server, from
+# before the line is sent until a picture shows a line in each of the
+# colours $2 (up to a minute) as watch $1. The picture: its name and, a
+# colour a line, where its lowest line of that colour stands ("top bottom
+# left right"), in $work/$1.txt.
 watcher=""
 watch_host() {
-  rm -f "$work/$1"_*.png
-  (
-    n=0
-    while :; do
-      DISPLAY=${game_display[host]} import -window "${game_wid[host]}" "$work/$1_$(printf %04d $n).png" 2> /dev/null || true
-      n=$((n + 1))
-    done
-  ) &
+  DISPLAY=${game_display[host]} python3 "$here/watch_feed.py" "${game_wid[host]}" "$2" 60 \
+    "$shots/${pair_shots}_$1.png" > "$work/$1.txt" &
   watcher=$!
-}
-stop_watching() {
-  kill "$watcher"
-  wait "$watcher" 2> /dev/null || true
-  watcher=""
 }
 trap '[ -z "$held" ] || kill -CONT "$held" 2> /dev/null || true; [ -z "$watcher" ] || kill "$watcher" 2> /dev/null || true; pair_cleanup' EXIT
 
-# Judges the shots of watch $1 as they come until one shows a line in each
-# of the colours $2 in the host's message list (a busy host may take seconds
-# over it), then stops the watch; up to a minute. The first such shot: its
-# name and, a colour a line, where its lowest line of that colour stands
-# ("top bottom left right"), in $work/$1.txt.
+# Waits for watch $1 to end; the script ends if it saw no line.
 first_lines() {
-  local judged=0 ready files until=$((SECONDS + 60))
-  while :; do
-    mapfile -t files < <(ls "$work/$1"_*.png 2> /dev/null)
-    # The newest shot may still be being written.
-    ready=$((${#files[@]} - 1))
-    if [ "$ready" -gt "$judged" ]; then
-      screens firstfeed "$2" "${files[@]:judged:ready-judged}" > "$work/$1.txt" && break
-      judged=$ready
-    fi
-    if [ "$SECONDS" -ge "$until" ]; then
-      stop_watching
-      [ "$judged" -eq 0 ] || cp "${files[judged - 1]}" "$shots/${pair_shots}_$1_last.png"
-      echo "no chat line came to the host's screen in a minute ($judged shots)"
-      exit 1
-    fi
-    alive "while the host's screen was watched"
-    sleep 0.5
-  done
-  stop_watching
+  local status=0
+  wait "$watcher" || status=$?
+  watcher=""
   cat "$work/$1.txt"
-  cp "$(head -n 1 "$work/$1.txt")" "$shots/${pair_shots}_$1.png"
+  [ "$status" -eq 0 ] || { echo "no chat line came to the host's screen"; exit 1; }
+  alive "while the host's screen was watched"
 }
 
 # Looks (as shot $1) until the host's message list holds no line of the
@@ -128,9 +100,9 @@ await_empty_list empty
 use joiner
 enter_until open
 xdotool type --window "$wid" --delay 80 "hello all"
-watch_host leisurely
+watch_host leisurely "$joiner_ink"
 enter_until shut
-first_lines leisurely "$joiner_ink"
+first_lines leisurely
 leisurely=$(tail -n 1 "$work/leisurely.txt" | awk '{ print $4 - $3 + 1 }')
 
 # The same line, its last letters and Enter typed while the joiner's game is
@@ -144,11 +116,11 @@ hold
 xdotool type --window "$wid" --delay 80 "all"
 xdotool keydown --window "$wid" Return
 sleep 0.3
-watch_host hurried
+watch_host hurried "$joiner_ink"
 release
 await_chat shut
 xdotool keyup --window "$wid" Return
-first_lines hurried "$joiner_ink"
+first_lines hurried
 hurried=$(tail -n 1 "$work/hurried.txt" | awk '{ print $4 - $3 + 1 }')
 echo "the line typed at leisure stands $leisurely pixels wide, the one typed in a long step $hurried"
 [ "$leisurely" -gt 100 ] || { echo "the line typed at leisure is too short to tell by"; exit 1; }
@@ -167,7 +139,7 @@ use joiner
 enter_until open
 xdotool type --window "$wid" --delay 80 "gypsy jug"
 sleep 0.5
-watch_host together
+watch_host together "$joiner_ink/$host_ink"
 xdotool keydown --window "$wid" Return
 DISPLAY=${game_display[host]} xdotool keydown --window "${game_wid[host]}" Return
 await_chat shut
@@ -175,7 +147,7 @@ use host
 await_chat shut
 xdotool keyup --window "$wid" Return
 DISPLAY=${game_display[joiner]} xdotool keyup --window "${game_wid[joiner]}" Return
-first_lines together "$joiner_ink/$host_ink"
+first_lines together
 read -r j_top j_bottom _ <<< "$(sed -n 2p "$work/together.txt")"
 read -r h_top h_bottom _ <<< "$(sed -n 3p "$work/together.txt")"
 echo "the joiner's line covers rows $j_top to $j_bottom, the host's $h_top to $h_bottom"
