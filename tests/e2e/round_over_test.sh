@@ -54,36 +54,60 @@ click 0.5448 0.922
 # Spawned as soon as the game asks for it and held in a turn, the vehicle
 # circles clear of every wall (its trail stays only while it boosts).
 asked() { above "$(status_share "$1")" 0.005; }
+boarded() { above "$(board_share "$1")" 0.01; }
+spawn_asked() { asked "$1" && ! boarded "$1"; }
+# The status line under the board at a round's end, "Loading next
+# level...", is narrower than a death's "Press BOOST to spawn" and "Round
+# has completed!" (a fifth of the width or more).
+loading_line() {
+  local left right
+  read -r left right <<< "$(yellow_span "$1" 0.81 0.06)"
+  awk -v l="$left" -v r="$right" 'BEGIN { exit !(r - l > 0.1 && r - l < 0.195) }'
+}
 look_until spawn "the game's call to spawn" asked spawn
 press Up
+pressed=$SECONDS
 xdotool keydown Left
 
-# Looks for the scoreboard with the status line: the round is over. The look
-# before must show the gauges: the player was still driving, so this is the
-# end of the round and not a death. Should the game ask for a spawn again
-# after the player drove, the player spawns again.
+# Looks for the scoreboard with "Loading next level...": the round is over.
+# The look before must show the gauges: the player was driving as the round
+# ended, so the finished round had a HUD to take away. Should the game ask
+# for a spawn again after the player drove (a death), or still ask seconds
+# after Up (a busy machine can lose a key), Up is pressed again; a round
+# that ended before the player drove again tells nothing, and the next
+# round's end is looked for.
 found=""
 driving=""
 drove=""
+rounds=1
 start=$SECONDS
 while [ $((SECONDS - start)) -lt $((e2e_wait + 30)) ]; do
   alive "while the round ran"
   snap look
-  if above "$(status_share look)" 0.005; then
-    above "$(board_share look)" 0.01 && { found=1; break; }
-    if [ -n "$drove" ]; then
-      echo "asked to spawn again at ${SECONDS}s"
-      press Up
-      drove=""
-    fi
+  if asked look && boarded look && loading_line look; then
+    [ -z "$driving" ] || { found=1; break; }
+    [ "$rounds" -lt 3 ] || break
+    echo "round $rounds ended while the player was not driving: the next one is played"
+    cp "$work/look.png" "$shots/${shot_prefix}_ended_$rounds.png"
+    rounds=$((rounds + 1))
+    look_until spawn "the next round's call to spawn" spawn_asked spawn
+    press Up
+    pressed=$SECONDS
+    drove=""
+    start=$SECONDS
+  elif asked look && { [ -n "$drove" ] || [ $((SECONDS - pressed)) -ge 3 ]; }; then
+    echo "asked to spawn again at ${SECONDS}s (status $(status_share look), board $(board_share look); $shots/${shot_prefix}_asked_$SECONDS.png)"
+    cp "$work/look.png" "$shots/${shot_prefix}_asked_$SECONDS.png"
+    press Up
+    pressed=$SECONDS
+    drove=""
   fi
   driving=""
   above "$(gauges_share look)" 0.02 && driving=1 drove=1
   sleep 0.2
 done
 xdotool keyup Left
-[ -n "$found" ] || { echo "no \"Loading next level...\" with the scoreboard came (the last look: $shots/${shot_prefix}_look.png)"; exit 1; }
-[ -n "$driving" ] || { echo "the player was not driving when the round ended"; exit 1; }
+[ -n "$found" ] || { echo "no \"Loading next level...\" with the scoreboard came while the player drove (the last look: $shots/${shot_prefix}_look.png)"; exit 1; }
 cp "$work/look.png" "$work/between.png"
 cp "$work/look.png" "$shots/${shot_prefix}_between.png"
 
