@@ -26,23 +26,15 @@ await_board host board_both 2 "the host's board does not list both players"
 # seen. A machine so busy that the next round still reached the joiner
 # first makes the try tell nothing: the cable goes back in, the joiner
 # comes into that round, and its end is the next try.
-client_lines() { grep -E '^net: client: ' "${game_out[joiner]}" || true; }
 given_up=""
 for try in 1 2 3; do
   use joiner
-  before=$(client_lines | grep -c . || true)
+  before=$(grep -c '^net: client: ' "${game_out[joiner]}" || true)
   python3 "$here/cut_at_board.py" "$wid" "$pid" "${pair_links[0]}" 180 "$shots/${shot_prefix}_board_$try.png" ||
     { echo "the round never ended on the joiner's screen"; exit 1; }
   cut=$(date +%s.%N)
   # The joiner's next line about its connection tells which it heard last.
-  line=""
-  for _ in $(seq 1 360); do
-    line=$(client_lines | sed -n "$((before + 1))p")
-    [ -n "$line" ] && break
-    alive "while the joiner waited on a dead link"
-    sleep 0.25
-  done
-  [ -n "$line" ] || { echo "the joiner never gave up the silent connection"; exit 1; }
+  line=$(next_line joiner '^net: client: ' "$before") || { echo "$line"; exit 1; }
   echo "joiner: $line"
   if [[ "$line" == "net: client: lost: nothing heard from the server"* ]]; then
     given_up=$line
@@ -55,9 +47,7 @@ done
 [ -n "$given_up" ] || { echo "in no try was the link cut before the next round reached the joiner"; exit 1; }
 echo "link cut as the round ended"
 # The joiner gave the silent server up after its bound, as it counts it.
-seconds=$(echo "$given_up" | sed -n 's/.* for \([0-9.]*\) s$/\1/p')
-awk -v t="$seconds" 'BEGIN { exit !(t >= 8 && t < 10.5) }' ||
-  { echo "the joiner gave up after $seconds s of silence, not between 8 and 10.5"; exit 1; }
+silence_within joiner "$given_up" 8 10.5
 # The joiner's line says it gave up the round's own connection, not one
 # into the next round, so the error screen that follows is that round's.
 look_until lost "the connection error screen" error_shown lost

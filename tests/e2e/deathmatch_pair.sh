@@ -27,6 +27,7 @@
 # pair_rss NAME  the game's resident memory in kB
 # silence_given_up NAME PATTERN MIN MAX   waits for the game's line saying it
 #                gave a silent connection up, and checks the silence it counted
+# next_line NAME PATTERN [AFTER] / silence_within NAME LINE MIN MAX   its parts
 # screens CHECK SHOT...   deathmatch_screens.py's CHECK on screenshots
 # await_waiting SHOT SECONDS PLACE   looks (as shot SHOT, for SECONDS but at
 #                          least two minutes) until the game in use waits to
@@ -313,25 +314,39 @@ beside_done() {
 
 pair_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/${game_pid[$1]}/status"; }
 
-# Waits (up to a minute and a half) for game $1 to write that it gave a
-# connection up for silence, in a line matching $2 ("net: client: lost:
-# nothing heard" and the like), and checks the silence it counted, which
-# the game measures itself whatever the machine's load: at least $3 s and
-# less than $4 s. Prints the line.
-silence_given_up() {
+# Waits (up to a minute and a half) for the line of game $1 matching $2
+# that comes after the first $3 (0 when not given) such lines, and prints
+# it; prints why not and fails when none came.
+next_line() {
   local line="" until=$((SECONDS + 90))
   while [ "$SECONDS" -lt "$until" ]; do
-    line=$(grep -E "$2" "${game_out[$1]}" | head -n 1 || true)
-    [ -n "$line" ] && break
-    alive "while waiting for $1 to give up a silent connection"
+    line=$(grep -E "$2" "${game_out[$1]}" | sed -n "$((${3:-0} + 1))p" || true)
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    alive "while waiting for $1 to give up a silent connection" || return 1
     sleep 0.25
   done
-  [ -n "$line" ] || { echo "$1 never gave up the silent connection"; exit 1; }
-  echo "$1: $line"
+  echo "$1 never gave up the silent connection"
+  return 1
+}
+
+# Checks the silence that game $1 counted in its line $2 giving a connection
+# up ("... nothing heard ... for 8.0 s"), which the game measures itself
+# whatever the machine's load: at least $3 s and less than $4 s.
+silence_within() {
   local seconds
-  seconds=$(echo "$line" | sed -n 's/.* for \([0-9.]*\) s$/\1/p')
+  seconds=$(echo "$2" | sed -n 's/.* for \([0-9.]*\) s$/\1/p')
   awk -v t="$seconds" -v lo="$3" -v hi="$4" 'BEGIN { exit !(t >= lo && t < hi) }' ||
     { echo "$1 gave up after $seconds s of silence, not between $3 and $4"; exit 1; }
+}
+
+# Waits for game $1 to write that it gave a connection up for silence, in
+# a line matching $2 ("net: client: lost: nothing heard" and the like), and
+# checks the silence it counted (silence_within $3 $4). Prints the line.
+silence_given_up() {
+  local line
+  line=$(next_line "$1" "$2") || { echo "$line"; exit 1; }
+  echo "$1: $line"
+  silence_within "$1" "$line" "$3" "$4"
 }
 
 screens() { python3 "$pair_dir/deathmatch_screens.py" "$@"; }
