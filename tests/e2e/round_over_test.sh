@@ -84,7 +84,11 @@ start=$SECONDS
 while [ $((SECONDS - start)) -lt $((e2e_wait + 30)) ]; do
   alive "while the round ran"
   snap look
-  if asked look && boarded look && loading_line look; then
+  # The status line's share is read once a look: each read takes a second
+  # or more on a loaded machine.
+  status_up=""
+  asked look && status_up=1
+  if [ -n "$status_up" ] && boarded look && loading_line look; then
     [ -z "$driving" ] || { found=1; break; }
     [ "$rounds" -lt 3 ] || break
     echo "round $rounds ended while the player was not driving: the next one is played"
@@ -95,7 +99,7 @@ while [ $((SECONDS - start)) -lt $((e2e_wait + 30)) ]; do
     pressed=$SECONDS
     drove=""
     start=$SECONDS
-  elif asked look && { [ -n "$drove" ] || [ $((SECONDS - pressed)) -ge 3 ]; }; then
+  elif [ -n "$status_up" ] && { [ -n "$drove" ] || [ $((SECONDS - pressed)) -ge 3 ]; }; then
     echo "asked to spawn again at ${SECONDS}s (status $(status_share look), board $(board_share look); $shots/${shot_prefix}_asked_$SECONDS.png)"
     cp "$work/look.png" "$shots/${shot_prefix}_asked_$SECONDS.png"
     press Up
