@@ -22,6 +22,8 @@ bool ProjectsOnto(const f32 *p, const f32 *origin, const f32 *dir, f32 dirLength
   return s >= 0.0f && s <= dirLengthSq;
 }
 
+f32 GroundLength(f32 x, f32 z) { return std::sqrt(x * x + z * z); }
+
 }  // namespace
 
 f64 AngleBetween(const f32 *a, const f32 *b) {
@@ -131,4 +133,23 @@ f64 PointSegmentDistance2D(const f32 *point, const f32 *segment) {
   // A segment of zero length is its one point.
   if (length == 0.0) return std::hypot(px - x0, pz - z0);
   return std::fabs(dx * (pz - z0) - dz * (px - x0)) / length;
+}
+
+f32 DistanceToSegment(const Vec3 &p, const Vec3 &a, const Vec3 &b, Vec3 *closest) {
+  const f32 abx = b.x - a.x, abz = b.z - a.z;
+  const f32 apx = p.x - a.x, apz = p.z - a.z;
+  const f32 length = GroundLength(abx, abz);
+  if (length == 0.0f || abx * apx + abz * apz < 0.0f) {
+    *closest = a;
+    return GroundLength(apx, apz);
+  }
+  const f32 bpx = p.x - b.x, bpz = p.z - b.z;
+  if (-abx * bpx - abz * bpz < 0.0f) {
+    *closest = b;
+    return GroundLength(bpx, bpz);
+  }
+  const f32 nx = -abz / length, nz = abx / length;
+  const f32 t = nx * apx + nz * apz;
+  *closest = Vec3(p.x - nx * t, p.y, p.z - nz * t);
+  return std::fabs(t);
 }

@@ -1,6 +1,8 @@
 // Intersection and hit tests on plain float arrays: the arena's collisions
 // (spheres, segments), the 2D layer's hit tests (points, rectangles) and the
-// cameras' angle between two directions. No state, no allocation.
+// cameras' angle between two directions; and, on vectors, the arena floor's
+// distances (x and z only) that the computer drivers measure with. No state,
+// no allocation.
 //
 // Layouts:
 //   vector    {x, y, z}
@@ -11,6 +13,7 @@
 //
 // Every bound is inclusive: touching counts as a hit.
 #pragma once
+#include "Platform/math.h"
 #include "Platform/types.h"
 
 // Angle between two directions in radians, 0..pi. A zero-length vector gives 0.
@@ -42,3 +45,8 @@ bool SweptSpheresHit(const f32 *sphereA, const f32 *velocityA, const f32 *sphere
 
 // Distance in the x/z plane from a point {x, y, z} (y ignored) to a segment.
 f64 PointSegmentDistance2D(const f32 *point, const f32 *segment);
+
+// Distance in the ground plane from p to the segment a-b, and the closest
+// point of the segment (at p's height) in *closest. A segment of no length
+// is its first point.
+f32 DistanceToSegment(const Vec3 &p, const Vec3 &a, const Vec3 &b, Vec3 *closest);
