@@ -13,7 +13,9 @@ namespace fixture {
 class RawClient {
  public:
   ~RawClient() { Close(); }
-  bool Join(i32 port, const char *name) {
+  // Connects, takes the slot the server hands out and joins as the built-in
+  // `character`.
+  bool Join(i32 port, const char *name, u8 character = 3) {
     tcp = NetOpenTcp();
     if (!NetConnect(tcp, NetAddress{kNetLoopback, static_cast<u16>(port)}, 2000)) return false;
     NetSetReceiveTimeout(tcp, 2000);
@@ -26,7 +28,7 @@ class RawClient {
     PlayerEntry entry;
     std::memset(&entry, 0, sizeof(entry));
     std::strcpy(entry.name, name);
-    entry.characterIndex = 3;
+    entry.characterIndex = character;
     entry.playerId = static_cast<u8>(slot);
     u8 payload[kPlayerEntrySize];
     EncodePlayerEntry(entry, payload);
@@ -36,6 +38,13 @@ class RawClient {
     u8 frame[8 + 512];
     const u32 n = BuildFrame(type, static_cast<i32>(size), payload, frame);
     return n > 0 && NetSendAll(tcp, frame, n, 2000);
+  }
+  // Reads and drops whatever the server has sent so far, so that the server
+  // never finds this player's stream full.
+  void Drain() {
+    u8 buffer[4096];
+    while (tcp != kNoSocket && NetReadable(tcp, 0) && NetRecv(tcp, buffer, sizeof(buffer)) > 0) {
+    }
   }
   void Close() {
     if (tcp != kNoSocket) {
