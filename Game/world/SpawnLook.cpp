@@ -26,6 +26,10 @@ constexpr f32 kVehicleMeet = 2.0f * kBodyReach + 2.0f;
 // within this many times the distance of the nearest other's may well be
 // the one it goes for in a moment.
 constexpr f32 kQuarryMargin = 1.25f;
+// A computer driver that could be across the way sooner than this is too
+// near it: whatever it goes for now, the newcomer is the next thing in front
+// of it.
+constexpr f32 kNearDriverSeconds = 1.0f;
 // A rival's course is followed in pieces of this many seconds: its trail
 // stands on a piece from the moment it starts to drive it.
 constexpr f32 kCoursePiece = 0.25f;
@@ -217,12 +221,14 @@ SpawnRoom RoomAhead(const Cworld &world, const Cvehicle &vehicle, const Vec3 &at
     }
 
     // A computer driver for which the newcomer would be the nearest rival
-    // turns onto it at once: it is across the way as soon as it can get there.
+    // turns onto it at once, and one near the way runs into it whatever it
+    // goes for: it is across the way as soon as it can get there.
     if (const CaiDriver *d = AsDriver(*o)) {
       const Hunter hunter = HunterOf(*d, o->position);
       const f32 t = hunter.Across(at, nose);
       if (t >= 0.0f && t < unhunted &&
-          hunter.GoesFor(world, hunter.AttackPoint(at, h, vehicle.speedPerTick), playerId, playerId)) {
+          (t < kNearDriverSeconds ||
+           hunter.GoesFor(world, hunter.AttackPoint(at, h, vehicle.speedPerTick), playerId, playerId))) {
         hunted(t);
       }
     }

@@ -16,9 +16,10 @@
 //   (boost included while it boosts): the two must not come near each other,
 //   and where its course crosses the way ahead before the vehicle gets there,
 //   its trail stands there when it does;
-// - every computer driver that would have the newcomer as its nearest rival:
-//   a driver goes for its nearest rival at once, boosting, and is across the
-//   newcomer's way as soon as it can get there;
+// - every computer driver that would have the newcomer as its nearest rival,
+//   or that is near enough to be across the way within a second whatever it
+//   goes for: a driver goes for its nearest rival at once, boosting, and is
+//   across the newcomer's way as soon as it can get there;
 // - the way ahead of every vehicle put down less than `horizon` ago, which
 //   is owed its own first moments: the new vehicle's trail must not stand on
 //   it before that vehicle gets there, nor may a computer driver newcomer

@@ -233,7 +233,7 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
     std::vector<Wall> walls;  // live trail walls
     u32 chosen;
     std::vector<Mover> movers = {};  // living drivers
-    std::vector<Vec3> hunters = {};  // computer drivers, facing -x
+    std::vector<Mover> hunters = {};  // computer drivers
     Vec3 heading = Vec3(0, 0, 1);  // the vehicle leaves facing this way
     std::vector<Line> edges = {};
     u32 steps = 0;  // the world's steps before the spawn, the movers driving on
@@ -297,7 +297,16 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
        {},
        0,
        {},
-       {{150, 0, -30}}},
+       {{{150, 0, -30}, {-1, 0, 0}}}},
+      // Its quarry is the driver five units off; the way is twenty.
+      {"a computer driver beside the way, though it goes for another",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-120, 0, 100}, {-120, 0, -100}, {-120, 0, 0}, {145, 0, 10}},
+       {},
+       {},
+       0,
+       {},
+       {{{140, 0, 10}, {1, 0, 0}}}},
       // Nearest drivers 5, 20 and 10 away: the first runs beside the way of
       // spawn 0, and spawn 1's runs into the trail the driver 20 ahead lays.
       {"a driver alongside and one ahead; behind a slower one is free",
@@ -358,14 +367,14 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
       if (m.justPut) mover->spawnedAt = GetFrameCount();
     }
     for (const Line &e : c.edges) fixture::Arena::Edge(w, e.from, e.to);
-    for (const Vec3 &at : c.hunters) {
+    for (const Mover &m : c.hunters) {
       CaiDriver *hunter = new CaiDriver;
       hunter->playerId = id++;
       hunter->characterIndex = 0;
       LoadCharacterIntoVehicle(*hunter);
       hunter->LoadPersonality();
-      hunter->position = at;
-      hunter->heading = Vec3(-1, 0, 0);
+      hunter->position = m.at;
+      hunter->heading = m.facing;
       hunter->state = Cvehicle::kAlive | Cvehicle::kControlledHere | Cvehicle::kComputerDriver;
       hunter->spawnedAt = GetFrameCount() - 600;
       w.AddPlayer(hunter);
