@@ -176,6 +176,9 @@ void SendMeasuredPings() {
   }
 }
 
+// The character of the driver the join being taken sent away, if any.
+u32 characterLeft = kNoCharacter;
+
 // The newest computer driver (id = the driver count, less one, + 8) leaves
 // the game and the count goes down with it, so the next driver takes its id
 // again. Returns the id it had, or -1 when there are no drivers.
@@ -183,7 +186,8 @@ i32 RemoveNewestDriver() {
   if (GetAiCounter() == 0) return -1;
   DecrementAiCounter();
   const u32 driverId = GetAiCounter() + kFirstAiPlayerId;
-  if (FindVehicle(driverId)) {
+  if (const Cvehicle *leaving = FindVehicle(driverId)) {
+    characterLeft = leaving->characterIndex;
     SendByte(kMsgLeave, static_cast<u8>(driverId));
     RemovePlayer(World(), driverId);
   }
@@ -200,7 +204,9 @@ void FreeNewcomersCharacter(const Cvehicle &newcomer) {
   for (Cvehicle *v : World().players) {
     if (v != &newcomer && v->HasState(Cvehicle::kComputerDriver) && SameCharacter(*v, newcomer)) holder = v;
   }
-  if (!holder || RecastDriver(*static_cast<CaiDriver *>(holder))) return;
+  // Not as the driver that left to make room for the newcomer: every feed
+  // has just said it is gone.
+  if (!holder || RecastDriver(*static_cast<CaiDriver *>(holder), characterLeft)) return;
   const u32 holderId = holder->playerId;
   if (RemoveNewestDriver() == static_cast<i32>(holderId)) return;
   Cvehicle *still = FindVehicle(holderId);
@@ -222,10 +228,12 @@ void OnJoinMessage(const NetMessage &m) {
   const GameSetup *setup = GetGameSetup();
   // The player limit belongs to hosted games; a local race is always full
   // of computer drivers and must keep them.
+  characterLeft = kNoCharacter;
   if (IsDeathMatchMode(CurrentGameMode()) && static_cast<i32>(World().GetPlayerCount()) >= setup->playerLimit) {
     RemoveNewestDriver();
   }
   ServerJoin(entry);
+  characterLeft = kNoCharacter;
   ServerSendStates();
   SendMeasuredPings();
   UpdateServer(CountClients());

@@ -263,19 +263,20 @@ bool CharacterTaken(const Cworld &world, u32 index) {
 }
 
 // A character nobody holds, drawn at random, or the list's size when there
-// is none.
-u32 DrawFreeCharacter(const Cworld &world) {
+// is none. `avoid` is passed over while another is free.
+u32 DrawFreeCharacter(const Cworld &world, u32 avoid) {
   const u32 count = CharacterCount();
+  const auto taken = [&](u32 i) { return i == avoid || CharacterTaken(world, i); };
   // Draw until a character nobody drives comes up; with none free the draw
   // would never end, so look first.
   u32 freeCharacter = count;
   for (u32 i = 0; i < count && freeCharacter == count; ++i) {
-    if (!CharacterTaken(world, i)) freeCharacter = i;
+    if (!taken(i)) freeCharacter = i;
   }
-  if (freeCharacter == count) return count;
+  if (freeCharacter == count) return avoid == kNoCharacter ? count : DrawFreeCharacter(world, kNoCharacter);
   for (u32 draw = 0; draw < kCharacterDraws; ++draw) {
     const u32 candidate = static_cast<u32>(GameRand()) % count;
-    if (!CharacterTaken(world, candidate)) return candidate;
+    if (!taken(candidate)) return candidate;
   }
   return freeCharacter;
 }
@@ -436,7 +437,7 @@ i32 AddAIPlayer() {
   Cworld &world = GetServerWorld();
   const u32 count = CharacterCount();
   if (world.GetPlayerCount() >= Cworld::kMaxPlayers || count == 0) return -1;
-  const u32 r = DrawFreeCharacter(world);
+  const u32 r = DrawFreeCharacter(world, kNoCharacter);
   if (r == count) return -1;
 
   CaiDriver *driver = new CaiDriver;
@@ -476,9 +477,9 @@ int InitRandPlayers(Cworld &world, u32 count) {
   return 1;
 }
 
-int RecastDriver(CaiDriver &driver) {
+int RecastDriver(CaiDriver &driver, u32 avoid) {
   Cworld &world = GetServerWorld();
-  const u32 r = DrawFreeCharacter(world);
+  const u32 r = DrawFreeCharacter(world, avoid);
   if (r == CharacterCount()) return 0;
   DriveCharacter(driver, r);
   driver.trail.SetColour(driver.colour[0], driver.colour[1], driver.colour[2], driver.colour[3]);

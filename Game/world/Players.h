@@ -95,9 +95,10 @@ i32 AddAIPlayer();
 // vehicle of it holds, nor the local player, drawn as AddAIPlayer draws:
 // how it drives, its parts (fitted whole), colour and name, its trail's
 // colour from now on and its hidden hull of the new chassis. It keeps its
-// player id, place, state and score. 0, with nothing changed, when no
-// character is free.
-int RecastDriver(CaiDriver &driver);
+// player id, place, state and score. While another is free it passes over
+// `avoid`: the character of a driver every feed has just told has left.
+// 0, with nothing changed, when no character is free.
+int RecastDriver(CaiDriver &driver, u32 avoid = kNoCharacter);
 // Whether two vehicles show one character: the same one of this machine's
 // list, or the same name, the only thing a custom character another machine
 // sent has to tell it apart.

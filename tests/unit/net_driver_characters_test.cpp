@@ -268,4 +268,36 @@ TEST_F(DriverCharacters, WithNoCharacterFreeTheNewestDriverMakesRoom) {
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
+// Five characters, the host driving the last, in a full game: its three
+// drivers hold three of the other four. A joiner with the oldest driver's
+// character makes the newest leave, and every feed says so; of the two
+// characters then free, the oldest takes the one nobody was just told has
+// gone. Drawn at random, it took the other half the time, so the join is
+// made again and again.
+TEST_F(DriverCharacters, ARecastDriverDoesNotTakeTheNameOfTheOneThatJustLeft) {
+  ASSERT_TRUE(ready);
+  characters->characters.resize(5);
+  Host(3, 4, 4);
+  if (HasFatalFailure()) return;
+  for (u32 round = 0; round < 8; ++round) {
+    SCOPED_TRACE("join " + std::to_string(round + 1));
+    ASSERT_TRUE(AwaitPlayers(4)) << "the game never filled up again";
+    const std::vector<Driver> before = Drivers();
+    ASSERT_EQ(before.size(), 3u);
+    RawClient joiner;
+    JoinAs(joiner, BuiltIn(before.front().character), 4);
+    if (HasFatalFailure()) return;
+    ExpectRecast(before.front());
+    EXPECT_NE(Find(GetServerWorld(), before.front().id)->characterIndex, before.back().character)
+        << "it took the character of the driver that left: " << before.back().name;
+    ExpectOneCharacterEach();
+    if (HasFailure()) return;
+    joiner.Close();
+    ASSERT_TRUE(StepUntilDelivered([&] { return Find(GetServerWorld(), joiner.slot) == nullptr; }))
+        << "the joiner never left";
+  }
+  EndRound(&GetClientWorld(), nullptr, 0);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
 }  // namespace
