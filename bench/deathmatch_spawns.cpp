@@ -304,7 +304,11 @@ class Bench {
     for (u32 p = 0; p < playerCount; ++p) {
       players[p].client = std::make_unique<fixture::RawClient>();
       // Characters 0, 2 and 4: the drivers take the others.
-      if (!players[p].client->Join(setup->port, "Player", static_cast<u8>(2 * p))) return End(false);
+      PlayerEntry entry;
+      std::memset(&entry, 0, sizeof(entry));
+      std::strcpy(entry.name, "Player");
+      entry.characterIndex = static_cast<u8>(2 * p);
+      if (!players[p].client->Join(setup->port, entry)) return End(false);
       players[p].id = players[p].client->slot;
       // Its connection event and its join.
       if (!Delivered(static_cast<i32>(2 * (p + 1)))) return End(false);

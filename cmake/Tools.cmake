@@ -95,7 +95,8 @@ list(TRANSFORM BRIND_GARAGE_ICONS PREPEND ${BRIND_RUN_DIR}/MenuTextures/ OUTPUT_
 brind_python_generator(brind_garage_icons garagegen/make_garage_icons.py
   "Generating the garage's icons" ${BRIND_GARAGE_OUTPUTS})
 
-# The course pictures: a top view of each arena, drawn from its level file.
+# The course pictures: a top view of each arena, drawn from its level file in
+# the colours the arena looks file gives the arena's own models.
 set(BRIND_COURSE_OUTPUTS)
 foreach(i 1 2 3 4)
   list(APPEND BRIND_COURSE_OUTPUTS ${BRIND_RUN_DIR}/MenuTextures/Level${i}.png)
@@ -104,7 +105,7 @@ add_custom_command(
   OUTPUT ${BRIND_COURSE_OUTPUTS}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/coursegen/make_course_pictures.py ${BRIND_RUN_DIR}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/coursegen/make_course_pictures.py ${CMAKE_SOURCE_DIR}/tools/common/pngwrite.py
-          ${BRIND_LEVEL_SOURCES}
+          ${BRIND_LEVEL_SOURCES} ${BRIND_ARENA_LOOKS}
   COMMENT "Drawing the course pictures")
 add_custom_target(brind_course_pictures DEPENDS ${BRIND_COURSE_OUTPUTS})
 add_dependencies(stage_assets brind_course_pictures)

@@ -12,6 +12,7 @@
 #include "Game/app/GameStart.h"
 #include "Game/data/LevelList.h"
 #include "Game/net/Protocol.h"
+#include "Game/world/AiDriver.h"
 #include "Game/world/Players.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
@@ -175,6 +176,46 @@ void SendMeasuredPings() {
   }
 }
 
+// The character of the driver the join being taken sent away, if any.
+u32 characterLeft = kNoCharacter;
+
+// The newest computer driver (id = the driver count, less one, + 8) leaves
+// the game and the count goes down with it, so the next driver takes its id
+// again. Returns the id it had, or -1 when there are no drivers.
+i32 RemoveNewestDriver() {
+  if (GetAiCounter() == 0) return -1;
+  DecrementAiCounter();
+  const u32 driverId = GetAiCounter() + kFirstAiPlayerId;
+  if (const Cvehicle *leaving = FindVehicle(driverId)) {
+    characterLeft = leaving->characterIndex;
+    SendByte(kMsgLeave, static_cast<u8>(driverId));
+    RemovePlayer(World(), driverId);
+  }
+  return static_cast<i32>(driverId);
+}
+
+// A computer driver that drives the newcomer's character would stand on
+// every board as a second row of one name and colour, and a kill between the
+// two would read as a suicide: it takes a character nobody holds. With none
+// free, the newest driver leaves as it does for a joiner at the limit, which
+// frees one, and the ids stay as they are numbered.
+void FreeNewcomersCharacter(const Cvehicle &newcomer) {
+  Cvehicle *holder = nullptr;
+  for (Cvehicle *v : World().players) {
+    if (v != &newcomer && v->HasState(Cvehicle::kComputerDriver) && SameCharacter(*v, newcomer)) holder = v;
+  }
+  // Not as the driver that left to make room for the newcomer: every feed
+  // has just said it is gone.
+  if (!holder || RecastDriver(*static_cast<CaiDriver *>(holder), characterLeft)) return;
+  const u32 holderId = holder->playerId;
+  if (RemoveNewestDriver() == static_cast<i32>(holderId)) return;
+  Cvehicle *still = FindVehicle(holderId);
+  if (!still || RecastDriver(*static_cast<CaiDriver *>(still))) return;
+  // Nothing else is left to free: it gives way itself.
+  SendByte(kMsgLeave, static_cast<u8>(holderId));
+  RemovePlayer(World(), holderId);
+}
+
 void OnJoinMessage(const NetMessage &m) {
   PlayerEntry entry;
   // A client joins as its own slot, and once: a join for anyone else would
@@ -187,16 +228,12 @@ void OnJoinMessage(const NetMessage &m) {
   const GameSetup *setup = GetGameSetup();
   // The player limit belongs to hosted games; a local race is always full
   // of computer drivers and must keep them.
-  if (IsDeathMatchMode(CurrentGameMode()) && static_cast<i32>(World().GetPlayerCount()) >= setup->playerLimit &&
-      GetAiCounter() > 0) {
-    DecrementAiCounter();
-    const u32 driverId = GetAiCounter() + kFirstAiPlayerId;
-    if (FindVehicle(driverId)) {
-      SendByte(kMsgLeave, static_cast<u8>(driverId));
-      RemovePlayer(World(), driverId);
-    }
+  characterLeft = kNoCharacter;
+  if (IsDeathMatchMode(CurrentGameMode()) && static_cast<i32>(World().GetPlayerCount()) >= setup->playerLimit) {
+    RemoveNewestDriver();
   }
   ServerJoin(entry);
+  characterLeft = kNoCharacter;
   ServerSendStates();
   SendMeasuredPings();
   UpdateServer(CountClients());
@@ -581,6 +618,9 @@ void ServerJoin(const PlayerEntry &entry) {
   *world.GetSlotScore(static_cast<u32>(slot)) = ScoreTriple{entry.playerId, 0, 0};
   CreateServerModel(*v);
   v->SetState(Cvehicle::kNetworkDriven);
+  // A local race's drivers are the circuit's opponents, never the player's
+  // character; their characters carry the standings and must not change.
+  if (IsDeathMatchMode(CurrentGameMode())) FreeNewcomersCharacter(*v);
   ServerSendRoster();
 }
 

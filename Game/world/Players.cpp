@@ -267,12 +267,61 @@ void CreateHiddenModel(Cvehicle &v) {
   v.PlaceModels();
 }
 
+// Names as the boards and the feed show them: the field's first 23
+// characters. An empty name is nobody's.
+bool SameName(const char *a, const char *b) {
+  return a[0] != 0 && std::strncmp(a, b, sizeof(PlayerEntry::name) - 1) == 0;
+}
+
+// Held by the local player, or by a vehicle of the world as its character
+// or under its name: a custom character another machine sent has only its
+// name to go by, and so has a custom one of this machine a driver holds.
 bool CharacterTaken(const Cworld &world, u32 index) {
   if (GetGameSetup()->localCharacter == static_cast<i32>(index)) return true;
+  const CharacterInfo *c = CharacterAt(index);
   for (const Cvehicle *v : world.players) {
-    if (v->characterIndex == index) return true;
+    if (v->characterIndex == index || (c && SameName(v->entry.name, c->name))) return true;
   }
   return false;
+}
+
+// A character nobody holds, drawn at random, or the list's size when there
+// is none. `avoid` is passed over while another is free.
+u32 DrawFreeCharacter(const Cworld &world, u32 avoid) {
+  const u32 count = CharacterCount();
+  const auto taken = [&](u32 i) { return i == avoid || CharacterTaken(world, i); };
+  // Draw until a character nobody drives comes up; with none free the draw
+  // would never end, so look first.
+  u32 freeCharacter = count;
+  for (u32 i = 0; i < count && freeCharacter == count; ++i) {
+    if (!taken(i)) freeCharacter = i;
+  }
+  if (freeCharacter == count) return avoid == kNoCharacter ? count : DrawFreeCharacter(world, kNoCharacter);
+  for (u32 draw = 0; draw < kCharacterDraws; ++draw) {
+    const u32 candidate = static_cast<u32>(GameRand()) % count;
+    if (!taken(candidate)) return candidate;
+  }
+  return freeCharacter;
+}
+
+// The driver takes character r: how it drives, its parts, colour and name.
+// A character after the built-in ones travels as a custom one.
+void DriveCharacter(CaiDriver &driver, u32 r) {
+  driver.characterIndex = r;
+  driver.LoadPersonality();
+  LoadCharacterIntoVehicle(driver);
+  if (r >= kBuiltInCharacters) driver.entry.characterIndex = kCustomCharacter;
+}
+
+bool CustomPartsValid(const PlayerEntry &entry) {
+  return ValidPart(Part::Chassis, entry.chassisId) && ValidPart(Part::Shield, entry.shieldId) &&
+         ValidPart(Part::Engine, entry.engineId) && ValidPart(Part::FluxDrive, entry.fluxDriveId) &&
+         ValidPart(Part::Neon, entry.neonId);
+}
+
+bool BuiltInEntry(const PlayerEntry &entry) {
+  const i8 character = static_cast<i8>(entry.characterIndex);
+  return character >= 0 && static_cast<u32>(character) < CharacterCount();
 }
 
 bool IsFinite(f32 v) { return std::isfinite(v); }
@@ -412,30 +461,13 @@ i32 AddAIPlayer() {
   Cworld &world = GetServerWorld();
   const u32 count = CharacterCount();
   if (world.GetPlayerCount() >= Cworld::kMaxPlayers || count == 0) return -1;
-  // Draw until a character nobody drives comes up; with none free the draw
-  // would never end, so look first.
-  u32 freeCharacter = count;
-  for (u32 i = 0; i < count && freeCharacter == count; ++i) {
-    if (!CharacterTaken(world, i)) freeCharacter = i;
-  }
-  if (freeCharacter == count) return -1;
-  u32 r = count;
-  for (u32 draw = 0; draw < kCharacterDraws; ++draw) {
-    const u32 candidate = static_cast<u32>(GameRand()) % count;
-    if (!CharacterTaken(world, candidate)) {
-      r = candidate;
-      break;
-    }
-  }
-  if (r == count) r = freeCharacter;
+  const u32 r = DrawFreeCharacter(world, kNoCharacter);
+  if (r == count) return -1;
 
   CaiDriver *driver = new CaiDriver;
-  driver->characterIndex = r;
   driver->playerId = kFirstAiPlayerId + aiCounter;
   ++aiCounter;
-  driver->LoadPersonality();
-  LoadCharacterIntoVehicle(*driver);
-  if (r >= kBuiltInCharacters) driver->entry.characterIndex = kCustomCharacter;
+  DriveCharacter(*driver, r);
   ResetVehicleState(*driver);
   driver->SetState(Cvehicle::kControlledHere | Cvehicle::kComputerDriver);
   SetUpTrail(*driver);
@@ -469,19 +501,60 @@ int InitRandPlayers(Cworld &world, u32 count) {
   return 1;
 }
 
+int RecastDriver(CaiDriver &driver, u32 avoid) {
+  Cworld &world = GetServerWorld();
+  const u32 r = DrawFreeCharacter(world, avoid);
+  if (r == CharacterCount()) return 0;
+  DriveCharacter(driver, r);
+  driver.trail.SetColour(driver.colour[0], driver.colour[1], driver.colour[2], driver.colour[3]);
+  // Collisions read the hull's spheres: the new chassis's, where it stands.
+  DestroyObject(driver.model);
+  driver.model = nullptr;
+  CreateHiddenModel(driver);
+  return 1;
+}
+
+bool SameCharacter(const Cvehicle &a, const Cvehicle &b) {
+  return (a.characterIndex == b.characterIndex && a.characterIndex != kNoCharacter) ||
+         SameName(a.entry.name, b.entry.name);
+}
+
+int TakeEntryIdentity(Cvehicle &vehicle, const PlayerEntry &entry) {
+  if (BuiltInEntry(entry)) {
+    vehicle.characterIndex = static_cast<u32>(static_cast<i8>(entry.characterIndex));
+    // The name then comes from the character, not from the entry.
+    return LoadCharacterIntoVehicle(vehicle);
+  }
+  // A custom vehicle names its parts itself; what another machine sends is
+  // checked before anything is fitted.
+  if (!CustomPartsValid(entry)) return 0;
+  // None of this machine's characters: only its name tells it apart.
+  vehicle.characterIndex = kNoCharacter;
+  FitChassis(vehicle, entry.chassisId);
+  FitShield(vehicle, entry.shieldId);
+  FitEngine(vehicle, entry.engineId);
+  FitFluxDrive(vehicle, entry.fluxDriveId);
+  FitNeon(vehicle, entry.neonId);
+  vehicle.colour[0] = entry.red;
+  vehicle.colour[1] = entry.green;
+  vehicle.colour[2] = entry.blue;
+  vehicle.colour[3] = entry.alpha;
+  std::memcpy(&vehicle.entry, &entry, sizeof(PlayerEntry));
+  // The peer's name may fill its field to the last byte.
+  vehicle.entry.name[sizeof(vehicle.entry.name) - 1] = 0;
+  return 1;
+}
+
+void RemoveVehicleModels(Cworld &world, Cvehicle &vehicle) {
+  DestroyObject(vehicle.model);
+  DestroyObject(vehicle.model2);
+  vehicle.model = vehicle.model2 = nullptr;
+  if (world.IsClient()) vehicle.FreeTrail(DestroyObject);
+}
+
 int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode) {
   if (entry.playerId > kMaxNetworkPlayerId) return 0;
-  const i8 character = static_cast<i8>(entry.characterIndex);
-  const bool builtIn = character >= 0 && static_cast<u32>(character) < CharacterCount();
-  if (!builtIn) {
-    // A custom vehicle names its parts itself; what another machine sends is
-    // checked here, before anything is fitted.
-    if (!ValidPart(Part::Chassis, entry.chassisId) || !ValidPart(Part::Shield, entry.shieldId) ||
-        !ValidPart(Part::Engine, entry.engineId) || !ValidPart(Part::FluxDrive, entry.fluxDriveId) ||
-        !ValidPart(Part::Neon, entry.neonId)) {
-      return 0;
-    }
-  }
+  if (!BuiltInEntry(entry) && !CustomPartsValid(entry)) return 0;
   Cworld &server = GetServerWorld();
   if (mode == kServerRoster) {
     if (server.spawnPoints.empty()) return 0;
@@ -492,23 +565,7 @@ int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode) {
 
   ResetVehicleState(vehicle);
   vehicle.playerId = entry.playerId;
-  if (builtIn) {
-    vehicle.characterIndex = static_cast<u32>(character);
-    LoadCharacterIntoVehicle(vehicle);
-  } else {
-    FitChassis(vehicle, entry.chassisId);
-    FitShield(vehicle, entry.shieldId);
-    FitEngine(vehicle, entry.engineId);
-    FitFluxDrive(vehicle, entry.fluxDriveId);
-    FitNeon(vehicle, entry.neonId);
-    vehicle.colour[0] = entry.red;
-    vehicle.colour[1] = entry.green;
-    vehicle.colour[2] = entry.blue;
-    vehicle.colour[3] = entry.alpha;
-    std::memcpy(&vehicle.entry, &entry, sizeof(PlayerEntry));
-    // The peer's name may fill its field to the last byte.
-    vehicle.entry.name[sizeof(vehicle.entry.name) - 1] = 0;
-  }
+  TakeEntryIdentity(vehicle, entry);
 
   if (mode != kServerRoster) {
     vehicle.heading = Vec3(0, 0, 1);

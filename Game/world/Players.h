@@ -22,12 +22,16 @@
 
 class C3dObject;
 class C3dObjectLists;
+class CaiDriver;
 class Cvehicle;
 class Cworld;
 struct PlayerEntry;
 
 // Computer drivers get player ids from here up.
 constexpr u32 kFirstAiPlayerId = 8;
+// The character index of a custom vehicle another machine sent: none of
+// this machine's characters.
+constexpr u32 kNoCharacter = 0xFFFFFFFFu;
 // Roster ids a joining player may carry.
 constexpr u32 kMaxNetworkPlayerId = 17;
 // The server world's mode in AddNetworkPlayer; any other is the client's roster.
@@ -86,14 +90,38 @@ int PlaceAtSpawn(Cworld &world, u32 playerId);
 // Adds one computer driver to the server world with a character nobody else
 // drives (nor the local player), its hidden model and its trail; it is not
 // placed yet. Returns its player id, or -1 when the world is full or no
-// character is free.
+// character is free. A character is held by a vehicle that drives it, or by
+// one that shows its name (a custom character another machine sent).
 i32 AddAIPlayer();
+// Gives a computer driver of the server world another character that no
+// vehicle of it holds, nor the local player, drawn as AddAIPlayer draws:
+// how it drives, its parts (fitted whole), colour and name, its trail's
+// colour from now on and its hidden hull of the new chassis. It keeps its
+// player id, place, state and score. While another is free it passes over
+// `avoid`: the character of a driver every feed has just told has left.
+// 0, with nothing changed, when no character is free.
+int RecastDriver(CaiDriver &driver, u32 avoid = kNoCharacter);
+// Whether two vehicles show one character: the same one of this machine's
+// list, or the same name, the only thing a custom character another machine
+// sent has to tell it apart.
+bool SameCharacter(const Cvehicle &a, const Cvehicle &b);
 
 // Empties the world and fills it with `count` computer drivers (ids 8 up)
 // driving the circuit's opponents, each at the next spawn point of the
 // rotation. 0 when count is above 7 (the local player still has to join) or
 // the arena has no spawn point; nothing is changed then.
 int InitRandPlayers(Cworld &world, u32 count);
+
+// The identity a roster record gives a vehicle: the character it names
+// (its parts, colour and name, from this machine's list) or, for a custom
+// one (character byte outside the list), the record's own parts, colour and
+// name, with character index kNoCharacter. The parts are fitted afresh, so
+// armour, shield and flux are full. 0, with nothing changed, for a custom
+// record naming a part the catalogues lack.
+int TakeEntryIdentity(Cvehicle &vehicle, const PlayerEntry &entry);
+// Deletes the vehicle's hull and shield bubble and, in the client world,
+// its boost images; the vehicle stays in the world.
+void RemoveVehicleModels(Cworld &world, Cvehicle &vehicle);
 
 // Sets up a joining player's vehicle from its roster record; the caller adds
 // it to the world afterwards. In the client's roster (any mode but 2) it

@@ -105,6 +105,8 @@ class Ctrail {
   void Destroy();
 
   void SetColour(u8 r, u8 g, u8 b, u8 a);
+  // R, G, B, A: the colour of the walls it lays from now on.
+  const u8 *GetColour() const { return colour; }
   void SetOwner(i32 id) { owner = id; }
   i32 GetOwner() const { return owner; }
   bool IsActive() const { return (flags & kActive) != 0; }

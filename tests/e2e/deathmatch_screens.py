@@ -14,6 +14,15 @@
   deathmatch_screens.py rows SHOT.png N
       The scoreboard stands on SHOT with exactly N players' names in it.
       Exit 0 when so.
+  deathmatch_screens.py characters SHOT.png COLOURS
+      The scoreboard's rows with a name, one a line as "ROW CHARACTER": the
+      character (its place in COLOURS, "R,G,B/R,G,B/...", the characters'
+      own colours in list order) whose colour the row's name is written in,
+      or "?" for a colour none of them has. Exit 0 when the board stands.
+  deathmatch_screens.py distinct SHOT.png COLOURS
+      The scoreboard stands and no two of its rows show one player: no two
+      names alike, and no two rows in one character's colour (COLOURS as
+      above). Exit 0 when so.
   deathmatch_screens.py waiting SHOT.png
       The arena with the status line ("Press BOOST to spawn" and the like)
       and no scoreboard over it: a round the player waits to enter. Exit 0
@@ -175,6 +184,78 @@ def rows(path, expected):
         return "no scoreboard"
     if named != int(expected):
         return "%d players on the board, not %s" % (named, expected)
+    return None
+
+
+# A row's name is written in its player's colour, lightened: pixels of the
+# letters' cores within this of it are that colour's.
+COLOUR_SLACK = 12
+# Two names whose letters' pixels differ in less than this share of them
+# read alike: one name drawn in two rows differed in 0.2 at most (a light bar
+# behind one of them takes in some of the letters' rims), two of the
+# characters' names in 0.6 or more.
+SAME_NAME = 0.4
+
+
+def row_colour(shot, row):
+    """The colour most of the name's letter pixels in a row are drawn in."""
+    top = FIRST_ROW + row * ROW_HEIGHT
+    x0, x1, y0, y1 = shot.box(CELLS["name"][0], CELLS["name"][1], top, top + ROW_HEIGHT)
+    counts = {}
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            p = shot.rgb(x, y)
+            if min(p) >= 127:
+                counts[p] = counts.get(p, 0) + 1
+    return max(counts, key=counts.get) if counts else None
+
+
+def character_of(colour, colours):
+    """The place in `colours` of the character whose lightened colour the
+    row is written in, or None."""
+    for i, c in enumerate(colours):
+        ink = tuple(v // 2 + 127 for v in c)
+        if colour and max(abs(a - b) for a, b in zip(colour, ink)) <= COLOUR_SLACK:
+            return i
+    return None
+
+
+def parse_colours(text):
+    return [tuple(int(v) for v in c.split(",")) for c in text.split("/")]
+
+
+def board_rows(shot):
+    if len(shot.text(*HEADER)) <= 20:
+        return None
+    return [r for r in range(ROWS) if len(cell(shot, r, "name")) > 20]
+
+
+def characters(path, colours):
+    shot, colours = Shot(path), parse_colours(colours)
+    rows = board_rows(shot)
+    if rows is None:
+        return "no scoreboard"
+    for r in rows:
+        who = character_of(row_colour(shot, r), colours)
+        print("%d %s" % (r, "?" if who is None else who))
+    return None
+
+
+def distinct(path, colours):
+    shot, colours = Shot(path), parse_colours(colours)
+    rows = board_rows(shot)
+    if rows is None:
+        return "no scoreboard"
+    who = {r: character_of(row_colour(shot, r), colours) for r in rows}
+    print("rows with a name %d; their characters: %s" % (len(rows), " ".join(
+        "?" if who[r] is None else str(who[r]) for r in rows)))
+    for i, a in enumerate(rows):
+        for b in rows[i + 1:]:
+            alike = differ(cell(shot, a, "name"), cell(shot, b, "name"))
+            if alike < SAME_NAME:
+                return "rows %d and %d show one name (their letters differ in %.2f of their pixels)" % (a, b, alike)
+            if who[a] is not None and who[a] == who[b]:
+                return "rows %d and %d are in one character's colour (character %d)" % (a, b, who[a])
     return None
 
 
@@ -379,6 +460,7 @@ def typing(path):
 
 def main():
     modes = {"board": (board, 4, 5), "newline": (newline, 4, 4), "waiting": (waiting, 3, 3), "rows": (rows, 4, 4),
+             "characters": (characters, 4, 4), "distinct": (distinct, 4, 4),
              "clear": (clear, 3, 3), "unhurt": (unhurt, 3, 3), "arena": (arena, 3, 3), "over": (over, 3, 3),
              "lost": (lost, 3, 3), "typing": (typing, 3, 3), "feed": (feed, 6, 6), "firstfeed": (firstfeed, 4, 1000)}
     if len(sys.argv) < 2 or sys.argv[1] not in modes or not modes[sys.argv[1]][1] <= len(sys.argv) <= modes[sys.argv[1]][2]:

@@ -105,12 +105,13 @@ help_up() {
 #   top     the main menu's banner of two long lines;
 #   side    the panel right of the character and course selections;
 #   custom  the panel right of the custom characters' screens;
-#   bottom  the round pause's strip along the bottom.
+#   bottom  the strip under the button bar of the round pause and the
+#           course selection.
 help_at() {
   local room
   case $4 in
     top) room="0.2056 0.0488 0.7944 0.1412 0.095" ;;
-    side) room="0.788 0.49 0.972 0.70 0.532" ;;
+    side) room="0.8316 0.49 0.9834 0.70 0.532" ;;
     custom) room="0.8316 0.468 0.9834 0.714 0.51" ;;
     bottom) room="0.212 0.959 0.788 0.991 0.991" ;;
   esac
@@ -152,8 +153,8 @@ click 0.5 0.794
 alive "on the round pause"
 screen_after help_exit pause_builtin
 garage_label pause_builtin && { echo "pause_builtin: the unusable Garage label shows"; failed=1; }
-help_at round_enter 0.2952 0.885 side
-help_at round_garage 0.5 0.885 side
+help_at round_enter 0.2952 0.885 bottom
+help_at round_garage 0.5 0.885 bottom
 help_at round_quit 0.6998 0.885 bottom
 # Quit: the main menu; Instant Action: the character selection.
 click 0.6998 0.885
@@ -185,8 +186,8 @@ click 0.644 0.7736
 
 # Select, the course selection's helps, and its Garage.
 click 0.3464 0.778
-help_at race 0.2952 0.84 side
-help_at garage_button 0.5 0.84 side
+help_at race 0.2952 0.84 bottom
+help_at garage_button 0.5 0.84 bottom
 help_at back_to_drivers 0.7048 0.84 side
 click 0.5 0.84
 alive "in the garage"

@@ -187,6 +187,43 @@ TEST_F(CollisionTest, WallHitSkipsTheLiveTrails) {
   EXPECT_FLOAT_EQ(v->shield, 20);  // the wall's 30, not the trail's 40 as well
 }
 
+// The client world's side of a vehicle that circles onto its own trail: the
+// trail's older wall is hit as anyone's is, dies and goes down in shards, and
+// the hit is the vehicle's own; the client decides no death. The walls are
+// laid by the vehicle's own driving, steps of the world as the client runs them.
+TEST_F(CollisionTest, AVehicleCirclingOntoItsOwnTrailBreaksItsWallInTheClientWorld) {
+  ResetFrameCount();
+  Cworld world;
+  arena.Prepare(world, Cworld::kClientWorld);
+  // Half a unit a step, a quarter turn a second: round in four seconds, on
+  // walls that last ten.
+  Cvehicle *v = arena.Fit(new Cvehicle, 1, Vec3(0, 0.6f, 0), kNorth);
+  v->SetState(Cvehicle::kControlledHere);
+  v->SetEvent(Cvehicle::kTurnLeft);  // Left held from the start
+  world.AddPlayer(v);
+  const u32 bound = 8 * 60;
+  for (u32 step = 0; step < bound; ++step) {
+    IncrementFrameCount();
+    ++world.tick;
+    world.Update();
+    if (v->HasState(Cvehicle::kHit)) break;
+    world.UpdateTrailSegments();
+  }
+  ASSERT_TRUE(v->HasState(Cvehicle::kHit)) << "still circling at step " << world.tick;
+  EXPECT_GT(world.tick, 3u * 60u) << "hit before it came round";
+  EXPECT_EQ(v->killerId, 1);
+  EXPECT_TRUE(v->HasState(Cvehicle::kAlive));
+  EXPECT_FLOAT_EQ(v->shield + v->armour, 150.0f);
+  // The touched wall dies (it leaves the arena at the wall pass) and flies apart.
+  u32 touched = 0;
+  for (CtrailSegment *w = world.pools.FirstActiveSegment(); w; w = w->NextActive()) {
+    EXPECT_EQ(w->owner, 1);
+    touched += w->alive ? 0 : 1;
+  }
+  EXPECT_GE(touched, 1u);
+  EXPECT_NE(world.pools.FirstActiveShard(), nullptr);
+}
+
 TEST_F(CollisionTest, SpheresPastTheGridLookOnlyInsideIt) {
   // Vehicles sitting on and beyond the far bounds, and one whose place is not
   // a number, are looked up without leaving the grid.

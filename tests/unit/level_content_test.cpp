@@ -1,9 +1,11 @@
 // The arenas the game ships: each loads without a complaint, stands inside the
 // grid, closes in during sudden death and starts every vehicle inside it, with
-// open floor ahead that no other start's way crosses.
+// open floor ahead that no other start's way crosses; the picture the menus
+// show of it glows in its walls' colour.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -15,11 +17,13 @@
 #include "Engine/graphics/Lights.h"
 #include "Engine/graphics/ModelManager.h"
 #include "Engine/graphics/TextureManager.h"
+#include "FrontEnd/CircuitScreens.h"
 #include "Game/data/LevelList.h"
 #include "Game/data/LevelLoader.h"
 #include "Game/world/Grid.h"
 #include "Platform/files.h"
 #include "Platform/gfx/headless_adapter.h"
+#include "Platform/image.h"
 #include "Platform/messagebox.h"
 #include "unit/support/spawn_geometry.h"
 
@@ -61,6 +65,7 @@ class ContentTarget : public ClevelTarget {
   }
   void Create3dObject(const char *model, const Vec3 &position, const Vec3 &rotation, const Vec3 &scale) override {
     objects.Create3dObject(0, model, position, rotation, scale);
+    arena = model;
   }
 
   struct Spawn {
@@ -73,6 +78,7 @@ class ContentTarget : public ClevelTarget {
   C3dObjectLists objects{&models};
   Clights lightTable;
   std::vector<C3dObject *> backdrop;
+  std::string arena;  // the level's own model
   Cgrid grid;
   std::vector<Spawn> spawns;
 };
@@ -229,6 +235,63 @@ TEST_F(ShippedLevels, NoStartsFirstHundredMetresCrossAnyOtherStarts) {
         EXPECT_GT(gap, kClearance) << "the ways of starts " << i << " and " << j
                                    << (gap == 0 ? " cross" : " come within " + std::to_string(gap) + " m");
       }
+  }
+}
+
+// The hue of a colour, in degrees round the colour wheel (0 red, 120 green,
+// 240 blue); how far from grey it is, 0 to 1.
+struct Tint {
+  f32 hue, saturation;
+};
+Tint TintOf(f32 r, f32 g, f32 b) {
+  const f32 high = std::max({r, g, b}), low = std::min({r, g, b}), span = high - low;
+  Tint t{0, high > 0 ? span / high : 0};
+  if (span <= 0) return t;
+  if (high == r)
+    t.hue = 60 * std::fmod((g - b) / span + 6, 6.0f);
+  else if (high == g)
+    t.hue = 60 * ((b - r) / span + 2);
+  else
+    t.hue = 60 * ((r - g) / span + 4);
+  return t;
+}
+
+// The course selection and the round pause show each course by its picture
+// (by course index, as the menus pick it): its rim is lit in the hue of the
+// glow along the top of the arena's walls, the brightest light of its model.
+TEST_F(ShippedLevels, EachCoursePictureHasItsArenasWallColourForItsRim) {
+  ClevelList list;
+  ASSERT_EQ(list.levels.size(), 4u);
+  for (u32 course = 0; course < list.levels.size(); ++course) {
+    const LevelInfo &level = list.levels[course];
+    const std::string pictureName = CoursePictureName(static_cast<i32>(course));
+    SCOPED_TRACE(std::string(level.name) + ", " + pictureName);
+    ContentTarget target;
+    ASSERT_EQ(ReadLevel(target, level.data), 1);
+    ModelEntry *arena = nullptr;
+    ASSERT_EQ(target.models.FindModel(target.arena.c_str(), &arena), 1u) << target.arena;
+    GfxColorValue glow;
+    for (const GfxMaterial &m : arena->materials)
+      if (m.emissive.r + m.emissive.g + m.emissive.b > glow.r + glow.g + glow.b) glow = m.emissive;
+    const Tint wall = TintOf(glow.r, glow.g, glow.b);
+    ASSERT_GT(wall.saturation, 0.5f);
+
+    Image picture;
+    ASSERT_EQ(LoadImageFile(("MenuTextures/" + pictureName).c_str(), &picture), 1);
+    // The frame round the picture, two pixels wide.
+    f32 sum[3] = {};
+    u32 count = 0;
+    for (u32 y = 0; y < picture.height; ++y)
+      for (u32 x = 0; x < picture.width; ++x) {
+        if (std::min({x, y, picture.width - 1 - x, picture.height - 1 - y}) >= 2) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += picture.pixels[(y * picture.width + x) * 4 + c] / 255.0f;
+        ++count;
+      }
+    ASSERT_GT(count, 0u);
+    const Tint rim = TintOf(sum[0] / count, sum[1] / count, sum[2] / count);
+    EXPECT_GT(rim.saturation, 0.4f);
+    const f32 apart = std::fabs(rim.hue - wall.hue);
+    EXPECT_LT(std::min(apart, 360 - apart), 12.0f) << "rim hue " << rim.hue << ", wall hue " << wall.hue;
   }
 }
 

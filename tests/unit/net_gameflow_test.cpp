@@ -188,7 +188,11 @@ void ExpectDrawnWhereRaced(StepFn step, const Cvehicle &mine, const Cvehicle &tw
 // The player's vehicle is raced by the server and drawn by the client: from
 // the green on, the two must be one vehicle, standing where the server
 // started it, with the trail it lays, in every race the menus start: the
-// first, one tried again, and each round of a circuit.
+// first, one tried again, and each round of a circuit. The start is the one
+// the spawn rotation gives it after the computer drivers': a race tried
+// again goes on with the rotation where the last left it, so the player gets
+// another start than last time; a circuit round begins the rotation anew on
+// its arena.
 TEST_F(GameFlow, TheLocalVehicleStartsAndRacesWhereTheServerRacesIt) {
   ASSERT_TRUE(ready);
   keys.pressed[0] = 57;  // Space skips the introduction
@@ -196,21 +200,27 @@ TEST_F(GameFlow, TheLocalVehicleStartsAndRacesWhereTheServerRacesIt) {
   setup->driverCount = 7;
   setup->roundTime = 45;
   setup->localCharacter = 0;
+  // Where the player's start stands in the spawn rotation: wherever the
+  // rotation stands (the first race of this test), where the race before
+  // left it, or at the beginning.
+  enum class Rotation { AsItStands, GoesOn, BeginsAgain };
   struct Race {
     const char *what;
     i32 mode;
     int (*start)();
+    Rotation rotation;
   };
   // The menus start a race as the state function StartLocalGame (Race, Try
   // again) or call the next circuit round from a click.
   const Race races[] = {
-      {"the first race", kModeInstantAction, StartLocalGame},
-      {"the race tried again", kModeInstantAction, StartLocalGame},
-      {"a circuit's first round", kModeCircuit, StartCircuitRace},
-      {"a circuit's second round", kModeCircuit, StartCircuitRace},
+      {"the first race", kModeInstantAction, StartLocalGame, Rotation::AsItStands},
+      {"the race tried again", kModeInstantAction, StartLocalGame, Rotation::GoesOn},
+      {"a circuit's first round", kModeCircuit, StartCircuitRace, Rotation::BeginsAgain},
+      {"a circuit's second round", kModeCircuit, StartCircuitRace, Rotation::BeginsAgain},
   };
   Cworld &client = GetClientWorld();
   Cworld &server = GetServerWorld();
+  u32 lastStart = 0;  // the spawn the player took in the race before
   for (const Race &race : races) {
     SCOPED_TRACE(race.what);
     fixture::TestGameMode() = race.mode;
@@ -231,6 +241,20 @@ TEST_F(GameFlow, TheLocalVehicleStartsAndRacesWhereTheServerRacesIt) {
     ASSERT_GE(twinSlot, 0);
     const Cvehicle *twin = server.GetPlayer(static_cast<u32>(twinSlot));
     const Vec3 start = twin->position, startHeading = twin->heading;
+    const u32 spawns = static_cast<u32>(server.spawnPoints.size());
+    u32 taken = spawns;
+    for (u32 k = 0; k < spawns; ++k) {
+      if (Apart(server.spawnPoints[k].position, start) < 0.001f) taken = k;
+    }
+    ASSERT_LT(taken, spawns) << "not on a start: " << start.x << "," << start.z;
+    // The drivers take the next ones of the rotation, the player the one after.
+    const u32 drivers = static_cast<u32>(setup->driverCount);
+    if (race.rotation == Rotation::GoesOn) {
+      EXPECT_EQ(taken, (lastStart + 1 + drivers) % spawns) << "the start of the race before was " << lastStart;
+    } else if (race.rotation == Rotation::BeginsAgain) {
+      EXPECT_EQ(taken, drivers % spawns);
+    }
+    lastStart = taken;
     ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientGameFrame; }));
 
     // At the green: on that start, facing its way, with a trail of its own.

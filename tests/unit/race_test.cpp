@@ -4,6 +4,7 @@
 // seed gives the same race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +192,47 @@ TEST_F(HeadlessRace, NoRivalEndsAPlayerWhoDoesNotSteerInItsFirstTwoSeconds) {
       }
     }
   }
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// A player who holds a turn comes round onto the trail it laid on the way:
+// its own older walls stand in its way as anyone's do, the one it drives into
+// dies, and the death is the player's own doing. Ghost (character 5) turns a
+// circle in under four seconds and lays walls that last seven, strong enough
+// to break its hull on the first lap; the circle from any start of World
+// Space stays clear of the pylons and the outer wall.
+TEST_F(HeadlessRace, APlayerWhoCirclesIntoItsOwnTrailIsEndedByIt) {
+  constexpr i32 kGhost = 5;
+  fixture::Race race;
+  ASSERT_EQ(race.Load("world_space.txt"), 1);
+  ASSERT_EQ(race.StartLocal({.drivers = 0, .character = kGhost}), 1);
+  Cworld &world = race.World();
+  Cvehicle *player = race.Player();
+  ASSERT_EQ(world.GetPlayerCount(), 1u);
+  ASSERT_STREQ(player->entry.name, "Ghost");
+  // The driver holds Left from the start.
+  race.SendPlayerEvents((player->events & ~Cvehicle::kTurnRight) | Cvehicle::kTurnLeft);
+
+  // Walls that left the arena with life still in them: driven into.
+  u32 cutShort = 0;
+  const u32 bound = 10 * 60;
+  while (world.tick < bound && !player->HasState(Cvehicle::kDead)) {
+    std::vector<const CtrailSegment *> young;
+    for (const CtrailSegment *w = world.pools.FirstActiveSegment(); w; w = w->NextActive()) {
+      if (GetFrameCount() + 1 - w->birthTick < static_cast<u32>(w->lifetime) * 60u) young.push_back(w);
+    }
+    race.Step();
+    for (const CtrailSegment *w = world.pools.FirstActiveSegment(); w; w = w->NextActive()) {
+      young.erase(std::remove(young.begin(), young.end(), w), young.end());
+    }
+    cutShort += static_cast<u32>(young.size());
+  }
+  ASSERT_TRUE(player->HasState(Cvehicle::kDead)) << "still circling at tick " << world.tick;
+  EXPECT_GT(world.tick, 3u * 60u) << "ended before it came round";
+  EXPECT_TRUE(player->HasState(Cvehicle::kHit));
+  EXPECT_EQ(player->killerId, fixture::Race::kLocalPlayerId);
+  // Nothing was in its way but its own walls, and it came round onto one.
+  EXPECT_GE(cutShort, 1u) << "no wall of its own was driven into";
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the course pictures the course selection and the round pause show:
 a top view of each arena, drawn from its level file (outer wall, blocks,
-start places). Deterministic. Usage: make_course_pictures.py <run folder>"""
+start places) in the colours of the arena itself, which the arena looks file
+gives the arena's models too. Deterministic.
+Usage: make_course_pictures.py <run folder>"""
 import math
 import os
 import sys
@@ -11,16 +13,47 @@ sys.path.insert(0, os.path.join(HERE, "..", "common"))
 from pngwrite import write_png  # noqa: E402
 
 DATA = os.path.join(HERE, "..", "..", "assets", "Data")
+LOOKS = os.path.join(HERE, "..", "levelgen", "arena_looks.txt")
 SIZE = 256
 MARGIN = 14
 
-# Picture name, level file, floor colour, wall neon, block colour.
+# Picture name and level, as the menus pick the picture for each course.
 COURSES = [
-    ("Level3.png", "world_space.txt", (10, 18, 46), (60, 200, 255), (30, 70, 140)),
-    ("Level2.png", "euclidean_space.txt", (8, 30, 28), (80, 255, 150), (30, 110, 80)),
-    ("Level4.png", "affine_space.txt", (28, 10, 40), (255, 90, 220), (110, 40, 120)),
-    ("Level1.png", "brindlemoor.txt", (34, 26, 14), (255, 160, 50), (90, 80, 60)),
+    ("Level3.png", "world_space"),
+    ("Level2.png", "euclidean_space"),
+    ("Level4.png", "affine_space"),
+    ("Level1.png", "brindlemoor"),
 ]
+
+
+def read_looks(path):
+    """The colours of every arena in the looks file, by level: its floor, the
+    lines on the floor and its walls' glow, as 0-255 channels."""
+    looks, block = {}, None
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            words = line.split("//")[0].split()
+            if not words:
+                continue
+            if words[0] == "<ARENA>":
+                block = {}
+            elif words[0] == "</ARENA>":
+                if block is None or "LEVEL" not in block:
+                    sys.exit("%s line %d: a block without its LEVEL" % (path, number))
+                looks[block["LEVEL"][0]] = block
+                block = None
+            elif block is not None and len(words) >= 3 and words[1] == "=":
+                block[words[0]] = words[2:]
+            else:
+                sys.exit("%s line %d: not an entry of a block" % (path, number))
+
+    def colour(level, key):
+        values = looks.get(level, {}).get(key, [])
+        if len(values) != 3:
+            sys.exit("%s: %s has no colour %s" % (path, level, key))
+        return tuple(max(0.0, min(1.0, float(v))) * 255 for v in values)
+
+    return {level: (colour(level, "FLOOR"), colour(level, "FLOOR_LINE"), colour(level, "WALL")) for level in looks}
 
 
 def read_level(path):
@@ -91,8 +124,13 @@ def glow_line(buf, p, q, colour, core, radius):
                 buf[y][x] = mix(buf[y][x], colour, 0.8 * (1.0 - (d - core) / (radius - core)) ** 2)
 
 
-def draw(name, level, floor, neon, block, out):
-    points, edges, spawns = read_level(os.path.join(DATA, level))
+def draw(name, level, looks, out):
+    if level not in looks:
+        sys.exit("%s: no look for %s" % (LOOKS, level))
+    floor, line, neon = looks[level]
+    # The blocks' lids are of the walls' own stuff, lit at half their glow.
+    block = tuple(v * 0.5 for v in neon)
+    points, edges, spawns = read_level(os.path.join(DATA, level + ".txt"))
     xs = [p[0] for p in points]
     zs = [p[1] for p in points]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
@@ -123,7 +161,7 @@ def draw(name, level, floor, neon, block, out):
                     on_grid = (abs(((x - SIZE / 2) / step) % 1.0 - 0.5) > 0.47 or
                                abs(((y - SIZE / 2) / step) % 1.0 - 0.5) > 0.47)
                     if on_grid:
-                        buf[y][x] = mix(buf[y][x], neon, 0.18)
+                        buf[y][x] = mix(buf[y][x], line, 0.35)
     for poly, flag in outlines:
         if not flag:
             fill(buf, poly, block)
@@ -153,8 +191,9 @@ def draw(name, level, floor, neon, block, out):
 def main():
     out = os.path.join(sys.argv[1], "MenuTextures")
     os.makedirs(out, exist_ok=True)
-    for course in COURSES:
-        draw(*course, out)
+    looks = read_looks(LOOKS)
+    for name, level in COURSES:
+        draw(name, level, looks, out)
 
 
 if __name__ == "__main__":

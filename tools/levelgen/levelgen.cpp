@@ -4,10 +4,12 @@
 // and their pictures as PNG files.
 //
 // The walls are built from the level data files themselves, so what a driver
-// sees is exactly where the lethal edges stand. Everything else is computed
-// from fixed seeds: the same sources give the same files, byte for byte.
+// sees is exactly where the lethal edges stand. The colours come from the
+// arena looks file, which the course pictures are drawn from too. Everything
+// else is computed from fixed seeds: the same sources give the same files,
+// byte for byte.
 //
-//   brind_levelgen <assets folder> <run folder>
+//   brind_levelgen <assets folder> <arena looks file> <run folder>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,8 +207,9 @@ struct Mesh {
 
 // ---- Levels -------------------------------------------------------------------
 
+// How an arena looks, as "arena_looks.txt" describes it.
 struct Style {
-  const char *prefix;
+  std::string prefix;  // the level data file's name without ".txt"
   Rgb skyTop, skyHorizon;
   double starDensity;
   Rgb cloud;
@@ -217,19 +221,99 @@ struct Style {
   Rgb wall;
 };
 
-const Style kStyles[] = {
-    {"world_space", {0.01, 0.02, 0.09}, {0.08, 0.16, 0.36}, 0.012, {0.35, 0.4, 0.7}, 0.35, 0.45,
-     {0.03, 0.05, 0.12}, {0.2, 0.85, 1.0}, 0, {0.04, 0.06, 0.14}, {0.0, 0.75, 1.0}, {0.05, 0.08, 0.2}, 0.0,
-     {0.1, 0.8, 1.0}},
-    {"euclidean_space", {0.14, 0.38, 0.78}, {0.7, 0.86, 0.95}, 0.0015, {1.0, 1.0, 1.0}, 0.85, 0.5,
-     {0.22, 0.3, 0.36}, {0.7, 0.9, 0.95}, 1, {0.55, 0.6, 0.64}, {0.05, 0.5, 0.38}, {0.5, 0.55, 0.6}, 0.0,
-     {0.1, 0.95, 0.6}},
-    {"affine_space", {0.22, 0.06, 0.25}, {1.0, 0.55, 0.2}, 0.004, {1.0, 0.6, 0.5}, 0.6, 0.4, {0.24, 0.07, 0.07},
-     {1.0, 0.6, 0.2}, 2, {0.42, 0.26, 0.15}, {1.0, 0.55, 0.1}, {0.36, 0.2, 0.12}, 0.3, {1.0, 0.55, 0.1}},
-    {"brindlemoor", {0.1, 0.08, 0.18}, {0.72, 0.46, 0.34}, 0.006, {0.42, 0.36, 0.5}, 0.8, 0.62,
-     {0.12, 0.08, 0.06}, {0.9, 0.6, 0.3}, 3, {0.3, 0.2, 0.12}, {0.85, 0.65, 0.25}, {0.14, 0.09, 0.06}, 0.0,
-     {0.95, 0.35, 0.75}},
-};
+// The looks of every arena, in the order of the file. Each block must give
+// every key once; anything else in it is an error. Returns false with a line
+// on stderr when the file cannot be read or is not whole.
+bool ReadLooks(const fs::path &path, std::vector<Style> &styles) {
+  std::ifstream f(path);
+  if (!f) {
+    std::fprintf(stderr, "brind_levelgen: cannot read %s\n", path.string().c_str());
+    return false;
+  }
+  // Each key sets a colour, a number or (LEVEL, HORIZON) a word.
+  struct Key {
+    const char *name;
+    Rgb Style::*colour;
+    double Style::*number;
+  };
+  const Key keys[] = {{"LEVEL", nullptr, nullptr},
+                      {"SKY_TOP", &Style::skyTop, nullptr},
+                      {"SKY_HORIZON", &Style::skyHorizon, nullptr},
+                      {"STAR_DENSITY", nullptr, &Style::starDensity},
+                      {"CLOUD", &Style::cloud, nullptr},
+                      {"CLOUD_ALPHA", nullptr, &Style::cloudAlpha},
+                      {"CLOUD_COVER", nullptr, &Style::cloudCover},
+                      {"LAND", &Style::land, nullptr},
+                      {"LAND_LIGHT", &Style::landLight, nullptr},
+                      {"HORIZON", nullptr, nullptr},
+                      {"FLOOR", &Style::floorBase, nullptr},
+                      {"FLOOR_LINE", &Style::floorLine, nullptr},
+                      {"FLOOR_STREAK", &Style::floorStreak, nullptr},
+                      {"FLOOR_SHEAR", nullptr, &Style::shear},
+                      {"WALL", &Style::wall, nullptr}};
+  const char *horizons[] = {"towers", "blocks", "mesas", "hills"};
+  Style s{};
+  std::vector<std::string> seen;
+  bool inBlock = false;
+  int lineNumber = 0;
+  std::string line;
+  auto fail = [&](const std::string &why) {
+    std::fprintf(stderr, "brind_levelgen: %s line %d: %s\n", path.string().c_str(), lineNumber, why.c_str());
+    return false;
+  };
+  while (std::getline(f, line)) {
+    ++lineNumber;
+    if (size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+    std::istringstream words(line);
+    std::string key, equals, extra;
+    if (!(words >> key)) continue;
+    if (key == "<ARENA>") {
+      if (inBlock) return fail("<ARENA> inside a block");
+      inBlock = true;
+      s = Style{};
+      seen.clear();
+      continue;
+    }
+    if (key == "</ARENA>") {
+      if (!inBlock) return fail("</ARENA> outside a block");
+      if (seen.size() != std::size(keys)) return fail("the block lacks a key");
+      styles.push_back(s);
+      inBlock = false;
+      continue;
+    }
+    if (!inBlock) return fail("\"" + key + "\" outside a block");
+    const Key *k = nullptr;
+    for (const Key &candidate : keys)
+      if (key == candidate.name) k = &candidate;
+    if (!k) return fail("unknown key \"" + key + "\"");
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return fail("\"" + key + "\" given twice");
+    seen.push_back(key);
+    if (!(words >> equals) || equals != "=") return fail("no \"=\" after " + key);
+    if (k->colour) {
+      Rgb &c = s.*(k->colour);
+      if (!(words >> c.r >> c.g >> c.b)) return fail("three numbers wanted for " + key);
+      for (double v : {c.r, c.g, c.b})
+        if (!(v >= 0 && v <= 1)) return fail(key + " out of 0 to 1");
+    } else if (k->number) {
+      double &v = s.*(k->number);
+      if (!(words >> v) || !std::isfinite(v)) return fail("a number wanted for " + key);
+    } else {
+      std::string word;
+      if (!(words >> word)) return fail("a word wanted for " + key);
+      if (key == "LEVEL") {
+        s.prefix = word;
+      } else {
+        const auto at = std::find(std::begin(horizons), std::end(horizons), word);
+        if (at == std::end(horizons)) return fail("unknown horizon \"" + word + "\"");
+        s.horizonKind = int(at - std::begin(horizons));
+      }
+    }
+    if (words >> extra) return fail("too many values for " + key);
+  }
+  if (inBlock) return fail("the last block is not closed");
+  if (styles.empty()) return fail("no arena");
+  return true;
+}
 
 struct Point {
   double x, z, height;
@@ -555,15 +639,17 @@ bool MakeLevel(const Style &s, const fs::path &assets, const fs::path &run) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: brind_levelgen <assets folder> <run folder>\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: brind_levelgen <assets folder> <arena looks file> <run folder>\n");
     return 2;
   }
-  const fs::path assets = argv[1], run = argv[2];
+  const fs::path assets = argv[1], looks = argv[2], run = argv[3];
+  std::vector<Style> styles;
+  if (!ReadLooks(looks, styles)) return 1;
   std::error_code ec;
   fs::create_directories(run / "Models", ec);
   fs::create_directories(run / "ModelTextures", ec);
   bool ok = true;
-  for (const Style &s : kStyles) ok = MakeLevel(s, assets, run) && ok;
+  for (const Style &s : styles) ok = MakeLevel(s, assets, run) && ok;
   return ok ? 0 : 1;
 }

@@ -42,6 +42,7 @@ struct LocalRace {
   u32 drivers = 7;      // the course selection's slider: 1 to 7
   u32 playerSpawn = 7;  // the spawn the rotation gives the player
   bool player = true;   // the player joins; without one, only the drivers race
+  i32 character = -1;   // the player's character; -1: one of the eight at random
   i32 roundSeconds = 45;
 };
 
@@ -103,7 +104,10 @@ class Race {
   int StartLocal(const LocalRace &how) {
     SetMenuHooks({.gameMode = InstantAction});
     GameSetup *setup = Begin(how.seed, how.roundSeconds);
-    setup->localCharacter = static_cast<i32>(GameRand() % 8);
+    // Drawn even when the character is given, so the race's other random
+    // numbers stay as they were.
+    const i32 drawn = static_cast<i32>(GameRand() % 8);
+    setup->localCharacter = how.character >= 0 ? how.character : drawn;
     setup->driverCount = static_cast<i32>(how.drivers);
     setup->playerLimit = 1;
     InitCircuit(GetCircuitStandings(), 0);
@@ -126,6 +130,19 @@ class Race {
   Cvehicle *Player() {
     const i32 slot = FindPlayerIndex(World(), kLocalPlayerId);
     return slot < 0 ? nullptr : World().GetPlayer(static_cast<u32>(slot));
+  }
+
+  // What the client sends when its driver's keys change: the player's state
+  // with `events`, taken by the server as it takes it from the player's
+  // connection. Until the next one the server drives the player on them.
+  void SendPlayerEvents(u32 events) {
+    PlayerState state;
+    WritePlayerState(*Player(), &state);
+    state.events = static_cast<u8>(events);
+    u8 slot[kPlayerStateSlot];
+    EncodePlayerState(state, slot);
+    ServerDispatch(NetMessage{kMsgPlayerState, static_cast<i32>(kPlayerStateSlot), slot, 1u << kLocalPlayerId});
+    SendServerQueue();
   }
 
   // One server game step, as the game server runs it.

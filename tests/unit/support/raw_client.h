@@ -13,9 +13,17 @@ namespace fixture {
 class RawClient {
  public:
   ~RawClient() { Close(); }
-  // Connects, takes the slot the server hands out and joins as the built-in
-  // `character`.
-  bool Join(i32 port, const char *name, u8 character = 3) {
+  // Joins as the built-in character 3 under `name`.
+  bool Join(i32 port, const char *name) {
+    PlayerEntry entry;
+    std::memset(&entry, 0, sizeof(entry));
+    std::strcpy(entry.name, name);
+    entry.characterIndex = 3;
+    return Join(port, entry);
+  }
+  // Joins with `entry` as the player's record; its player id becomes the
+  // slot the server gave.
+  bool Join(i32 port, PlayerEntry entry) {
     tcp = NetOpenTcp();
     if (!NetConnect(tcp, NetAddress{kNetLoopback, static_cast<u16>(port)}, 2000)) return false;
     NetSetReceiveTimeout(tcp, 2000);
@@ -25,10 +33,6 @@ class RawClient {
       return false;
     }
     slot = ReadU32LE(hello + 12);
-    PlayerEntry entry;
-    std::memset(&entry, 0, sizeof(entry));
-    std::strcpy(entry.name, name);
-    entry.characterIndex = character;
     entry.playerId = static_cast<u8>(slot);
     u8 payload[kPlayerEntrySize];
     EncodePlayerEntry(entry, payload);
