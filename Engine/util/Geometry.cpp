@@ -1,6 +1,7 @@
 #include "Engine/util/Geometry.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -20,6 +21,21 @@ bool ProjectsOnto(const f32 *p, const f32 *origin, const f32 *dir, f32 dirLength
   Sub3(p, origin, w);
   f32 s = Dot3(w, dir);
   return s >= 0.0f && s <= dirLengthSq;
+}
+
+f32 GroundLength(f32 x, f32 z) { return std::sqrt(x * x + z * z); }
+
+// Where the ray o + t d (d of length 1) first enters the circle of radius r
+// around c, for t >= 0; negative when it never does ahead. The ray starts
+// outside the circle.
+f32 RayEntersCircle(f32 ox, f32 oz, f32 dx, f32 dz, f32 cx, f32 cz, f32 r) {
+  const f32 fx = ox - cx, fz = oz - cz;
+  const f32 b = fx * dx + fz * dz;
+  const f32 c = fx * fx + fz * fz - r * r;
+  const f32 disc = b * b - c;
+  if (disc < 0.0f) return -1.0f;
+  const f32 t = -b - std::sqrt(disc);
+  return t >= 0.0f ? t : -1.0f;
 }
 
 }  // namespace
@@ -131,4 +147,58 @@ f64 PointSegmentDistance2D(const f32 *point, const f32 *segment) {
   // A segment of zero length is its one point.
   if (length == 0.0) return std::hypot(px - x0, pz - z0);
   return std::fabs(dx * (pz - z0) - dz * (px - x0)) / length;
+}
+
+f32 DistanceToSegment(const Vec3 &p, const Vec3 &a, const Vec3 &b, Vec3 *closest) {
+  const f32 abx = b.x - a.x, abz = b.z - a.z;
+  const f32 apx = p.x - a.x, apz = p.z - a.z;
+  const f32 length = GroundLength(abx, abz);
+  if (length == 0.0f || abx * apx + abz * apz < 0.0f) {
+    *closest = a;
+    return GroundLength(apx, apz);
+  }
+  const f32 bpx = p.x - b.x, bpz = p.z - b.z;
+  if (-abx * bpx - abz * bpz < 0.0f) {
+    *closest = b;
+    return GroundLength(bpx, bpz);
+  }
+  const f32 nx = -abz / length, nz = abx / length;
+  const f32 t = nx * apx + nz * apz;
+  *closest = Vec3(p.x - nx * t, p.y, p.z - nz * t);
+  return std::fabs(t);
+}
+
+f32 GroundSweepToSegment(const Vec3 &from, const Vec3 &direction, f32 reach, f32 radius, const Vec3 &a,
+                         const Vec3 &b) {
+  Vec3 closest;
+  const f32 start = DistanceToSegment(from, a, b, &closest);
+  // Written so that a distance that is not a number touches nothing.
+  if (start <= radius) return 0.0f;
+  if (!(start < 1e30f)) return -1.0f;
+  const f32 ox = from.x, oz = from.z, dx = direction.x, dz = direction.z;
+  // The disc's centre meets the segment's rim: the circles at its ends, or
+  // the two sides parallel to it, `radius` away.
+  f32 best = -1.0f;
+  const auto take = [&best](f32 t) {
+    if (t >= 0.0f && (best < 0.0f || t < best)) best = t;
+  };
+  take(RayEntersCircle(ox, oz, dx, dz, a.x, a.z, radius));
+  take(RayEntersCircle(ox, oz, dx, dz, b.x, b.z, radius));
+  const f32 ex = b.x - a.x, ez = b.z - a.z;
+  const f32 length = GroundLength(ex, ez);
+  if (length > 0.0f) {
+    const f32 ux = ex / length, uz = ez / length;
+    const f32 nx = -uz, nz = ux;
+    const f32 side = (ox - a.x) * nx + (oz - a.z) * nz;  // signed distance from the line
+    const f32 rate = dx * nx + dz * nz;
+    if (rate != 0.0f) {
+      for (const f32 offset : {radius, -radius}) {
+        const f32 t = (offset - side) / rate;
+        if (!(t >= 0.0f)) continue;
+        const f32 along = (ox + dx * t - a.x) * ux + (oz + dz * t - a.z) * uz;
+        if (along >= 0.0f && along <= length) take(t);
+      }
+    }
+  }
+  return best <= reach ? best : -1.0f;
 }

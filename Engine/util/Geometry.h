@@ -1,6 +1,8 @@
 // Intersection and hit tests on plain float arrays: the arena's collisions
 // (spheres, segments), the 2D layer's hit tests (points, rectangles) and the
-// cameras' angle between two directions. No state, no allocation.
+// cameras' angle between two directions; and, on vectors, the arena floor's
+// distances and sweeps (x and z only) that the computer drivers and the
+// spawn choice measure with. No state, no allocation.
 //
 // Layouts:
 //   vector    {x, y, z}
@@ -11,6 +13,7 @@
 //
 // Every bound is inclusive: touching counts as a hit.
 #pragma once
+#include "Platform/math.h"
 #include "Platform/types.h"
 
 // Angle between two directions in radians, 0..pi. A zero-length vector gives 0.
@@ -42,3 +45,15 @@ bool SweptSpheresHit(const f32 *sphereA, const f32 *velocityA, const f32 *sphere
 
 // Distance in the x/z plane from a point {x, y, z} (y ignored) to a segment.
 f64 PointSegmentDistance2D(const f32 *point, const f32 *segment);
+
+// Distance in the ground plane from p to the segment a-b, and the closest
+// point of the segment (at p's height) in *closest. A segment of no length
+// is its first point.
+f32 DistanceToSegment(const Vec3 &p, const Vec3 &a, const Vec3 &b, Vec3 *closest);
+
+// How far a disc of `radius` on the ground, moving from `from` along the
+// ground direction `direction` (of length 1), goes before it first touches
+// the segment a-b: 0 when it touches it where it starts, and a negative
+// number when it would not within `reach`.
+f32 GroundSweepToSegment(const Vec3 &from, const Vec3 &direction, f32 reach, f32 radius, const Vec3 &a,
+                         const Vec3 &b);

@@ -2,26 +2,17 @@
 
 #include <cmath>
 
+#include "Engine/util/Geometry.h"
 #include "Game/data/CharacterList.h"
 #include "Game/world/Grid.h"
 #include "Game/world/World.h"
 
 namespace {
 
-// The look-around box is kept inside the grid's cells.
-constexpr f32 kGridLow = -150.0f;
-constexpr f32 kGridHigh = 149.0f;
 // Where the nearest rival search starts.
 constexpr f32 kNoTarget = 5000.0f;
 
-f32 ClampToGrid(f32 v) {
-  if (!(v > kGridLow)) return kGridLow;  // not a number lands low too
-  return v > kGridHigh ? kGridHigh : v;
-}
-
 Vec3 Divide(const Vec3 &v, f32 s) { return Vec3(v.x / s, v.y / s, v.z / s); }
-
-f32 GroundLength(f32 x, f32 z) { return std::sqrt(x * x + z * z); }
 
 f32 GroundDot(const Vec3 &a, const Vec3 &b) { return a.x * b.x + a.z * b.z; }
 
@@ -40,25 +31,6 @@ i32 SecondsToSteps(f32 seconds) {
 i16 HoldSteps(i32 steps) { return static_cast<i16>(steps < -32768 ? -32768 : (steps > 32767 ? 32767 : steps)); }
 
 }  // namespace
-
-f32 DistanceToSegment(const Vec3 &p, const Vec3 &a, const Vec3 &b, Vec3 *closest) {
-  const f32 abx = b.x - a.x, abz = b.z - a.z;
-  const f32 apx = p.x - a.x, apz = p.z - a.z;
-  const f32 length = GroundLength(abx, abz);
-  if (length == 0.0f || abx * apx + abz * apz < 0.0f) {
-    *closest = a;
-    return GroundLength(apx, apz);
-  }
-  const f32 bpx = p.x - b.x, bpz = p.z - b.z;
-  if (-abx * bpx - abz * bpz < 0.0f) {
-    *closest = b;
-    return GroundLength(bpx, bpz);
-  }
-  const f32 nx = -abz / length, nz = abx / length;
-  const f32 t = nx * apx + nz * apz;
-  *closest = Vec3(p.x - nx * t, p.y, p.z - nz * t);
-  return std::fabs(t);
-}
 
 void BoxMinXZ(const Vec3 points[4], f32 *minX, f32 *minZ) {
   *minX = points[0].x;
@@ -128,51 +100,43 @@ u32 CaiDriver::Think(Cworld &world) {
   f32 minX, minZ, maxX, maxZ;
   BoxMinXZ(corners, &minX, &minZ);
   BoxMaxXZ(corners, &maxX, &maxZ);
-  const CgridCell *low = world.grid.CellAt(ClampToGrid(minX), ClampToGrid(minZ));
-  const CgridCell *high = world.grid.CellAt(ClampToGrid(maxX), ClampToGrid(maxZ));
-  if (low && high) {
-    const f32 edgeDivisor = Divisor(edgeModifier);
-    const f32 neonDivisor = Divisor(neonModifier);
-    for (u32 row = low->GetRow(); row <= high->GetRow(); ++row) {
-      for (u32 column = low->GetColumn(); column <= high->GetColumn(); ++column) {
-        const CgridCell *cell = world.grid.CellAtIndex(column, row);
-
-        u32 edgeIndex = 0;
-        for (u32 it = 0; cell->NextEdge(&edgeIndex, &it);) {
-          LevelEdge *edge = nullptr;
-          u32 at = edgeIndex;
-          if (!world.grid.NextEdge(&edge, &at) || edge->visitStamp == stamp) continue;
-          edge->visitStamp = stamp;
-          LevelPoint a, b;
-          u32 ia = edge->a, ib = edge->b;
-          if (!world.grid.NextPoint(&a, &ia) || !world.grid.NextPoint(&b, &ib)) continue;
-          Vec3 closest;
-          const f32 d = DistanceToSegment(p, Vec3(a.x, a.y, a.z), Vec3(b.x, b.y, b.z), &closest);
-          // Standing right on it gives no direction to push.
-          if (!(d > 0.0f) || d > maxDist) continue;
-          const Vec3 u = Divide(closest - p, d);
-          if (GroundDot(u, h) < ignoreAngle) continue;
-          field += u * ((maxDist - d) / edgeDivisor);
-          ++count;
-        }
-
-        u32 handle = 0;
-        for (u32 it = 0; cell->NextObject(&handle, &it);) {
-          CtrailSegment *wall = world.pools.ResolveSegment(handle);
-          if (!wall || !wall->alive || wall->passStamp == stamp) continue;
-          wall->passStamp = stamp;
-          const f32 damage = wall->currentDamage < strength ? wall->currentDamage : strength;
-          Vec3 closest;
-          const f32 d = DistanceToSegment(p, wall->corners[1], wall->corners[0], &closest);
-          if (!(d > 0.0f) || 2.0f * d > maxDist) continue;
-          const Vec3 u = Divide(closest - p, d);
-          if (GroundDot(u, h) < ignoreAngle) continue;
-          field += u * ((maxDist - d) / neonDivisor * damage / strength);
-          ++count;
-        }
-      }
+  const f32 edgeDivisor = Divisor(edgeModifier);
+  const f32 neonDivisor = Divisor(neonModifier);
+  world.grid.VisitBox(minX, minZ, maxX, maxZ, [&](const CgridCell &cell) {
+    u32 edgeIndex = 0;
+    for (u32 it = 0; cell.NextEdge(&edgeIndex, &it);) {
+      LevelEdge *edge = nullptr;
+      u32 at = edgeIndex;
+      if (!world.grid.NextEdge(&edge, &at) || edge->visitStamp == stamp) continue;
+      edge->visitStamp = stamp;
+      LevelPoint a, b;
+      u32 ia = edge->a, ib = edge->b;
+      if (!world.grid.NextPoint(&a, &ia) || !world.grid.NextPoint(&b, &ib)) continue;
+      Vec3 closest;
+      const f32 d = DistanceToSegment(p, Vec3(a.x, a.y, a.z), Vec3(b.x, b.y, b.z), &closest);
+      // Standing right on it gives no direction to push.
+      if (!(d > 0.0f) || d > maxDist) continue;
+      const Vec3 u = Divide(closest - p, d);
+      if (GroundDot(u, h) < ignoreAngle) continue;
+      field += u * ((maxDist - d) / edgeDivisor);
+      ++count;
     }
-  }
+
+    u32 handle = 0;
+    for (u32 it = 0; cell.NextObject(&handle, &it);) {
+      CtrailSegment *wall = world.pools.ResolveSegment(handle);
+      if (!wall || !wall->alive || wall->passStamp == stamp) continue;
+      wall->passStamp = stamp;
+      const f32 damage = wall->currentDamage < strength ? wall->currentDamage : strength;
+      Vec3 closest;
+      const f32 d = DistanceToSegment(p, wall->corners[1], wall->corners[0], &closest);
+      if (!(d > 0.0f) || 2.0f * d > maxDist) continue;
+      const Vec3 u = Divide(closest - p, d);
+      if (GroundDot(u, h) < ignoreAngle) continue;
+      field += u * ((maxDist - d) / neonDivisor * damage / strength);
+      ++count;
+    }
+  });
 
   f32 best = kNoTarget;
   Vec3 target;

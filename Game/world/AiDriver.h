@@ -13,6 +13,7 @@
 // character drives differently. Holds keep a turn or a boost going for a
 // minimum number of steps, so the driver does not twitch.
 #pragma once
+#include "Engine/util/Geometry.h"
 #include "Game/world/Vehicle.h"
 #include "Platform/math.h"
 #include "Platform/types.h"
@@ -75,11 +76,6 @@ class CaiDriver : public Cvehicle {
   f32 boostBehindMagnitude = 0;
   f32 boostBehindAngle = 0;
 };
-
-// Distance in the ground plane from p to the segment a-b, and the closest
-// point of the segment (at p's height) in *closest. A segment of no length
-// is its first point.
-f32 DistanceToSegment(const Vec3 &p, const Vec3 &a, const Vec3 &b, Vec3 *closest);
 
 // The smallest / largest x and z among four points.
 void BoxMinXZ(const Vec3 points[4], f32 *minX, f32 *minZ);

@@ -13,9 +13,6 @@ namespace {
 u32 *roundDeaths = nullptr;
 CircuitScoreAdder circuitScoreAdder = nullptr;
 
-// The cell lookups of a sphere stay inside the arena's grid.
-constexpr f32 kLookupMin = -150.0f;
-constexpr f32 kLookupMax = 149.0f;
 // An arena edge costs more than any vehicle can hold.
 constexpr f32 kEdgeSurplus = 1024.0f;
 // Vehicles farther apart than this many times their main spheres' radii
@@ -58,54 +55,43 @@ void HitWallsAndEdges(Cworld &world, Cvehicle &v, const f32 *sphere, f32 &damage
   // Not a number would make every bound and cell index meaningless.
   if (!Finite(sphere, 4)) return;
   const f32 r = sphere[3];
-  const f32 minX = std::clamp(sphere[0] - r, kLookupMin, kLookupMax);
-  const f32 maxX = std::clamp(sphere[0] + r, kLookupMin, kLookupMax);
-  const f32 minZ = std::clamp(sphere[2] - r, kLookupMin, kLookupMax);
-  const f32 maxZ = std::clamp(sphere[2] + r, kLookupMin, kLookupMax);
-  const CgridCell *low = world.grid.CellAt(minX, minZ);
-  const CgridCell *high = world.grid.CellAt(maxX, maxZ);
-  if (!low || !high) return;
-
-  for (u32 row = low->GetRow(); row <= high->GetRow(); ++row) {
-    for (u32 column = low->GetColumn(); column <= high->GetColumn(); ++column) {
-      const CgridCell *cell = world.grid.CellAtIndex(column, row);
-      u32 id = 0;
-      u32 it = 0;
-      while (cell->NextObject(&id, &it)) {
-        CtrailSegment *wall = world.pools.ResolveSegment(id);
-        if (!wall || !wall->alive) continue;
-        const Vec3 &a = wall->corners[1];
-        const Vec3 &b = wall->corners[0];
-        const f32 ground[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
-        if (!SegmentHitsSphere(sphere, ground)) continue;
-        if (firstHit) {
-          firstHit = false;
-          damage += wall->currentDamage;
-          v.SetState(Cvehicle::kHit);
-          v.killerId = static_cast<u8>(wall->owner);
-        }
-        if (world.IsClient()) wall->ShatterOnImpact(v.heading, ImpactSpeed(v));
-        wall->alive = 0;
-      }
-
-      u32 edgeIndex = 0;
-      it = 0;
-      while (cell->NextEdge(&edgeIndex, &it)) {
-        LevelEdge *edge = nullptr;
-        u32 lookup = edgeIndex;
-        if (!world.grid.NextEdge(&edge, &lookup)) continue;
-        Vec3 quad[4];
-        if (!world.grid.GetEdgeQuad(quad, edge->a, edge->b)) continue;
-        const Vec3 &pa = quad[1];
-        const Vec3 &pb = quad[0];
-        const f32 line[6] = {pa.x, sphere[1], pa.z, pb.x, sphere[1], pb.z};
-        if (!SegmentHitsSphere(sphere, line)) continue;
-        damage += v.shield + v.armour + kEdgeSurplus;
+  world.grid.VisitBox(sphere[0] - r, sphere[2] - r, sphere[0] + r, sphere[2] + r, [&](const CgridCell &cell) {
+    u32 id = 0;
+    u32 it = 0;
+    while (cell.NextObject(&id, &it)) {
+      CtrailSegment *wall = world.pools.ResolveSegment(id);
+      if (!wall || !wall->alive) continue;
+      const Vec3 &a = wall->corners[1];
+      const Vec3 &b = wall->corners[0];
+      const f32 ground[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+      if (!SegmentHitsSphere(sphere, ground)) continue;
+      if (firstHit) {
+        firstHit = false;
+        damage += wall->currentDamage;
         v.SetState(Cvehicle::kHit);
-        v.killerId = Cworld::kArenaKiller;
+        v.killerId = static_cast<u8>(wall->owner);
       }
+      if (world.IsClient()) wall->ShatterOnImpact(v.heading, ImpactSpeed(v));
+      wall->alive = 0;
     }
-  }
+
+    u32 edgeIndex = 0;
+    it = 0;
+    while (cell.NextEdge(&edgeIndex, &it)) {
+      LevelEdge *edge = nullptr;
+      u32 lookup = edgeIndex;
+      if (!world.grid.NextEdge(&edge, &lookup)) continue;
+      Vec3 quad[4];
+      if (!world.grid.GetEdgeQuad(quad, edge->a, edge->b)) continue;
+      const Vec3 &pa = quad[1];
+      const Vec3 &pb = quad[0];
+      const f32 line[6] = {pa.x, sphere[1], pa.z, pb.x, sphere[1], pb.z};
+      if (!SegmentHitsSphere(sphere, line)) continue;
+      damage += v.shield + v.armour + kEdgeSurplus;
+      v.SetState(Cvehicle::kHit);
+      v.killerId = Cworld::kArenaKiller;
+    }
+  });
 }
 
 void HitLiveTrails(Cworld &world, u32 slot, const Spheres &spheres, f32 &damage) {

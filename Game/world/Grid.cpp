@@ -1,5 +1,7 @@
 #include "Game/world/Grid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -139,6 +141,30 @@ u32 Cgrid::IndexOf(f32 shifted) const {
   if (!(index > 0.0f)) return 0;
   const u32 i = static_cast<u32>(index);
   return i < cellsPerSide ? i : cellsPerSide - 1;
+}
+
+namespace {
+
+// Keeps a lookup bound inside the arena; false for one that is not a number.
+bool KeepInside(f32 *bound) {
+  if (std::isnan(*bound)) return false;
+  *bound = std::clamp(*bound, Cgrid::kLookupLow, Cgrid::kLookupHigh);
+  return true;
+}
+
+}  // namespace
+
+bool Cgrid::BoxCells(f32 minX, f32 minZ, f32 maxX, f32 maxZ, u32 *firstColumn, u32 *firstRow, u32 *lastColumn,
+                     u32 *lastRow) const {
+  if (!KeepInside(&minX) || !KeepInside(&minZ) || !KeepInside(&maxX) || !KeepInside(&maxZ)) return false;
+  const CgridCell *low = CellAt(minX, minZ);
+  const CgridCell *high = CellAt(maxX, maxZ);
+  if (!low || !high) return false;
+  *firstColumn = low->column;
+  *firstRow = low->row;
+  *lastColumn = high->column;
+  *lastRow = high->row;
+  return true;
 }
 
 CgridCell *Cgrid::CellAt(f32 x, f32 z) const {

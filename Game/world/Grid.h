@@ -96,6 +96,29 @@ class Cgrid {
   // and empties the cells, then drops the cells, edges and points.
   void Clear();
 
+  // Every look at the arena around something (a vehicle's collision sphere,
+  // a computer driver's look-around, a spawn's way ahead) keeps its ground
+  // box inside these bounds on both axes: nothing lies outside the arena's
+  // grid, and a bound of +150 itself would name a cell one past the last.
+  static constexpr f32 kLookupLow = -150.0f;
+  static constexpr f32 kLookupHigh = 149.0f;
+
+  // Calls visit(cell) for every cell of the ground box from (minX, minZ) to
+  // (maxX, maxZ), each bound first kept inside the lookup bounds; rows outer,
+  // columns inner, both increasing. Visits nothing when a bound is not a
+  // number or a corner of the kept box lies outside the grid.
+  template <typename Visit>
+  void VisitBox(f32 minX, f32 minZ, f32 maxX, f32 maxZ, Visit &&visit) const {
+    u32 firstColumn, firstRow, lastColumn, lastRow;
+    if (!BoxCells(minX, minZ, maxX, maxZ, &firstColumn, &firstRow, &lastColumn, &lastRow)) return;
+    for (u32 row = firstRow; row <= lastRow; ++row) {
+      for (u32 column = firstColumn; column <= lastColumn; ++column) {
+        const CgridCell &cell = rows[row][column];
+        visit(cell);
+      }
+    }
+  }
+
   // The cell under a point; null when it lies outside the grid.
   CgridCell *CellAt(f32 x, f32 z) const;
   // No bound check: callers pass indices below GetCellsPerSide().
@@ -137,6 +160,9 @@ class Cgrid {
   // Cell index of a coordinate already shifted to 0 .. 2 x half; the far
   // bound belongs to the last cell.
   u32 IndexOf(f32 shifted) const;
+  // The columns and rows of VisitBox's box; false when it visits nothing.
+  bool BoxCells(f32 minX, f32 minZ, f32 maxX, f32 maxZ, u32 *firstColumn, u32 *firstRow, u32 *lastColumn,
+                u32 *lastRow) const;
   // Drops cells, edges and points; with `killWalls` the listed walls are
   // killed first through the bound pools.
   void Release(bool killWalls);

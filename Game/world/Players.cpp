@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "Engine/graphics/3dObject.h"
 #include "Engine/graphics/3dObjectLists.h"
@@ -11,6 +13,7 @@
 #include "Game/data/CharacterList.h"
 #include "Game/data/PartsData.h"
 #include "Game/world/AiDriver.h"
+#include "Game/world/SpawnLook.h"
 #include "Game/world/Vehicle.h"
 #include "Game/world/World.h"
 #include "Platform/messagebox.h"
@@ -147,72 +150,91 @@ const SpawnPoint &NextRotationSpawn(const Cworld &world) {
   return s;
 }
 
-// A spawn point is taken while another living vehicle is this near it (it
-// would ram the player before the player could steer) or a live trail wall
-// is (one laid by a driver who left from there a moment ago runs straight
-// down the spawn's heading).
-constexpr f32 kSpawnVehicleClearance = 30.0f;
-constexpr f32 kSpawnWallClearance = 12.0f;
+// A player who spawns and does not steer must have this long before
+// anything can end it: time to see where it is and take the wheel.
+constexpr f32 kSpawnClearSeconds = 2.0f;
+// Where no spawn point's own heading gives that long, headings turned by
+// this much at a time are tried, up to a half turn either way.
+constexpr f32 kSpawnTurnStep = 15.0f * 0.017453292f;
+constexpr u32 kSpawnTurns = 12;
 
-// Ground distance from `at` to the nearest living vehicle but `playerId`;
-// a large figure when there is none.
-f32 NearestLivingVehicle(const Cworld &world, const Vec3 &at, u32 playerId) {
-  f32 nearest = 1e9f;
+f32 SummedDistance(const Cworld &world, const Vec3 &at, u32 playerId) {
+  f32 sum = 0.0f;
   for (const Cvehicle *v : world.players) {
-    if (v->playerId == playerId || !v->HasState(Cvehicle::kAlive)) continue;
-    nearest = std::min(nearest, std::hypot(at.x - v->position.x, at.z - v->position.z));
+    if (v->playerId == playerId) continue;
+    const f32 dx = at.x - v->position.x, dz = at.z - v->position.z;
+    sum += std::sqrt(dx * dx + dz * dz);
   }
-  return nearest;
+  return sum;
 }
 
-bool LiveWallNear(const Cworld &world, const Vec3 &at, f32 reach) {
-  const f32 step = world.grid.GetCellSize();
-  if (!(step > 0.0f)) return false;
-  for (f32 z = at.z - reach; z < at.z + reach + step; z += step) {
-    for (f32 x = at.x - reach; x < at.x + reach + step; x += step) {
-      const CgridCell *cell = world.grid.CellAt(std::min(x, at.x + reach), std::min(z, at.z + reach));
-      if (!cell) continue;
-      u32 handle = 0;
-      for (u32 it = 0; cell->NextObject(&handle, &it);) {
-        const CtrailSegment *wall = world.pools.ResolveSegment(handle);
-        if (!wall || !wall->alive) continue;
-        Vec3 closest;
-        if (DistanceToSegment(at, wall->corners[1], wall->corners[0], &closest) < reach) return true;
+// A spawn point with a heading to leave it by, and what the look along that
+// way found.
+struct SpawnChoice {
+  u32 point = 0;
+  u32 turn = 0;  // steps of kSpawnTurnStep away from the point's own heading
+  Vec3 heading;
+  SpawnRoom room{};
+};
+
+bool Clear(const SpawnRoom &room) { return room.clear >= kSpawnClearSeconds; }
+bool Unhunted(const SpawnRoom &room) { return room.unhunted >= kSpawnClearSeconds; }
+
+// Whether `a` is a better way out than `b` when no way is wholly free: one
+// clear of everything the courses show beats one that is not, the longer
+// before a driver could cut across beats the shorter; then the longer clear,
+// the smaller turn, the larger summed distance; the earlier wins a tie.
+bool Roomier(const SpawnChoice &a, const SpawnChoice &b, const std::vector<f32> &sums) {
+  if (Clear(a.room) != Clear(b.room)) return Clear(a.room);
+  if (Clear(a.room)) {
+    if (a.room.unhunted != b.room.unhunted) return a.room.unhunted > b.room.unhunted;
+  } else {
+    if (a.room.clear != b.room.clear) return a.room.clear > b.room.clear;
+    if (a.room.unhunted != b.room.unhunted) return a.room.unhunted > b.room.unhunted;
+  }
+  if (a.turn != b.turn) return a.turn < b.turn;
+  return sums[a.point] > sums[b.point];
+}
+
+// The spawn point and heading for a DeathMatch spawn of `vehicle`. Among
+// the points from which the way straight ahead is free (SpawnLook.h) for
+// kSpawnClearSeconds, the one with the largest summed ground distance to
+// every vehicle but this one; the first wins a tie. Where no point's way is
+// free, the same among the points whose heading, turned as little as it
+// takes, faces a free way. Where none does at all, the roomiest way out.
+// The world has spawn points.
+SpawnPoint FarthestSpawn(const Cworld &world, const Cvehicle &vehicle) {
+  const u32 count = static_cast<u32>(world.spawnPoints.size());
+  std::vector<f32> sums(count);
+  for (u32 i = 0; i < count; ++i) sums[i] = SummedDistance(world, world.spawnPoints[i].position, vehicle.playerId);
+
+  bool anyTried = false;
+  SpawnChoice roomiest;
+  for (u32 turn = 0; turn <= kSpawnTurns; ++turn) {
+    bool found = false;
+    SpawnChoice best;
+    for (u32 i = 0; i < count; ++i) {
+      const SpawnPoint &s = world.spawnPoints[i];
+      const Vec3 own = SpawnHeading(s.heading);
+      for (const f32 side : {1.0f, -1.0f}) {
+        if (turn == 0 && side < 0.0f) continue;
+        SpawnChoice c;
+        c.point = i;
+        c.turn = turn;
+        c.heading = turn == 0 ? own
+                              : Vec3Normalize(Vec3TransformNormal(
+                                    own, MatrixRotationY(side * kSpawnTurnStep * static_cast<f32>(turn))));
+        c.room = RoomAhead(world, vehicle, s.position, c.heading, kSpawnClearSeconds);
+        if (!anyTried || Roomier(c, roomiest, sums)) roomiest = c;
+        anyTried = true;
+        if (!Clear(c.room) || !Unhunted(c.room)) continue;
+        if (!found || sums[i] > sums[best.point]) best = c;
+        found = true;
       }
     }
+    if (found) return SpawnPoint{world.spawnPoints[best.point].position, best.heading};
   }
-  return false;
-}
-
-// The spawn point with the largest summed ground distance to every vehicle
-// but `playerId`, among those no living vehicle or live wall has taken; the
-// first wins a tie. When every point is taken, the one whose nearest living
-// vehicle is farthest. The world has spawn points.
-const SpawnPoint &FarthestSpawn(const Cworld &world, u32 playerId) {
-  u32 best = 0, roomiest = 0;
-  f32 bestSum = 0.0f, bestRoom = -1.0f;
-  bool anyFree = false;
-  for (u32 i = 0; i < world.spawnPoints.size(); ++i) {
-    const Vec3 &s = world.spawnPoints[i].position;
-    const f32 room = NearestLivingVehicle(world, s, playerId);
-    if (room > bestRoom) {
-      bestRoom = room;
-      roomiest = i;
-    }
-    if (room < kSpawnVehicleClearance || LiveWallNear(world, s, kSpawnWallClearance)) continue;
-    f32 sum = 0.0f;
-    for (const Cvehicle *v : world.players) {
-      if (v->playerId == playerId) continue;
-      const f32 dx = s.x - v->position.x, dz = s.z - v->position.z;
-      sum += std::sqrt(dx * dx + dz * dz);
-    }
-    if (!anyFree || sum > bestSum) {
-      bestSum = sum;
-      best = i;
-      anyFree = true;
-    }
-  }
-  return world.spawnPoints[anyFree ? best : roomiest];
+  return SpawnPoint{world.spawnPoints[roomiest.point].position, roomiest.heading};
 }
 
 // Refitted, at the spawn point, alive, with its trail starting there.
@@ -228,6 +250,7 @@ void PutAtSpawn(Cvehicle &v, const SpawnPoint &spawn) {
   v.trail.Deactivate();
   v.trail.Reset(v.position, v.heading);
   v.reportedAt = GetFrameCount();
+  v.spawnedAt = v.reportedAt;
 }
 
 // The chassis model where the vehicle stands, in the world's object list but
@@ -429,7 +452,8 @@ int PlaceAtSpawn(Cworld &world, u32 playerId) {
   if (world.spawnPoints.empty()) return 0;
   const i32 slot = FindPlayerIndex(world, playerId);
   if (slot < 0) return 0;
-  PutAtSpawn(*world.players[static_cast<u32>(slot)], FarthestSpawn(world, playerId));
+  Cvehicle &v = *world.players[static_cast<u32>(slot)];
+  PutAtSpawn(v, FarthestSpawn(world, v));
   return 1;
 }
 
@@ -559,7 +583,7 @@ int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode) {
     // Circuit points reach the local player's standings slot by character.
     vehicle.characterIndex = static_cast<u32>(GetGameSetup()->localCharacter);
   } else if (IsDeathMatchMode(gameMode)) {
-    PutAtSpawn(vehicle, FarthestSpawn(server, vehicle.playerId));
+    PutAtSpawn(vehicle, FarthestSpawn(server, vehicle));
     vehicle.ClearState(Cvehicle::kAlive);
     vehicle.SetState(Cvehicle::kDead);
   }

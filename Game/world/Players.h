@@ -76,13 +76,15 @@ int RefitVehicle(Cvehicle &vehicle);
 // its name cut to 23 characters). 0 when there is no such character.
 int LoadCharacterIntoVehicle(Cvehicle &vehicle);
 
-// Puts the vehicle of `playerId` at the spawn point farthest (by summed
-// ground distance) from every other vehicle, refitted, alive and with a
-// fresh trail; the first of equally far points wins. A point with another
-// living vehicle within 30 units or a live trail wall within 12 is passed
-// over while any other is free; when none is, the point whose nearest living
-// vehicle is farthest is taken. 0 when the vehicle is not in the world or the
-// arena has no spawn point.
+// Puts the vehicle of `playerId` at a spawn point, refitted, alive and with
+// a fresh trail (the DeathMatch spawn). The point is the one farthest (by
+// summed ground distance) from every other vehicle among those from which
+// the vehicle, driving straight on at the speed it leaves with, has two
+// seconds before anything can end it (SpawnLook.h); the first of equally
+// far points wins. Where no point's own heading gives two seconds, the
+// vehicle faces a heading turned as little as it takes to find them; where
+// nothing gives them, the roomiest way out. 0 when the vehicle is not in the
+// world or the arena has no spawn point.
 int PlaceAtSpawn(Cworld &world, u32 playerId);
 
 // Adds one computer driver to the server world with a character nobody else

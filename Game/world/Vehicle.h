@@ -213,6 +213,8 @@ class Cvehicle {
   // The frame of the last word of where this vehicle is: its spawn, or the
   // last state its driver's machine sent (server world).
   u32 reportedAt = 0;
+  // The frame it was last put down at a spawn point (server world, DeathMatch).
+  u32 spawnedAt = 0;
   u8 colour[4] = {0, 0, 0, 255};
   u32 events = 0;
   u32 held = 0;

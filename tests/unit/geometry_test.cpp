@@ -190,4 +190,27 @@ TEST(Geometry, PointToSegmentInThePlane) {
   EXPECT_NEAR(PointSegmentDistance2D(p, point), 5, 1e-6);
 }
 
+// A disc moving along the ground up to a reach: how far it goes before it
+// first touches a segment, at its side, across its way or at an end.
+TEST(Geometry, DiscSweptAlongTheGroundMeetsASegment) {
+  const Vec3 from(0, 5, 0), north(0, 0, 1);
+  struct Case {
+    const char *what;
+    Vec3 a, b;
+    f32 reach, distance;  // -1: never within the reach
+  } cases[] = {
+      {"across the way", {-5, 0, 20}, {5, 0, 20}, 50, 19},
+      {"already touching", {-5, 0, 0.5f}, {5, 0, 0.5f}, 50, 0},
+      {"its end grazes the disc", {0.6f, 0, 10}, {9, 0, 10}, 50, 10 - std::sqrt(1.0f - 0.36f)},
+      {"alongside, out of reach sideways", {1.5f, 0, 0}, {1.5f, 0, 40}, 50, -1},
+      {"alongside, within it from the start", {0.5f, 0, -10}, {0.5f, 0, 40}, 50, 0},
+      {"farther than the reach", {-5, 0, 60}, {5, 0, 60}, 50, -1},
+      {"behind it", {-5, 0, -20}, {5, 0, -20}, 50, -1},
+      {"a point on the way", {0, 0, 30}, {0, 0, 30}, 50, 29},
+  };
+  for (const Case &c : cases) {
+    EXPECT_NEAR(GroundSweepToSegment(from, north, c.reach, 1.0f, c.a, c.b), c.distance, 1e-4f) << c.what;
+  }
+}
+
 }  // namespace

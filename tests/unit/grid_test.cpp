@@ -145,6 +145,41 @@ TEST_F(ArenaGrid, CoordinatesOutsideTheGridAreRefusedBeforeAnyIndexing) {
   EXPECT_EQ(empty.GetCellsPerSide(), 0u);
 }
 
+// The lookups around a sphere, a driver's look-around box and a spawn's way
+// all ask for the cells of a ground box, kept inside [-150, 149] first.
+TEST_F(ArenaGrid, ABoxVisitsItsCellsRowsOuterInsideTheLookupBounds) {
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+  const f32 inf = std::numeric_limits<f32>::infinity();
+  auto visits = [](const Cgrid &g, f32 minX, f32 minZ, f32 maxX, f32 maxZ) {
+    std::vector<CellPos> cells;
+    g.VisitBox(minX, minZ, maxX, maxZ, [&cells](const CgridCell &cell) {
+      cells.push_back({cell.GetColumn(), cell.GetRow()});
+    });
+    return cells;
+  };
+  std::vector<CellPos> all;
+  for (u32 r = 0; r < 25; ++r)
+    for (u32 c = 0; c < 25; ++c) all.push_back({c, r});
+  struct Case {
+    const char *what;
+    f32 minX, minZ, maxX, maxZ;
+    std::vector<CellPos> cells;
+  };
+  const Case cases[] = {
+      {"inside one cell", 1, 1, 5, 5, {{12, 12}}},
+      {"rows outer, columns inner", -13, -1, 13, 13, {{11, 12}, {12, 12}, {13, 12}, {11, 13}, {12, 13}, {13, 13}}},
+      {"past +149 it stops at the last cell", 130, 130, 160, 149.5f, {{23, 23}, {24, 23}, {23, 24}, {24, 24}}},
+      {"past -150 it starts at the first", -200, -151, -130, -130, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"the whole arena and beyond", -inf, -1e30f, inf, 1e30f, all},
+      {"a bound that is not a number", nan, 0, 5, 5, {}},
+      {"another", 0, 0, 5, nan, {}},
+      {"upside down", 20, 20, -20, -20, {}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(visits(grid, c.minX, c.minZ, c.maxX, c.maxZ), c.cells) << c.what;
+  Cgrid empty;
+  EXPECT_TRUE(visits(empty, -10, -10, 10, 10).empty());
+}
+
 // Random diagonals: the walk is a 4-connected path without repeats from one
 // end's cell to the other's, covering every cell the segment really crosses,
 // and the reverse segment visits exactly the same cells.

@@ -37,6 +37,7 @@
 #include "Network/MasterServer.h"
 #include "Platform/clock.h"
 #include "Platform/net.h"
+#include "Platform/random.h"
 #include "unit/support/game_fixture.h"
 #include "unit/support/liveness.h"
 #include "unit/support/raw_client.h"
@@ -310,6 +311,89 @@ TEST_F(GameFlow, EachDeathMatchSpawnIsDrawnWhereTheServerPlacedIt) {
     ASSERT_EQ(GetGame()->GetStateFunction(), ClientDeathMatchFrame) << "still alive";
   }
   EndRound(&client, nullptr, 0);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+}
+
+// A player who asks to be placed and does not steer must have two seconds
+// before anything ends it. Computer drivers race the arena from a fixed
+// seed while the host's player and a joiner wait; then the joiner asks, the
+// server places it by its own rule, and it drives straight on as the server
+// moves a player that sends nothing. A rule that looked only around the
+// spawn point put it in front of what ended it.
+TEST_F(GameFlow, ASpawnedPlayerWhoDoesNotSteerLastsTwoSeconds) {
+  ASSERT_TRUE(ready);
+  struct Case {
+    const char *what;
+    u32 seed;
+    u32 wait;  // steps the drivers race before the joiner asks
+  };
+  const Case cases[] = {
+      {"a driver's wall across the way twenty units on", 218, 1800},
+      {"a driver thirty units off that goes for the newcomer", 113, 2700},
+  };
+  Cworld &client = GetClientWorld();
+  Cworld &server = GetServerWorld();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(StartLoopbackDeathMatch(300, 0));
+    ASSERT_TRUE(StepUntilDelivered([&] {
+      return GetGame()->GetStateFunction() == ClientDeathMatchFrame &&
+             FindPlayerIndex(server, client.localPlayerId) >= 0;
+    }));
+    RawClient joiner;
+    ASSERT_TRUE(joiner.Join(GetGameSetup()->port, "Joiner"));
+    const u32 id = joiner.slot;
+    ASSERT_TRUE(
+        StepUntilDelivered([&] { return FindPlayerIndex(server, id) >= 0 && FindPlayerIndex(client, id) >= 0; }));
+    auto lastWord = std::chrono::steady_clock::now();
+    auto step = [&] {
+      Step();
+      joiner.Drain();
+      if (std::chrono::steady_clock::now() - lastWord < std::chrono::milliseconds(500)) return;
+      lastWord = std::chrono::steady_clock::now();
+      joiner.SendFrame(kMsgKeepAlive, nullptr, 0);
+    };
+
+    // Both players wait while the top-up brings in the drivers, who race:
+    // nothing either game sends while it waits changes the server's world.
+    // The drivers' characters are drawn from the numbers the host's own game
+    // also draws its smog from, as its steps come: each step of the top-up
+    // draws from the seed.
+    GetGameSetup()->driverCount = 7;
+    for (u32 k = 0; k < c.wait; ++k) {
+      if (server.GetPlayerCount() < Cworld::kMaxPlayers) GameSrand(c.seed + k);
+      step();
+    }
+    ASSERT_EQ(server.GetPlayerCount(), Cworld::kMaxPlayers);
+
+    // The joiner asks; its request is in the server's queue before the next
+    // step, which places it.
+    const i32 waiting = ServerIncoming().Count();
+    const u8 ask = static_cast<u8>(id);
+    ASSERT_TRUE(joiner.SendFrame(kMsgRespawn, &ask, 1));
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ServerIncoming().Count() <= waiting && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    step();
+    const Cvehicle *placed = server.GetPlayer(static_cast<u32>(FindPlayerIndex(server, id)));
+    ASSERT_TRUE(placed->HasState(Cvehicle::kAlive)) << "not placed";
+    const Vec3 at = placed->position;
+    u32 lasted = 0;
+    while (lasted < 120 && placed->HasState(Cvehicle::kAlive)) {
+      step();
+      ++lasted;
+    }
+    EXPECT_TRUE(placed->HasState(Cvehicle::kAlive))
+        << "ended after " << lasted << " steps by player " << static_cast<int>(placed->killerId) << ", placed near "
+        << at.x << "," << at.z;
+    // The host's game shows it racing too.
+    const i32 shown = FindPlayerIndex(client, id);
+    ASSERT_GE(shown, 0);
+    if (placed->HasState(Cvehicle::kAlive)) {
+      EXPECT_TRUE(client.GetPlayer(static_cast<u32>(shown))->HasState(Cvehicle::kAlive));
+    }
+    EndRound(&client, nullptr, 0);
+  }
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 

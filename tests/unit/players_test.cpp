@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/graphics/3dObjectLists.h"
+#include "Engine/util/Timer.h"
 #include "Game/app/MenuHooks.h"
 #include "Game/app/GameSetup.h"
 #include "Game/data/CharacterList.h"
@@ -66,13 +67,15 @@ class Players : public ::testing::Test {
   static void Spawns(Cworld &w, std::initializer_list<Vec3> positions) {
     for (const Vec3 &p : positions) w.spawnPoints.push_back({p, Vec3(0, 0, 5)});
   }
-  // A plain vehicle of a built-in character, in the world.
+  // A plain vehicle of a built-in character, in the world, put down at a
+  // spawn ten seconds ago.
   Cvehicle *Join(Cworld &w, u32 id, u32 character, const Vec3 &at) {
     Cvehicle *v = new Cvehicle;
     v->playerId = id;
     v->characterIndex = character;
     LoadCharacterIntoVehicle(*v);
     v->position = at;
+    v->spawnedAt = GetFrameCount() - 600;
     w.AddPlayer(v);
     return v;
   }
@@ -210,23 +213,42 @@ TEST_F(Players, StateResetsByGameModeAndRefitFillsUpAgain) {
 }
 
 TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsTheVehicle) {
+  struct Wall {
+    Vec3 from, to;
+    u32 age = 0;  // steps since it was laid
+    i32 lifetime = 10;  // seconds
+  };
+  struct Mover {
+    Vec3 at, facing;
+    bool justPut = false;  // put down at a spawn this step
+  };
+  struct Line {
+    Vec3 from, to;
+  };
   struct Case {
     const char *what;
-    std::vector<Vec3> spawns;
-    std::vector<Vec3> others;  // living drivers
+    std::vector<Vec3> spawns;  // all facing +z
+    std::vector<Vec3> others;  // living drivers, facing +z
     std::vector<Vec3> dead;
-    std::vector<std::pair<Vec3, Vec3>> walls;  // live trail walls, from and to
+    std::vector<Wall> walls;  // live trail walls
     u32 chosen;
+    std::vector<Mover> movers = {};  // living drivers
+    std::vector<Mover> hunters = {};  // computer drivers
+    Vec3 heading = Vec3(0, 0, 1);  // the vehicle leaves facing this way
+    std::vector<Line> edges = {};
+    u32 steps = 0;  // the world's steps before the spawn, the movers driving on
   };
+  // The vehicle placed leaves at 76 km/h: 42 units in two seconds.
   const Case cases[] = {
       // Sums 40, 246.6, 280; its own place (at spawn 2) does not count.
       {"largest sum", {{0, 0, 0}, {120, 0, 0}, {0, 0, 160}}, {{0, 0, 0}, {0, 0, 40}}, {}, {}, 2},
       {"a tie keeps the first", {{0, 0, 0}, {80, 0, 0}, {-80, 0, 0}}, {{0, 0, -40}, {0, 0, 40}}, {}, {}, 1},
       {"alone: the first", {{50, 0, 0}, {0, 0, 90}, {-70, 0, 0}}, {}, {}, {}, 0},
-      // Sums 397.1 and 484.3, but a driver has just left the second point.
+      // Sums 399.2 and 482.3, but a driver has just left the second point:
+      // it runs four units beside the way, too near to pass.
       {"a living driver on the farthest point",
        {{-20, 0, 0}, {120, 0, 0}},
-       {{121, 0, 0}, {-100, 0, 100}, {-100, 0, -100}},
+       {{124, 0, 0}, {-100, 0, 100}, {-100, 0, -100}},
        {},
        {},
        0},
@@ -238,13 +260,94 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
        {},
        {{{120, 0, 5}, {120, 0, 40}}},
        0},
-      // Nearest drivers 5, 20 and 10 away; the largest sum is the third's.
-      {"every point taken: the roomiest",
+      {"a wall across the way thirty units on",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {{{110, 0, 30}, {130, 0, 30}}},
+       0},
+      // Half a second of its life is left; the vehicle needs a second.
+      {"a wall gone before the vehicle gets there",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {{{110, 0, 30}, {130, 0, 30}, 30, 1}},
+       1},
+      // The rival passes x = 120 after 0.6 s; the vehicle gets there after 1.7.
+      {"a rival about to cross the way ahead",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0,
+       {{{130, 0, 40}, {-1, 0, 0}}}},
+      // Slower, it would run into the trail the vehicle lays ahead of it.
+      {"a driver just put down behind the way",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0,
+       {{{120, 0, -15}, {0, 0, 1}, true}}},
+      // 42 units from the second point, which would be its nearest quarry.
+      {"a computer driver would go for it",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0,
+       {},
+       {{{150, 0, -30}, {-1, 0, 0}}}},
+      // Its quarry is the driver five units off; the way is twenty.
+      {"a computer driver beside the way, though it goes for another",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-120, 0, 100}, {-120, 0, -100}, {-120, 0, 0}, {145, 0, 10}},
+       {},
+       {},
+       0,
+       {},
+       {{{140, 0, 10}, {1, 0, 0}}}},
+      // Nearest drivers 5, 20 and 10 away: the first runs beside the way of
+      // spawn 0, and spawn 1's runs into the trail the driver 20 ahead lays.
+      {"a driver alongside and one ahead; behind a slower one is free",
        {{0, 0, 0}, {50, 0, 0}, {-50, 0, 20}},
        {{5, 0, 0}, {50, 0, 20}, {-50, 0, 10}},
        {},
        {},
-       1},
+       2},
+      {"an arena edge across the way",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0,
+       {},
+       {},
+       Vec3(0, 0, 1),
+       {{{110, 0, 30}, {130, 0, 30}}}},
+      // After its 78 steps the rival is at x = 122.4, its chain from 116 to
+      // 121.5: across x = 120, and not yet a wall.
+      {"a rival's chain across the way, not yet a wall",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0,
+       {{{100, 0, 30}, {1, 0, 0}}},
+       {},
+       Vec3(0, 0, 1),
+       {},
+       78},
+      // Turned 15 degrees the way still grazes an end of the wall.
+      {"every way blocked: the heading turns as little as it takes",
+       {{0, 0, 0}},
+       {},
+       {},
+       {{{-5, 0, 20}, {5, 0, 20}}},
+       0,
+       {},
+       {},
+       Vec3(0.5f, 0, 0.8660254f)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,16 +357,38 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
     u32 id = 20;
     for (const Vec3 &o : c.others) Join(w, id++, 0, o)->state = Cvehicle::kAlive;
     for (const Vec3 &o : c.dead) Join(w, id++, 0, o)->state = Cvehicle::kDead;
-    for (const auto &[from, to] : c.walls) {
+    for (const Mover &m : c.movers) {
+      Cvehicle *mover = Join(w, id++, 0, m.at);
+      // Driven by another machine, it drives on as it last said.
+      mover->state = Cvehicle::kAlive | Cvehicle::kNetworkDriven;
+      mover->heading = m.facing;
+      mover->SetEvent(Cvehicle::kBoostOff);
+      SetUpTrail(*mover);
+      if (m.justPut) mover->spawnedAt = GetFrameCount();
+    }
+    for (const Line &e : c.edges) fixture::Arena::Edge(w, e.from, e.to);
+    for (const Mover &m : c.hunters) {
+      CaiDriver *hunter = new CaiDriver;
+      hunter->playerId = id++;
+      hunter->characterIndex = 0;
+      LoadCharacterIntoVehicle(*hunter);
+      hunter->LoadPersonality();
+      hunter->position = m.at;
+      hunter->heading = m.facing;
+      hunter->state = Cvehicle::kAlive | Cvehicle::kControlledHere | Cvehicle::kComputerDriver;
+      hunter->spawnedAt = GetFrameCount() - 600;
+      w.AddPlayer(hunter);
+    }
+    for (const Wall &laid : c.walls) {
       CtrailSegment *wall = nullptr;
       ASSERT_EQ(w.pools.AllocSegment(&wall, 20), 1u);
-      wall->corners[0] = to;
-      wall->corners[1] = from;
-      wall->corners[2] = to + Vec3(0, 0.75f, 0);
-      wall->corners[3] = from + Vec3(0, 0.75f, 0);
-      wall->SetLife(0, 10, 20.0f);
+      wall->corners[0] = laid.to;
+      wall->corners[1] = laid.from;
+      wall->corners[2] = laid.to + Vec3(0, 0.75f, 0);
+      wall->corners[3] = laid.from + Vec3(0, 0.75f, 0);
+      wall->SetLife(GetFrameCount() - laid.age, laid.lifetime, 20.0f);
       u32 handle = wall->id;
-      ASSERT_GT(w.grid.RasteriseSegment(from, to, GridAddObjectCallback, &handle), 0u);
+      ASSERT_GT(w.grid.RasteriseSegment(laid.from, laid.to, GridAddObjectCallback, &handle), 0u);
     }
     Cvehicle *v = new Cvehicle;
     v->playerId = 7;
@@ -280,11 +405,19 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
     v->armour = 1;
     v->trail.Deactivate();
     w.AddPlayer(v);
+    if (c.steps > 0) w.SetBatches(&arena.batches);
+    for (u32 k = 0; k < c.steps; ++k) {
+      IncrementFrameCount();
+      w.Update();
+      w.UpdateWalls();
+      w.UpdateTrailSegments();
+    }
 
     ASSERT_EQ(PlaceAtSpawn(w, 7), 1);
     const Vec3 &s = c.spawns[c.chosen];
     EXPECT_EQ(v->position, s);
-    EXPECT_EQ(v->heading, Vec3(0, 0, 1));
+    EXPECT_NEAR(v->heading.x, c.heading.x, 1e-5f);
+    EXPECT_NEAR(v->heading.z, c.heading.z, 1e-5f);
     EXPECT_EQ(v->state, Cvehicle::kAlive | Cvehicle::kControlledHere);
     EXPECT_EQ(v->events, Cvehicle::kBoostOff);
     EXPECT_EQ(v->armour, static_cast<f32>(v->armourMax));

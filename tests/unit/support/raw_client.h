@@ -43,6 +43,13 @@ class RawClient {
     const u32 n = BuildFrame(type, static_cast<i32>(size), payload, frame);
     return n > 0 && NetSendAll(tcp, frame, n, 2000);
   }
+  // Reads and drops whatever the server has sent so far, so that the server
+  // never finds this player's stream full.
+  void Drain() {
+    u8 buffer[4096];
+    while (tcp != kNoSocket && NetReadable(tcp, 0) && NetRecv(tcp, buffer, sizeof(buffer)) > 0) {
+    }
+  }
   void Close() {
     if (tcp != kNoSocket) {
       NetShutdown(tcp);
