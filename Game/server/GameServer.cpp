@@ -176,18 +176,20 @@ void SendMeasuredPings() {
   }
 }
 
-// The character of the driver the join being taken sent away, if any.
-u32 characterLeft = kNoCharacter;
+// ServerJoin, told which character a driver that left to make room for the
+// joiner drove (kNoCharacter when none did).
+void JoinPlayer(const PlayerEntry &entry, u32 leftForRoom);
 
 // The newest computer driver (id = the driver count, less one, + 8) leaves
 // the game and the count goes down with it, so the next driver takes its id
-// again. Returns the id it had, or -1 when there are no drivers.
-i32 RemoveNewestDriver() {
+// again. Returns the id it had, or -1 when there are no drivers; the
+// character it drove goes into *character when that is given.
+i32 RemoveNewestDriver(u32 *character = nullptr) {
   if (GetAiCounter() == 0) return -1;
   DecrementAiCounter();
   const u32 driverId = GetAiCounter() + kFirstAiPlayerId;
   if (const Cvehicle *leaving = FindVehicle(driverId)) {
-    characterLeft = leaving->characterIndex;
+    if (character) *character = leaving->characterIndex;
     SendByte(kMsgLeave, static_cast<u8>(driverId));
     RemovePlayer(World(), driverId);
   }
@@ -198,15 +200,15 @@ i32 RemoveNewestDriver() {
 // every board as a second row of one name and colour, and a kill between the
 // two would read as a suicide: it takes a character nobody holds. With none
 // free, the newest driver leaves as it does for a joiner at the limit, which
-// frees one, and the ids stay as they are numbered.
-void FreeNewcomersCharacter(const Cvehicle &newcomer) {
+// frees one, and the ids stay as they are numbered. `leftForRoom` is the
+// character of a driver that has just left to make room for the newcomer:
+// every feed has said it is gone, so it is not taken while another is free.
+void FreeNewcomersCharacter(const Cvehicle &newcomer, u32 leftForRoom) {
   Cvehicle *holder = nullptr;
   for (Cvehicle *v : World().players) {
     if (v != &newcomer && v->HasState(Cvehicle::kComputerDriver) && SameCharacter(*v, newcomer)) holder = v;
   }
-  // Not as the driver that left to make room for the newcomer: every feed
-  // has just said it is gone.
-  if (!holder || RecastDriver(*static_cast<CaiDriver *>(holder), characterLeft)) return;
+  if (!holder || RecastDriver(*static_cast<CaiDriver *>(holder), leftForRoom)) return;
   const u32 holderId = holder->playerId;
   if (RemoveNewestDriver() == static_cast<i32>(holderId)) return;
   Cvehicle *still = FindVehicle(holderId);
@@ -228,12 +230,11 @@ void OnJoinMessage(const NetMessage &m) {
   const GameSetup *setup = GetGameSetup();
   // The player limit belongs to hosted games; a local race is always full
   // of computer drivers and must keep them.
-  characterLeft = kNoCharacter;
+  u32 leftForRoom = kNoCharacter;
   if (IsDeathMatchMode(CurrentGameMode()) && static_cast<i32>(World().GetPlayerCount()) >= setup->playerLimit) {
-    RemoveNewestDriver();
+    RemoveNewestDriver(&leftForRoom);
   }
-  ServerJoin(entry);
-  characterLeft = kNoCharacter;
+  JoinPlayer(entry, leftForRoom);
   ServerSendStates();
   SendMeasuredPings();
   UpdateServer(CountClients());
@@ -600,7 +601,11 @@ void ServerPlayerEvents() {
   SetHook(ServerBetweenRounds);
 }
 
-void ServerJoin(const PlayerEntry &entry) {
+void ServerJoin(const PlayerEntry &entry) { JoinPlayer(entry, kNoCharacter); }
+
+namespace {
+
+void JoinPlayer(const PlayerEntry &entry, u32 leftForRoom) {
   Cworld &world = World();
   // A full world is refused quietly: the transport's accept limit should
   // have kept the joiner out, and a box here would stall the host.
@@ -620,9 +625,11 @@ void ServerJoin(const PlayerEntry &entry) {
   v->SetState(Cvehicle::kNetworkDriven);
   // A local race's drivers are the circuit's opponents, never the player's
   // character; their characters carry the standings and must not change.
-  if (IsDeathMatchMode(CurrentGameMode())) FreeNewcomersCharacter(*v);
+  if (IsDeathMatchMode(CurrentGameMode())) FreeNewcomersCharacter(*v, leftForRoom);
   ServerSendRoster();
 }
+
+}  // namespace
 
 void ServerRelayPlayerState(const NetMessage &m) {
   PlayerState state;

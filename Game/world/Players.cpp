@@ -125,11 +125,16 @@ void DestroyObject(C3dObject *object) {
   if (object && objectLists) objectLists->Destroy3dObject(object, object->GetListIndex());
 }
 
+// The hull and shield bubble, and the boost images when asked.
+void DropModels(Cvehicle &v, bool freeBoostImages) {
+  DestroyObject(v.model);
+  DestroyObject(v.model2);
+  v.model = v.model2 = nullptr;
+  if (freeBoostImages) v.FreeTrail(DestroyObject);
+}
+
 void DeleteVehicle(Cvehicle *v, bool freeBoostImages) {
-  DestroyObject(v->model);
-  DestroyObject(v->model2);
-  v->model = v->model2 = nullptr;
-  if (freeBoostImages) v->FreeTrail(DestroyObject);
+  DropModels(*v, freeBoostImages);
   v->trail.Destroy();
   delete v;
 }
@@ -508,8 +513,7 @@ int RecastDriver(CaiDriver &driver, u32 avoid) {
   DriveCharacter(driver, r);
   driver.trail.SetColour(driver.colour[0], driver.colour[1], driver.colour[2], driver.colour[3]);
   // Collisions read the hull's spheres: the new chassis's, where it stands.
-  DestroyObject(driver.model);
-  driver.model = nullptr;
+  DropModels(driver, false);
   CreateHiddenModel(driver);
   return 1;
 }
@@ -545,12 +549,7 @@ int TakeEntryIdentity(Cvehicle &vehicle, const PlayerEntry &entry) {
   return 1;
 }
 
-void RemoveVehicleModels(Cworld &world, Cvehicle &vehicle) {
-  DestroyObject(vehicle.model);
-  DestroyObject(vehicle.model2);
-  vehicle.model = vehicle.model2 = nullptr;
-  if (world.IsClient()) vehicle.FreeTrail(DestroyObject);
-}
+void RemoveVehicleModels(Cworld &world, Cvehicle &vehicle) { DropModels(vehicle, world.IsClient()); }
 
 int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode) {
   if (entry.playerId > kMaxNetworkPlayerId) return 0;
