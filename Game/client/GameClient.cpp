@@ -38,7 +38,7 @@ namespace {
 constexpr u32 kConnectAttemptMs = 12000;
 // The next round's server: its host may still be winding the last round up
 // on a busy machine.
-constexpr u32 kNextRoundConnectMs = 30000;
+constexpr u32 kNextRoundConnectMs = kNextRoundRejoinMs;
 // A refused try fails at once: the next waits this long, so a name is not
 // looked up again (on a thread of its own) at every step.
 constexpr u32 kConnectRetryMs = 500;
@@ -214,32 +214,6 @@ int LoadClientLevel(const RosterMessage &roster) {
   return 1;
 }
 
-// Whether a roster record shows another character than the vehicle has:
-// the server gave a computer driver a new one when a player came with its
-// character.
-bool CharacterChanged(const Cvehicle &v, const PlayerEntry &entry) {
-  const PlayerEntry &had = v.entry;
-  return had.characterIndex != entry.characterIndex ||
-         std::strncmp(had.name, entry.name, sizeof had.name - 1) != 0 || had.red != entry.red ||
-         had.green != entry.green || had.blue != entry.blue || had.chassisId != entry.chassisId ||
-         had.shieldId != entry.shieldId || had.engineId != entry.engineId || had.fluxDriveId != entry.fluxDriveId ||
-         had.neonId != entry.neonId;
-}
-
-// The same vehicle, where it is and as it is, under its new character: its
-// name and colour (on the board at once), its parts fitted whole as the
-// server fitted them, a hull of the new chassis with boost images in the
-// new colour, and the walls its trail lays from now on. The walls already
-// standing keep the colour they were laid in.
-void Recast(Cvehicle &v, const PlayerEntry &entry) {
-  if (!TakeEntryIdentity(v, entry)) return;
-  const bool shown = v.model && v.model->IsVisible();
-  v.trail.SetColour(v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
-  RemoveVehicleModels(World(), v);
-  CreateVehicleModels(v);
-  if (shown && v.model) v.model->SetVisible(1);
-}
-
 void OnRoster(const RosterMessage &roster) {
   Cworld &world = World();
   for (const Cvehicle *v : world.players) {
@@ -256,10 +230,7 @@ void OnRoster(const RosterMessage &roster) {
 
   for (u32 i = 0; i < roster.count; ++i) {
     const PlayerEntry &entry = roster.entries[i];
-    if (Cvehicle *known = FindVehicle(entry.playerId)) {
-      if (entry.playerId != world.localPlayerId && CharacterChanged(*known, entry)) Recast(*known, entry);
-      continue;
-    }
+    if (FindVehicle(entry.playerId)) continue;
     Cvehicle *v = new Cvehicle;
     if (!AddNetworkPlayer(*v, entry, 1)) {
       delete v;

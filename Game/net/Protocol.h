@@ -63,6 +63,10 @@ constexpr u32 kPingIntervalMs = kPingIntervalTicks * 1000 / 60;
 // this many steps without a change (a quarter second), so one lost state
 // datagram puts the server's copy out of step only until the next one.
 constexpr u32 kStateRefreshSteps = 15;
+// How long a joiner goes on trying to reach the next round's server after
+// the round is over, and so how long that server keeps a place and a
+// character for each player of the round before.
+constexpr u32 kNextRoundRejoinMs = 30000;
 
 // The highest id a state message (111) may carry.
 constexpr u8 kMaxStatePlayerId = 16;

@@ -176,65 +176,122 @@ void SendMeasuredPings() {
   }
 }
 
-// ServerJoin, told which character a driver that left to make room for the
-// joiner drove (kNoCharacter when none did).
-void JoinPlayer(const PlayerEntry &entry, u32 leftForRoom);
+// The players of the round before, whom the next round's server expects
+// back: until each comes, or the joiners' time to come back is up, it keeps
+// a place in the game and its character from the computer drivers. Without
+// that the drivers fill the game before the players are back, and each
+// returning player makes one leave or finds its character taken. A game
+// hosted from the menus expects its host.
+struct ExpectedPlayer {
+  CharacterIdentity identity;
+  bool came = false;
+};
+ExpectedPlayer expected[Cworld::kMaxPlayers];
+u32 expectedCount = 0;
+u32 expectedUntil = 0;
+// Taken when a round's end announces the next, for the next round's server.
+ExpectedPlayer carried[Cworld::kMaxPlayers];
+u32 carriedCount = 0;
+bool carriedOver = false;
 
-// The newest computer driver (id = the driver count, less one, + 8) leaves
-// the game and the count goes down with it, so the next driver takes its id
-// again. Returns the id it had, or -1 when there are no drivers; the
-// character it drove goes into *character when that is given.
-i32 RemoveNewestDriver(u32 *character = nullptr) {
-  if (GetAiCounter() == 0) return -1;
-  DecrementAiCounter();
-  const u32 driverId = GetAiCounter() + kFirstAiPlayerId;
-  if (const Cvehicle *leaving = FindVehicle(driverId)) {
-    if (character) *character = leaving->characterIndex;
-    SendByte(kMsgLeave, static_cast<u8>(driverId));
-    RemovePlayer(World(), driverId);
+bool StillExpecting() { return static_cast<i32>(GetMilliseconds() - expectedUntil) < 0; }
+
+// The players of this round, to be expected back in the next.
+void CarryPlayersOver() {
+  carriedCount = 0;
+  for (const Cvehicle *v : World().players) {
+    if (!v->HasState(Cvehicle::kNetworkDriven) || carriedCount == Cworld::kMaxPlayers) continue;
+    carried[carriedCount++] = ExpectedPlayer{IdentityOf(*v), false};
   }
-  return static_cast<i32>(driverId);
+  carriedOver = true;
 }
 
-// A computer driver that drives the newcomer's character would stand on
-// every board as a second row of one name and colour, and a kill between the
-// two would read as a suicide: it takes a character nobody holds. With none
-// free, the newest driver leaves as it does for a joiner at the limit, which
-// frees one, and the ids stay as they are numbered. `leftForRoom` is the
-// character of a driver that has just left to make room for the newcomer:
-// every feed has said it is gone, so it is not taken while another is free.
-void FreeNewcomersCharacter(const Cvehicle &newcomer, u32 leftForRoom) {
-  Cvehicle *holder = nullptr;
-  for (Cvehicle *v : World().players) {
-    if (v != &newcomer && v->HasState(Cvehicle::kComputerDriver) && SameCharacter(*v, newcomer)) holder = v;
+void ExpectPlayers(bool deathMatch) {
+  expectedCount = 0;
+  if (deathMatch && carriedOver) {
+    std::copy(carried, carried + carriedCount, expected);
+    expectedCount = carriedCount;
+  } else if (deathMatch) {
+    const i32 local = GetGameSetup()->localCharacter;
+    if (local >= 0) expected[expectedCount++] = ExpectedPlayer{IdentityOfCharacter(static_cast<u32>(local)), false};
   }
-  if (!holder || RecastDriver(*static_cast<CaiDriver *>(holder), leftForRoom)) return;
-  const u32 holderId = holder->playerId;
-  if (RemoveNewestDriver() == static_cast<i32>(holderId)) return;
-  Cvehicle *still = FindVehicle(holderId);
-  if (!still || RecastDriver(*static_cast<CaiDriver *>(still))) return;
-  // Nothing else is left to free: it gives way itself.
-  SendByte(kMsgLeave, static_cast<u8>(holderId));
-  RemovePlayer(World(), holderId);
+  carriedOver = false;
+  expectedUntil = GetMilliseconds() + kNextRoundRejoinMs;
+}
+
+// The identities of the players expected and not yet come; their number.
+u32 PlayersStillExpected(CharacterIdentity *out) {
+  if (!StillExpecting()) return 0;
+  u32 n = 0;
+  for (u32 k = 0; k < expectedCount; ++k) {
+    if (!expected[k].came) out[n++] = expected[k].identity;
+  }
+  return n;
+}
+
+void PlayerCame(const CharacterIdentity &identity) {
+  for (u32 k = 0; k < expectedCount; ++k) {
+    if (!expected[k].came && SameCharacter(expected[k].identity, identity)) {
+      expected[k].came = true;
+      return;
+    }
+  }
+}
+
+// A computer driver leaves the game, and every feed says so.
+void RemoveDriver(const Cvehicle &driver) {
+  const u32 id = driver.playerId;
+  SendByte(kMsgLeave, static_cast<u8>(id));
+  RemovePlayer(World(), id);
+  DecrementAiCounter();
+}
+
+// The newest computer driver, the highest numbered, leaves the game; the
+// next driver takes its id again.
+void RemoveNewestDriver() {
+  const Cvehicle *newest = nullptr;
+  for (const Cvehicle *v : World().players) {
+    if (v->HasState(Cvehicle::kComputerDriver) && (!newest || v->playerId > newest->playerId)) newest = v;
+  }
+  if (newest) RemoveDriver(*newest);
+}
+
+// The computer driver that drives the character a player comes with.
+const Cvehicle *DriverHolding(const CharacterIdentity &identity) {
+  for (const Cvehicle *v : World().players) {
+    if (v->HasState(Cvehicle::kComputerDriver) && SameCharacter(IdentityOf(*v), identity)) return v;
+  }
+  return nullptr;
 }
 
 void OnJoinMessage(const NetMessage &m) {
   PlayerEntry entry;
+  CharacterIdentity comer;
   // A client joins as its own slot, and once: a join for anyone else would
   // leave a player no connection owns, a second one two vehicles under one id.
   if (!DecodeJoin(m.data, static_cast<u32>(m.length), &entry) || !SentBy(m, entry.playerId) ||
-      FindVehicle(entry.playerId)) {
+      FindVehicle(entry.playerId) || !EntryIdentity(entry, &comer)) {
     Refuse();
     return;
   }
   const GameSetup *setup = GetGameSetup();
   // The player limit belongs to hosted games; a local race is always full
-  // of computer drivers and must keep them.
-  u32 leftForRoom = kNoCharacter;
-  if (IsDeathMatchMode(CurrentGameMode()) && static_cast<i32>(World().GetPlayerCount()) >= setup->playerLimit) {
-    RemoveNewestDriver(&leftForRoom);
+  // of computer drivers and must keep them, and its drivers are the
+  // circuit's opponents, never the player's character.
+  if (IsDeathMatchMode(CurrentGameMode())) {
+    // A computer driver that drives the newcomer's character would stand on
+    // every board as a second row of one name and colour: it leaves, and is
+    // the one that makes room when the game is full. Under another name it
+    // would race on after every feed had announced it under this one.
+    if (const Cvehicle *holder = DriverHolding(comer)) {
+      RemoveDriver(*holder);
+    } else if (static_cast<i32>(World().GetPlayerCount()) >= setup->playerLimit) {
+      RemoveNewestDriver();
+    }
   }
-  JoinPlayer(entry, leftForRoom);
+  ServerJoin(entry);
+  if (!FindVehicle(entry.playerId)) return;
+  PlayerCame(comer);
   ServerSendStates();
   SendMeasuredPings();
   UpdateServer(CountClients());
@@ -359,6 +416,7 @@ int StartServer() {
   for (u32 slot = 0; slot < kMaxHumanPlayers; ++slot) ResetAllowance(slot);
 
   const i32 mode = CurrentGameMode();
+  ExpectPlayers(IsDeathMatchMode(mode));
   if (!IsLocalGameMode(mode) && !IsDeathMatchMode(mode)) return 1;
   const GameSetup *setup = GetGameSetup();
   const bool local = IsLocalGameMode(mode);
@@ -509,6 +567,7 @@ int ServerBetweenRounds() {
   // this; one quicker than the host would otherwise get into this server
   // just before the host closes it, and be told the connection is lost.
   RefuseNewClients();
+  CarryPlayersOver();
   SendByte(kMsgRoundState, 1);
   SendServerQueue();
   betweenRoundsTimer.Start(kNextRoundNeverSeconds, 0);
@@ -520,9 +579,12 @@ void ServerUpdateWorld() {
   World().Update();
   if (CurrentGameMode() != kModeDeathMatch) return;
   const GameSetup *setup = GetGameSetup();
-  if (setup->driverCount != 0 && static_cast<i32>(World().GetPlayerCount()) <= setup->driverCount &&
+  // The places of the players expected back count as taken.
+  CharacterIdentity kept[Cworld::kMaxPlayers];
+  const u32 keptCount = PlayersStillExpected(kept);
+  if (setup->driverCount != 0 && static_cast<i32>(World().GetPlayerCount() + keptCount) <= setup->driverCount &&
       RoundSecondsLeft() >= 1) {
-    const i32 id = AddAIPlayer();
+    const i32 id = AddAIPlayer(kept, keptCount);
     if (id >= 0) {
       PlaceAtSpawn(World(), static_cast<u32>(id));
       ServerSendRoster();
@@ -601,11 +663,7 @@ void ServerPlayerEvents() {
   SetHook(ServerBetweenRounds);
 }
 
-void ServerJoin(const PlayerEntry &entry) { JoinPlayer(entry, kNoCharacter); }
-
-namespace {
-
-void JoinPlayer(const PlayerEntry &entry, u32 leftForRoom) {
+void ServerJoin(const PlayerEntry &entry) {
   Cworld &world = World();
   // A full world is refused quietly: the transport's accept limit should
   // have kept the joiner out, and a box here would stall the host.
@@ -623,13 +681,8 @@ void JoinPlayer(const PlayerEntry &entry, u32 leftForRoom) {
   *world.GetSlotScore(static_cast<u32>(slot)) = ScoreTriple{entry.playerId, 0, 0};
   CreateServerModel(*v);
   v->SetState(Cvehicle::kNetworkDriven);
-  // A local race's drivers are the circuit's opponents, never the player's
-  // character; their characters carry the standings and must not change.
-  if (IsDeathMatchMode(CurrentGameMode())) FreeNewcomersCharacter(*v, leftForRoom);
   ServerSendRoster();
 }
-
-}  // namespace
 
 void ServerRelayPlayerState(const NetMessage &m) {
   PlayerState state;

@@ -278,35 +278,49 @@ bool SameName(const char *a, const char *b) {
   return a[0] != 0 && std::strncmp(a, b, sizeof(PlayerEntry::name) - 1) == 0;
 }
 
-// Held by the local player, or by a vehicle of the world as its character
-// or under its name: a custom character another machine sent has only its
-// name to go by, and so has a custom one of this machine a driver holds.
-bool CharacterTaken(const Cworld &world, u32 index) {
+// Held by the local player, by a vehicle of the world as its character or
+// under its name (a custom character another machine sent has only its name
+// to go by, and so has a custom one of this machine a driver holds), or by
+// one of the players the server keeps a character for.
+bool CharacterTaken(const Cworld &world, u32 index, const CharacterIdentity *kept, u32 keptCount) {
   if (GetGameSetup()->localCharacter == static_cast<i32>(index)) return true;
-  const CharacterInfo *c = CharacterAt(index);
+  const CharacterIdentity candidate = IdentityOfCharacter(index);
   for (const Cvehicle *v : world.players) {
-    if (v->characterIndex == index || (c && SameName(v->entry.name, c->name))) return true;
+    if (SameCharacter(IdentityOf(*v), candidate)) return true;
+  }
+  for (u32 k = 0; k < keptCount; ++k) {
+    if (SameCharacter(kept[k], candidate)) return true;
   }
   return false;
 }
 
 // A character nobody holds, drawn at random, or the list's size when there
-// is none. `avoid` is passed over while another is free.
-u32 DrawFreeCharacter(const Cworld &world, u32 avoid) {
+// is none.
+u32 DrawFreeCharacter(const Cworld &world, const CharacterIdentity *kept, u32 keptCount) {
   const u32 count = CharacterCount();
-  const auto taken = [&](u32 i) { return i == avoid || CharacterTaken(world, i); };
+  const auto taken = [&](u32 i) { return CharacterTaken(world, i, kept, keptCount); };
   // Draw until a character nobody drives comes up; with none free the draw
   // would never end, so look first.
   u32 freeCharacter = count;
   for (u32 i = 0; i < count && freeCharacter == count; ++i) {
     if (!taken(i)) freeCharacter = i;
   }
-  if (freeCharacter == count) return avoid == kNoCharacter ? count : DrawFreeCharacter(world, kNoCharacter);
+  if (freeCharacter == count) return count;
   for (u32 draw = 0; draw < kCharacterDraws; ++draw) {
     const u32 candidate = static_cast<u32>(GameRand()) % count;
     if (!taken(candidate)) return candidate;
   }
   return freeCharacter;
+}
+
+// The lowest computer driver's id that no vehicle of the world has. While
+// drivers only ever leave newest first it is 8 + the driver count; a driver
+// that made room for a player with its character leaves a gap, and the next
+// driver fills it rather than take an id still in use.
+u32 FreeDriverId(const Cworld &world) {
+  u32 id = kFirstAiPlayerId;
+  while (FindPlayerIndex(world, id) >= 0) ++id;
+  return id;
 }
 
 // The driver takes character r: how it drives, its parts, colour and name.
@@ -462,15 +476,15 @@ int PlaceAtSpawn(Cworld &world, u32 playerId) {
   return 1;
 }
 
-i32 AddAIPlayer() {
+i32 AddAIPlayer(const CharacterIdentity *kept, u32 keptCount) {
   Cworld &world = GetServerWorld();
   const u32 count = CharacterCount();
   if (world.GetPlayerCount() >= Cworld::kMaxPlayers || count == 0) return -1;
-  const u32 r = DrawFreeCharacter(world, kNoCharacter);
+  const u32 r = DrawFreeCharacter(world, kept, keptCount);
   if (r == count) return -1;
 
   CaiDriver *driver = new CaiDriver;
-  driver->playerId = kFirstAiPlayerId + aiCounter;
+  driver->playerId = FreeDriverId(world);
   ++aiCounter;
   DriveCharacter(*driver, r);
   ResetVehicleState(*driver);
@@ -506,22 +520,25 @@ int InitRandPlayers(Cworld &world, u32 count) {
   return 1;
 }
 
-int RecastDriver(CaiDriver &driver, u32 avoid) {
-  Cworld &world = GetServerWorld();
-  const u32 r = DrawFreeCharacter(world, avoid);
-  if (r == CharacterCount()) return 0;
-  DriveCharacter(driver, r);
-  driver.trail.SetColour(driver.colour[0], driver.colour[1], driver.colour[2], driver.colour[3]);
-  // Collisions read the hull's spheres: the new chassis's, where it stands.
-  DropModels(driver, false);
-  CreateHiddenModel(driver);
-  return 1;
+CharacterIdentity IdentityOfCharacter(u32 index) {
+  CharacterIdentity identity;
+  identity.characterIndex = index;
+  if (const CharacterInfo *c = CharacterAt(index)) std::memcpy(identity.name, c->name, strnlen(c->name, sizeof(identity.name) - 1));
+  return identity;
 }
 
-bool SameCharacter(const Cvehicle &a, const Cvehicle &b) {
-  return (a.characterIndex == b.characterIndex && a.characterIndex != kNoCharacter) ||
-         SameName(a.entry.name, b.entry.name);
+CharacterIdentity IdentityOf(const Cvehicle &vehicle) {
+  CharacterIdentity identity;
+  identity.characterIndex = vehicle.characterIndex;
+  std::memcpy(identity.name, vehicle.entry.name, strnlen(vehicle.entry.name, sizeof(identity.name) - 1));
+  return identity;
 }
+
+bool SameCharacter(const CharacterIdentity &a, const CharacterIdentity &b) {
+  return (a.characterIndex == b.characterIndex && a.characterIndex != kNoCharacter) || SameName(a.name, b.name);
+}
+
+bool SameCharacter(const Cvehicle &a, const Cvehicle &b) { return SameCharacter(IdentityOf(a), IdentityOf(b)); }
 
 int TakeEntryIdentity(Cvehicle &vehicle, const PlayerEntry &entry) {
   if (BuiltInEntry(entry)) {
@@ -549,7 +566,18 @@ int TakeEntryIdentity(Cvehicle &vehicle, const PlayerEntry &entry) {
   return 1;
 }
 
-void RemoveVehicleModels(Cworld &world, Cvehicle &vehicle) { DropModels(vehicle, world.IsClient()); }
+int EntryIdentity(const PlayerEntry &entry, CharacterIdentity *out) {
+  if (BuiltInEntry(entry)) {
+    *out = IdentityOfCharacter(static_cast<u32>(static_cast<i8>(entry.characterIndex)));
+    return 1;
+  }
+  if (!CustomPartsValid(entry)) return 0;
+  CharacterIdentity identity;
+  std::memcpy(identity.name, entry.name, strnlen(entry.name, sizeof(identity.name) - 1));
+  *out = identity;
+  return 1;
+}
+
 
 int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode) {
   if (entry.playerId > kMaxNetworkPlayerId) return 0;

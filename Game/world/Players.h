@@ -47,7 +47,8 @@ void SetPlayerObjectLists(C3dObjectLists *objects);
 // modulo the number of spawn points. The game start sets it back to 0.
 u32 GetSpawnCounter();
 void SetSpawnCounter(u32 value);
-// The next computer driver gets player id 8 + this counter.
+// The number of computer drivers the server world holds: while their ids
+// run on from 8 unbroken, the next one gets 8 + this counter.
 u32 GetAiCounter();
 void IncrementAiCounter();
 // Never goes below 0.
@@ -87,24 +88,29 @@ int LoadCharacterIntoVehicle(Cvehicle &vehicle);
 // world or the arena has no spawn point.
 int PlaceAtSpawn(Cworld &world, u32 playerId);
 
-// Adds one computer driver to the server world with a character nobody else
-// drives (nor the local player), its hidden model and its trail; it is not
-// placed yet. Returns its player id, or -1 when the world is full or no
-// character is free. A character is held by a vehicle that drives it, or by
-// one that shows its name (a custom character another machine sent).
-i32 AddAIPlayer();
-// Gives a computer driver of the server world another character that no
-// vehicle of it holds, nor the local player, drawn as AddAIPlayer draws:
-// how it drives, its parts (fitted whole), colour and name, its trail's
-// colour from now on and its hidden hull of the new chassis. It keeps its
-// player id, place, state and score. While another is free it passes over
-// `avoid`: the character of a driver every feed has just told has left.
-// 0, with nothing changed, when no character is free.
-int RecastDriver(CaiDriver &driver, u32 avoid = kNoCharacter);
-// Whether two vehicles show one character: the same one of this machine's
-// list, or the same name, the only thing a custom character another machine
-// sent has to tell it apart.
+// Who a vehicle is to the players: one of this machine's characters, or, for
+// a custom character another machine sent, only its name.
+struct CharacterIdentity {
+  u32 characterIndex = kNoCharacter;
+  char name[24] = {};
+};
+CharacterIdentity IdentityOf(const Cvehicle &vehicle);
+// Character `index` of this machine's list (no name when there is none).
+CharacterIdentity IdentityOfCharacter(u32 index);
+// Whether two show one character: the same one of this machine's list, or
+// the same name, the only thing a custom character another machine sent has
+// to tell it apart.
+bool SameCharacter(const CharacterIdentity &a, const CharacterIdentity &b);
 bool SameCharacter(const Cvehicle &a, const Cvehicle &b);
+
+// Adds one computer driver to the server world with a character nobody else
+// drives (nor the local player, nor any of the `keptCount` identities in
+// `kept`: players the server expects back), its hidden model and its trail;
+// it is not placed yet. Its id is the lowest computer driver's id no vehicle
+// has. Returns its player id, or -1 when the world is full or no character
+// is free. A character is held by a vehicle that drives it, or by one that
+// shows its name (a custom character another machine sent).
+i32 AddAIPlayer(const CharacterIdentity *kept = nullptr, u32 keptCount = 0);
 
 // Empties the world and fills it with `count` computer drivers (ids 8 up)
 // driving the circuit's opponents, each at the next spawn point of the
@@ -119,9 +125,9 @@ int InitRandPlayers(Cworld &world, u32 count);
 // armour, shield and flux are full. 0, with nothing changed, for a custom
 // record naming a part the catalogues lack.
 int TakeEntryIdentity(Cvehicle &vehicle, const PlayerEntry &entry);
-// Deletes the vehicle's hull and shield bubble and, in the client world,
-// its boost images; the vehicle stays in the world.
-void RemoveVehicleModels(Cworld &world, Cvehicle &vehicle);
+// The identity TakeEntryIdentity would give a vehicle from `entry`, without
+// a vehicle. 0 for a custom record naming a part the catalogues lack.
+int EntryIdentity(const PlayerEntry &entry, CharacterIdentity *out);
 
 // Sets up a joining player's vehicle from its roster record; the caller adds
 // it to the world afterwards. In the client's roster (any mode but 2) it

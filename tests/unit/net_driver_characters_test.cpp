@@ -1,14 +1,16 @@
 // Computer drivers and the characters players come with, in a DeathMatch
 // hosted by the game's own starter on 127.0.0.1: a second player joins on
 // raw sockets with a character of the test's choosing, and the host's server
-// and the host's own client (what its board and arena show) are looked at.
-// No two vehicles may show one character, and the drivers keep the ids they
-// are numbered by.
+// and the host's own client (what its board, arena and feed show) are looked
+// at. No two vehicles may show one character, no two drivers one id, and
+// every line of the host's feed must be true of its board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "Game/data/PartsData.h"
 #include "Game/net/Protocol.h"
 #include "Game/world/AiDriver.h"
+#include "unit/support/feed_watch.h"
 #include "unit/support/game_fixture.h"
 #include "unit/support/raw_client.h"
 
@@ -29,19 +32,42 @@ struct Driver {
   u32 id = 0;
   u32 character = 0;
   std::string name;
-  const ModelEntry *hull = nullptr;
 };
 
 std::string NameOf(const Cvehicle &v) { return std::string(v.entry.name, strnlen(v.entry.name, sizeof v.entry.name)); }
 
 class DriverCharacters : public fixture::GameFixture {
  protected:
+  void TearDown() override {
+    for (const std::string &f : feed.faults) ADD_FAILURE() << f;
+    fixture::GameFixture::TearDown();
+  }
+
+  // Steps until `done`, reading the host's feed after every step.
+  template <typename Done>
+  bool Play(Done done) {
+    return StepUntilDelivered([&] {
+      feed.Read(GetClientWorld());
+      for (RawClient *j : joiners) j->Drain();
+      return done();
+    });
+  }
+
+  // `count` steps, the feed read after each.
+  void PlaySteps(int count) {
+    for (int k = 0; k < count; ++k) {
+      Step();
+      feed.Read(GetClientWorld());
+      for (RawClient *j : joiners) j->Drain();
+    }
+  }
+
   // The host hosts with `drivers` computer drivers and at most `limit`
   // players, driving character `local`, and waits to spawn with all of
   // them in its game.
-  void Host(i32 drivers, i32 limit, i32 local) {
+  void Host(i32 drivers, i32 limit, i32 local, i32 roundTime = 600) {
     ASSERT_TRUE(ready);
-    ASSERT_TRUE(StartLoopbackDeathMatch(600, drivers));
+    ASSERT_TRUE(StartLoopbackDeathMatch(roundTime, drivers));
     GetGameSetup()->playerLimit = limit;
     GetGameSetup()->localCharacter = local;
     ASSERT_TRUE(AwaitPlayers(static_cast<u32>(drivers) + 1)) << "the drivers never all came in";
@@ -50,7 +76,7 @@ class DriverCharacters : public fixture::GameFixture {
   // Until the server has `count` players, the host among them, and the
   // host's client every one of them.
   bool AwaitPlayers(u32 count) {
-    return StepUntilDelivered([&] {
+    return Play([&] {
       Cworld &server = GetServerWorld(), &client = GetClientWorld();
       if (game->GetStateFunction() != ClientDeathMatchFrame || server.GetPlayerCount() != count ||
           client.GetPlayerCount() != count || FindPlayerIndex(server, 0) < 0)
@@ -65,8 +91,7 @@ class DriverCharacters : public fixture::GameFixture {
   std::vector<Driver> Drivers() {
     std::vector<Driver> drivers;
     for (const Cvehicle *v : GetServerWorld().players) {
-      if (!v->HasState(Cvehicle::kComputerDriver)) continue;
-      drivers.push_back(Driver{v->playerId, v->characterIndex, NameOf(*v), v->model ? v->model->GetModel() : nullptr});
+      if (v->HasState(Cvehicle::kComputerDriver)) drivers.push_back(Driver{v->playerId, v->characterIndex, NameOf(*v)});
     }
     std::sort(drivers.begin(), drivers.end(), [](const Driver &a, const Driver &b) { return a.id < b.id; });
     return drivers;
@@ -74,14 +99,23 @@ class DriverCharacters : public fixture::GameFixture {
 
   // Joins `joiner` with `entry` and waits until the server has it and the
   // host's client shows it (the server's word of a driver that left comes
-  // with the same step's roster); then both have `count` players.
+  // in the same step); then both have `count` players.
   void JoinAs(RawClient &joiner, const PlayerEntry &entry, u32 count) {
     ASSERT_TRUE(joiner.Join(GetGameSetup()->port, entry));
-    ASSERT_TRUE(StepUntilDelivered([&] {
+    joiners.push_back(&joiner);
+    ASSERT_TRUE(Play([&] {
       return FindPlayerIndex(GetServerWorld(), joiner.slot) >= 0 && FindPlayerIndex(GetClientWorld(), joiner.slot) >= 0;
     })) << "the joiner never came into the host's game";
     EXPECT_EQ(GetServerWorld().GetPlayerCount(), count);
     EXPECT_EQ(GetClientWorld().GetPlayerCount(), count);
+  }
+
+  void Leave(RawClient &joiner) {
+    joiner.Close();
+    joiners.erase(std::find(joiners.begin(), joiners.end(), &joiner));
+    ASSERT_TRUE(Play([&] {
+      return Find(GetServerWorld(), joiner.slot) == nullptr && Find(GetClientWorld(), joiner.slot) == nullptr;
+    })) << "the joiner never left";
   }
 
   static Cvehicle *Find(Cworld &world, u32 id) {
@@ -89,15 +123,18 @@ class DriverCharacters : public fixture::GameFixture {
     return slot < 0 ? nullptr : world.GetPlayer(static_cast<u32>(slot));
   }
 
-  // No two vehicles of the server show one character, and no two rows of
-  // the host's board one name or one colour.
+  // No two vehicles of the server show one character, no two drivers have
+  // one id, and no two rows of the host's board show one name or colour.
   void ExpectOneCharacterEach() {
     Cworld &server = GetServerWorld(), &client = GetClientWorld();
-    for (u32 i = 0; i < server.GetPlayerCount(); ++i)
+    std::set<u32> ids;
+    for (u32 i = 0; i < server.GetPlayerCount(); ++i) {
+      EXPECT_TRUE(ids.insert(server.GetPlayer(i)->playerId).second) << "two players " << server.GetPlayer(i)->playerId;
       for (u32 j = i + 1; j < server.GetPlayerCount(); ++j)
         EXPECT_FALSE(SameCharacter(*server.GetPlayer(i), *server.GetPlayer(j)))
             << "players " << server.GetPlayer(i)->playerId << " and " << server.GetPlayer(j)->playerId << " both drive "
             << NameOf(*server.GetPlayer(i));
+    }
     for (u32 i = 0; i < client.GetPlayerCount(); ++i) {
       for (u32 j = i + 1; j < client.GetPlayerCount(); ++j) {
         const Cvehicle &a = *client.GetPlayer(i), &b = *client.GetPlayer(j);
@@ -108,50 +145,28 @@ class DriverCharacters : public fixture::GameFixture {
     }
   }
 
-  // The driver `was` drives another character now, the same on the server
-  // and on the host's client: how it drives, its parts, colour and name, its
-  // hull and its trail.
-  void ExpectRecast(const Driver &was) {
-    SCOPED_TRACE("driver " + std::to_string(was.id) + ", once " + was.name);
-    Cvehicle *onServer = Find(GetServerWorld(), was.id);
-    Cvehicle *onClient = Find(GetClientWorld(), was.id);
-    ASSERT_TRUE(onServer && onClient) << "the driver is gone";
-    ASSERT_TRUE(onServer->HasState(Cvehicle::kComputerDriver));
-    ASSERT_NE(onServer->characterIndex, was.character) << "it still drives its character";
-    ASSERT_LT(onServer->characterIndex, characters->characters.size());
-    const CharacterInfo &c = characters->characters[onServer->characterIndex];
-    EXPECT_STREQ(onServer->entry.name, c.name);
-    EXPECT_EQ(onServer->entry.characterIndex, onServer->characterIndex);
-    const u8 colour[3] = {c.red, c.green, c.blue};
-    EXPECT_TRUE(std::equal(colour, colour + 3, onServer->colour));
-    EXPECT_TRUE(std::equal(colour, colour + 3, onServer->trail.GetColour()));
-    EXPECT_EQ(onServer->entry.chassisId, c.chassisId);
-    EXPECT_EQ(onServer->armourMax, static_cast<u32>(parts->chassis[static_cast<u32>(c.chassisId)].armor));
-    EXPECT_EQ(static_cast<CaiDriver *>(onServer)->magnitude, c.driver.magnitude);
-    ASSERT_NE(onServer->model, nullptr);
-    EXPECT_NE(onServer->model->GetModel(), was.hull) << "the server's hull is the old chassis";
-
-    EXPECT_EQ(NameOf(*onClient), NameOf(*onServer));
-    EXPECT_TRUE(std::equal(colour, colour + 3, onClient->colour));
-    EXPECT_TRUE(std::equal(colour, colour + 3, onClient->trail.GetColour()));
-    EXPECT_EQ(onClient->armourMax, onServer->armourMax);
-    ASSERT_NE(onClient->model, nullptr);
-    EXPECT_EQ(onClient->model->GetModel(), onServer->model->GetModel()) << "the host draws the old chassis";
-    ASSERT_EQ(onClient->boostImages.size(), Cvehicle::kBoostImageCount);
-    f32 image[4];
-    onClient->boostImages.front().image->GetTranslucentColor(image);
-    EXPECT_EQ(image[0], c.red / 255.0f);
-    EXPECT_EQ(image[1], c.green / 255.0f);
-    EXPECT_EQ(image[2], c.blue / 255.0f);
-    EXPECT_TRUE(onClient->HasState(Cvehicle::kNetworkDriven));
-  }
-
   void ExpectKept(const Driver &was) {
     const Cvehicle *v = Find(GetServerWorld(), was.id);
-    ASSERT_NE(v, nullptr) << "driver " << was.id << " is gone";
+    ASSERT_NE(v, nullptr) << "driver " << was.id << " (" << was.name << ") is gone";
     EXPECT_EQ(v->characterIndex, was.character) << "driver " << was.id << " changed character";
     EXPECT_EQ(NameOf(*v), was.name);
   }
+
+  void ExpectGone(const Driver &was) {
+    EXPECT_EQ(Find(GetServerWorld(), was.id), nullptr) << "driver " << was.id << " (" << was.name << ") is still there";
+    EXPECT_EQ(Find(GetClientWorld(), was.id), nullptr) << "the host still shows " << was.name;
+  }
+
+  // The lines of the feed since its mark that say someone left.
+  std::vector<std::string> LeaveLines() const {
+    std::vector<std::string> left;
+    for (const std::string &line : feed.SinceMark())
+      if (line.size() > 13 && line.compare(line.size() - 13, 13, " disconnected") == 0) left.push_back(line);
+    return left;
+  }
+
+  fixture::FeedWatch feed;
+  std::vector<RawClient *> joiners;
 };
 
 PlayerEntry BuiltIn(u32 character) {
@@ -174,23 +189,24 @@ PlayerEntry Custom(const std::string &name) {
   return e;
 }
 
-// A game as the menus host it: full with the host and its drivers, so a
-// joiner first makes room (the newest driver, id 10, leaves), then comes
-// with its character; a driver holding it takes a character nobody holds.
-// Each joiner leaves again and the game fills up to the next.
-TEST_F(DriverCharacters, AJoinersCharacterIsTakenFromTheDriverThatHeldIt) {
+// A game as the menus host it: full with the host and its drivers. A joiner
+// whose character a driver holds makes that driver leave, and no other; one
+// whose character nobody holds makes the newest leave. Either way the feed
+// says so once, and the driver that comes once the joiner has gone takes
+// the id the one that left had.
+TEST_F(DriverCharacters, TheDriverHoldingAJoinersCharacterIsTheOneThatMakesRoom) {
   Host(3, 4, 5);
   if (HasFatalFailure()) return;
   struct Case {
     const char *what;
     bool newest;  // the character of the newest driver (else of the oldest)
     bool custom;  // sent as a custom character under the driver's name
-    bool recast;  // the oldest driver takes another character
+    bool held;    // a driver holds it
   };
   const Case cases[] = {
       {"a built-in character an older driver holds", false, false, true},
       {"a custom character under an older driver's name", false, true, true},
-      {"the character of the driver that makes room", true, false, false},
+      {"the character of the newest driver", true, false, true},
       {"a custom character nobody holds", false, true, false},
   };
   for (const Case &c : cases) {
@@ -199,47 +215,42 @@ TEST_F(DriverCharacters, AJoinersCharacterIsTakenFromTheDriverThatHeldIt) {
     const std::vector<Driver> before = Drivers();
     ASSERT_EQ(before.size(), 3u);
     ASSERT_EQ(GetAiCounter(), 3u);
-    const Driver &oldest = before.front(), &newest = before.back();
-    ASSERT_EQ(newest.id, 10u);
-    const Driver &chosen = c.newest ? newest : oldest;
+    EXPECT_EQ(before.front().id, 8u);
+    EXPECT_EQ(before.back().id, 10u) << "the drivers' ids have a gap";
+    const Driver &chosen = c.newest ? before.back() : before.front();
     PlayerEntry entry = BuiltIn(chosen.character);
-    if (c.custom) entry = Custom(c.recast ? chosen.name : std::string("Wanderer"));
+    if (c.custom) entry = Custom(c.held ? chosen.name : std::string("Wanderer"));
+    const Driver &leaving = c.held ? chosen : before.back();
 
+    feed.Mark();
     RawClient joiner;
     JoinAs(joiner, entry, 4);
     if (HasFatalFailure()) return;
-    // The newest driver made room, and the next one numbered takes its id.
-    EXPECT_EQ(Find(GetServerWorld(), newest.id), nullptr);
-    EXPECT_EQ(Find(GetClientWorld(), newest.id), nullptr);
+    ExpectGone(leaving);
+    for (const Driver &d : before)
+      if (d.id != leaving.id) ExpectKept(d);
     EXPECT_EQ(GetAiCounter(), 2u);
     ExpectOneCharacterEach();
-    for (size_t k = 0; k + 1 < before.size(); ++k) {
-      if (c.recast && before[k].id == oldest.id) {
-        ExpectRecast(before[k]);
-      } else {
-        ExpectKept(before[k]);
-      }
-    }
+    EXPECT_EQ(LeaveLines(), std::vector<std::string>{leaving.name + " disconnected"});
     const Cvehicle *mine = Find(GetClientWorld(), joiner.slot);
     ASSERT_NE(mine, nullptr);
     if (!c.custom) {
       EXPECT_EQ(NameOf(*mine), chosen.name) << "the joiner lost its character";
     }
     if (HasFailure()) return;
-    joiner.Close();
-    ASSERT_TRUE(StepUntilDelivered([&] {
-      return Find(GetServerWorld(), joiner.slot) == nullptr && Find(GetClientWorld(), joiner.slot) == nullptr;
-    })) << "the joiner never left";
+    Leave(joiner);
+    if (HasFatalFailure()) return;
   }
   EndRound(&GetClientWorld(), nullptr, 0);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
 // Four characters, the host driving the last: its three drivers hold the
-// other three and no character is free. A custom character nobody holds
-// moves nobody; one that a driver holds makes the newest driver leave, as a
-// join at the limit does, and the driver takes the character it had.
-TEST_F(DriverCharacters, WithNoCharacterFreeTheNewestDriverMakesRoom) {
+// other three, and the game has room. A custom character nobody holds moves
+// nobody; one that a driver holds makes that driver leave, with room or
+// without, and no character is left for another to come. Once the players
+// are gone the drivers fill the game again, in the ids left free.
+TEST_F(DriverCharacters, WithRoomInTheGameTheHolderStillLeaves) {
   ASSERT_TRUE(ready);
   characters->characters.resize(4);
   Host(3, 8, 3);
@@ -248,53 +259,76 @@ TEST_F(DriverCharacters, WithNoCharacterFreeTheNewestDriverMakesRoom) {
   ASSERT_EQ(before.size(), 3u);
 
   RawClient wanderer;
+  feed.Mark();
   JoinAs(wanderer, Custom("Wanderer"), 5);
   if (HasFatalFailure()) return;
   for (const Driver &d : before) ExpectKept(d);
   EXPECT_EQ(GetAiCounter(), 3u);
-  ExpectOneCharacterEach();
+  EXPECT_TRUE(LeaveLines().empty());
 
   RawClient joiner;
   JoinAs(joiner, BuiltIn(before.front().character), 5);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Find(GetServerWorld(), before.back().id), nullptr);
-  EXPECT_EQ(Find(GetClientWorld(), before.back().id), nullptr);
-  EXPECT_EQ(GetAiCounter(), 2u);
+  ExpectGone(before.front());
   ExpectKept(before[1]);
-  ExpectRecast(before.front());
-  EXPECT_EQ(Find(GetServerWorld(), before.front().id)->characterIndex, before.back().character);
+  ExpectKept(before[2]);
+  EXPECT_EQ(GetAiCounter(), 2u);
+  ExpectOneCharacterEach();
+  EXPECT_EQ(LeaveLines(), std::vector<std::string>{before.front().name + " disconnected"});
+
+  Leave(joiner);
+  Leave(wanderer);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AwaitPlayers(4)) << "the drivers never filled the game again";
+  const std::vector<Driver> after = Drivers();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after.front().id, 8u) << "the new driver did not take the free id";
+  EXPECT_EQ(after.front().character, before.front().character);
   ExpectOneCharacterEach();
   EndRound(&GetClientWorld(), nullptr, 0);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
-// Five characters, the host driving the last, in a full game: its three
-// drivers hold three of the other four. A joiner with the oldest driver's
-// character makes the newest leave, and every feed says so; of the two
-// characters then free, the oldest takes the one nobody was just told has
-// gone. Drawn at random, it took the other half the time, so the join is
-// made again and again.
-TEST_F(DriverCharacters, ARecastDriverDoesNotTakeTheNameOfTheOneThatJustLeft) {
+// Round after round, a player who joined the host's game comes back to the
+// next round's server a while after the host has started it, as a joiner on
+// a busy machine does. The next round's drivers leave it its place and its
+// character: its coming back moves nobody, and the feed announces every
+// player once. Four characters make every driver's draw count: with the
+// player's character free for the drivers, one of them takes it.
+TEST_F(DriverCharacters, AtARoundStartThePlayersComingBackMoveNobody) {
   ASSERT_TRUE(ready);
-  characters->characters.resize(5);
-  Host(3, 4, 4);
+  characters->characters.resize(4);
+  Host(3, 4, 3, 4);
   if (HasFatalFailure()) return;
-  for (u32 round = 0; round < 8; ++round) {
-    SCOPED_TRACE("join " + std::to_string(round + 1));
-    ASSERT_TRUE(AwaitPlayers(4)) << "the game never filled up again";
-    const std::vector<Driver> before = Drivers();
-    ASSERT_EQ(before.size(), 3u);
-    RawClient joiner;
-    JoinAs(joiner, BuiltIn(before.front().character), 4);
+  const PlayerEntry entry = BuiltIn(Drivers().front().character);
+  auto joiner = std::make_unique<RawClient>();
+  JoinAs(*joiner, entry, 4);
+  if (HasFatalFailure()) return;
+  std::string level = GetGameSetup()->levelName;
+  for (int round = 2; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The round runs out; the next one's server comes up on the host and
+    // its drivers come in while the joiner is still on its way.
+    ASSERT_TRUE(Play([&] { return level != GetGameSetup()->levelName && game->GetStateFunction() == ClientDeathMatchFrame; }))
+        << "the next round never came";
+    level = GetGameSetup()->levelName;
+    joiners.clear();
+    joiner = std::make_unique<RawClient>();
+    PlaySteps(60);
+    EXPECT_EQ(GetServerWorld().GetPlayerCount(), 3u) << "the drivers did not leave the player its place";
+    JoinAs(*joiner, entry, 4);
     if (HasFatalFailure()) return;
-    ExpectRecast(before.front());
-    EXPECT_NE(Find(GetServerWorld(), before.front().id)->characterIndex, before.back().character)
-        << "it took the character of the driver that left: " << before.back().name;
+    PlaySteps(30);
     ExpectOneCharacterEach();
+    EXPECT_TRUE(LeaveLines().empty()) << LeaveLines().front();
+    std::set<std::string> announced;
+    for (const std::string &line : feed.SinceMark()) {
+      if (line.size() > 10 && line.compare(line.size() - 10, 10, " connected") == 0) {
+        EXPECT_TRUE(announced.insert(line).second) << line << " twice";
+      }
+    }
+    EXPECT_EQ(announced.size(), 4u) << "every player of the round once";
     if (HasFailure()) return;
-    joiner.Close();
-    ASSERT_TRUE(StepUntilDelivered([&] { return Find(GetServerWorld(), joiner.slot) == nullptr; }))
-        << "the joiner never left";
   }
   EndRound(&GetClientWorld(), nullptr, 0);
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();

@@ -117,10 +117,10 @@ class GameServerTest : public fixture::GameFixture {
     SendServerQueue();
   }
 
-  void Join(u8 id) {
+  void Join(u8 id, u8 character = 1) {
     PlayerEntry e;
     std::memset(&e, 0, sizeof(e));
-    e.characterIndex = 1;
+    e.characterIndex = character;
     e.playerId = id;
     std::vector<u8> b(kPlayerEntrySize);
     EncodePlayerEntry(e, b.data());
@@ -199,7 +199,10 @@ TEST_F(GameServerTest, JoinAtTheLimitMakesRoomByRemovingTheNewestDriver) {
   Cworld &server = GetServerWorld();
   for (int k = 0; k < 3; ++k) ASSERT_GE(AddAIPlayer(), 0);
   ASSERT_EQ(server.GetPlayerCount(), 3u);
-  Join(0);
+  // A character no driver holds: the one that would otherwise leave.
+  u8 free = 0;
+  while (FindPlayerByCharacter(server, free) >= 0 || free == GetGameSetup()->localCharacter) ++free;
+  Join(0, free);
   const Frame leave = peer.Next(kMsgLeave);
   ASSERT_EQ(leave.payload.size(), 1u);
   EXPECT_EQ(leave.payload[0], 10);

@@ -744,21 +744,22 @@ TEST_F(Players, AddAIPlayerTakesAFreeCharacterUntilTheWorldIsFull) {
   EXPECT_EQ(server.GetPlayerCount(), 7u);
   EXPECT_EQ(GetAiCounter(), 0u);
 
-  // A custom character is free; it travels as a custom one.
+  // A custom character is free; it travels as a custom one, under the
+  // first id that no driver has.
   CharacterInfo custom = characters->characters[2];
   std::snprintf(custom.name, sizeof(custom.name), "%s", "Homebuilt");
   ASSERT_EQ(characters->AddCustom(custom), 8);
   GameSrand(11);
-  EXPECT_EQ(AddAIPlayer(), 8);
+  EXPECT_EQ(AddAIPlayer(), 15);
   ASSERT_EQ(server.GetPlayerCount(), 8u);
   Cvehicle *added = server.GetPlayer(7);
   EXPECT_EQ(added->characterIndex, 8u);
   EXPECT_EQ(added->entry.characterIndex, 255);
   EXPECT_EQ(added->state, Cvehicle::kAlive | Cvehicle::kControlledHere | Cvehicle::kComputerDriver);
-  EXPECT_EQ(server.GetSlotScore(7)->playerId, 8u);
+  EXPECT_EQ(server.GetSlotScore(7)->playerId, 15u);
   EXPECT_EQ(GetAiCounter(), 1u);
   ASSERT_NE(added->model, nullptr);
-  EXPECT_EQ(PlaceAtSpawn(server, 8), 1);
+  EXPECT_EQ(PlaceAtSpawn(server, 15), 1);
 
   std::snprintf(custom.name, sizeof(custom.name), "%s", "Homebuilt Two");
   ASSERT_EQ(characters->AddCustom(custom), 9);  // even with a free character, a ninth is refused
