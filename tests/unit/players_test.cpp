@@ -273,6 +273,19 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
        {},
        {{{110, 0, 30}, {130, 0, 30}, 30, 1}},
        1},
+      // Its trail left a wall across x = 120 about a second before the
+      // spawn; walls of its neon stand four seconds.
+      {"a wall a driver laid across the way a second ago",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0,
+       {{{148, 0, 30}, {-1, 0, 0}}},
+       {},
+       Vec3(0, 0, 1),
+       {},
+       180},
       // The rival passes x = 120 after 0.6 s; the vehicle gets there after 1.7.
       {"a rival about to cross the way ahead",
        {{-20, 0, 0}, {120, 0, 0}},
