@@ -245,7 +245,7 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
   };
   struct Mover {
     Vec3 at, facing;
-    bool justPut = false;  // put down at a spawn this step
+    bool justPut = false;  // put down this step by the spawn rule, at a spawn point
   };
   struct Line {
     Vec3 from, to;
@@ -319,9 +319,10 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
        {},
        0,
        {{{130, 0, 40}, {-1, 0, 0}}}},
-      // Slower, it would run into the trail the vehicle lays ahead of it.
+      // Slower, it would run into the trail the vehicle lays ahead of it. The
+      // third point is the farthest from the others: the driver gets it.
       {"a driver just put down behind the way",
-       {{-20, 0, 0}, {120, 0, 0}},
+       {{-20, 0, 0}, {120, 0, 0}, {120, 0, -15}},
        {{-100, 0, 100}, {-100, 0, -100}},
        {},
        {},
@@ -402,7 +403,10 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
       mover->heading = m.facing;
       mover->SetEvent(Cvehicle::kBoostOff);
       SetUpTrail(*mover);
-      if (m.justPut) mover->spawnedAt = GetFrameCount();
+      if (m.justPut) {
+        ASSERT_EQ(PlaceAtSpawn(w, mover->playerId), 1);
+        ASSERT_EQ(mover->position, m.at);
+      }
     }
     for (const Line &e : c.edges) fixture::Arena::Edge(w, e.from, e.to);
     for (const Mover &m : c.hunters) {
