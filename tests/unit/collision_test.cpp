@@ -224,6 +224,51 @@ TEST_F(CollisionTest, AVehicleCirclingOntoItsOwnTrailBreaksItsWallInTheClientWor
   EXPECT_NE(world.pools.FirstActiveShard(), nullptr);
 }
 
+// A sphere's box reaches into the next cell on whichever side it nears: a
+// wall lying just past a cell line is hit in the step the front sphere first
+// reaches it, on each of the four sides, not a step later when the sphere's
+// centre has crossed the line too. Driven by the world's own steps, as the
+// server runs them.
+TEST_F(CollisionTest, AWallJustPastACellLineIsHitInTheStepTheSphereReachesIt) {
+  // Cell lines run at -6 and +6 around the origin. The front sphere (1 ahead
+  // of the vehicle, radius 0.5) moves 0.5 a step from 1.3 ahead of the
+  // origin: at 5.3 it is short of a wall at 6.2, at 5.8 it touches it while
+  // its centre is still inside the middle cell.
+  constexpr u32 kTouchStep = 9;
+  struct Case {
+    const char *side;
+    Vec3 heading;
+  };
+  const Case cases[] = {{"+z", kNorth}, {"-z", -kNorth}, {"+x", kEast}, {"-x", -kEast}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.side);
+    ResetFrameCount();
+    Cworld world;
+    arena.Prepare(world, Cworld::kServerWorld);
+    Cvehicle *v = arena.Fit(new Cvehicle, 1, c.heading * 0.3f + Vec3(0, 0.3f, 0), c.heading);
+    v->SetState(Cvehicle::kControlledHere);
+    world.AddPlayer(v);
+    CollisionSphere front;
+    ASSERT_EQ(v->model->GetBoundingSphere(0, &front), 1u);
+    ASSERT_NEAR(front.x * c.heading.x + front.z * c.heading.z, 1.3f, 1e-4f);
+    // Across the way, at the front sphere's height.
+    const Vec3 across(c.heading.z, 0, c.heading.x);
+    const Vec3 centre = c.heading * 6.2f + Vec3(0, front.y, 0);
+    arena.Wall(world, 5, centre - across, centre + across, 10);
+    u32 hitAt = 0;
+    for (u32 step = 1; step <= 2 * kTouchStep && hitAt == 0; ++step) {
+      IncrementFrameCount();
+      ++world.tick;
+      world.Update();
+      world.UpdateWalls();
+      world.UpdateTrailSegments();
+      if (v->HasState(Cvehicle::kHit)) hitAt = step;
+    }
+    EXPECT_EQ(hitAt, kTouchStep);
+    EXPECT_EQ(v->killerId, 5);
+  }
+}
+
 TEST_F(CollisionTest, SpheresPastTheGridLookOnlyInsideIt) {
   // Vehicles sitting on and beyond the far bounds, and one whose place is not
   // a number, are looked up without leaving the grid.

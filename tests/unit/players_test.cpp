@@ -79,6 +79,31 @@ class Players : public ::testing::Test {
     w.AddPlayer(v);
     return v;
   }
+  // A player of a built-in character as the game server takes one in during
+  // a DeathMatch: joined (waiting at a spawn point), given the hidden hull of
+  // its chassis, and moved on as its own machine last said.
+  Cvehicle *JoinServer(u8 id, i8 character) {
+    PlayerEntry entry = {};
+    entry.characterIndex = character;
+    entry.playerId = id;
+    Cvehicle *v = new Cvehicle;
+    EXPECT_EQ(AddNetworkPlayer(*v, entry, kServerRoster), 1);
+    GetServerWorld().AddPlayer(v);
+    v->model = objects.Create3dObject(0, parts->chassis[v->entry.chassisId].model, v->position, v->heading,
+                                      Vec3(1, 1, 1));
+    v->model->SetVisible(0);
+    v->PlaceModels();
+    v->SetState(Cvehicle::kNetworkDriven);
+    return v;
+  }
+  // One step of a world as the server runs it.
+  static void Step(Cworld &w) {
+    IncrementFrameCount();
+    ++w.tick;
+    w.Update();
+    w.UpdateWalls();
+    w.UpdateTrailSegments();
+  }
 
   fs::path previous;
   fixture::Arena arena;
@@ -220,7 +245,7 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
   };
   struct Mover {
     Vec3 at, facing;
-    bool justPut = false;  // put down at a spawn this step
+    bool justPut = false;  // put down this step by the spawn rule, at a spawn point
   };
   struct Line {
     Vec3 from, to;
@@ -273,6 +298,19 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
        {},
        {{{110, 0, 30}, {130, 0, 30}, 30, 1}},
        1},
+      // Its trail left a wall across x = 120 about a second before the
+      // spawn; walls of its neon stand four seconds.
+      {"a wall a driver laid across the way a second ago",
+       {{-20, 0, 0}, {120, 0, 0}},
+       {{-100, 0, 100}, {-100, 0, -100}},
+       {},
+       {},
+       0,
+       {{{148, 0, 30}, {-1, 0, 0}}},
+       {},
+       Vec3(0, 0, 1),
+       {},
+       180},
       // The rival passes x = 120 after 0.6 s; the vehicle gets there after 1.7.
       {"a rival about to cross the way ahead",
        {{-20, 0, 0}, {120, 0, 0}},
@@ -281,9 +319,10 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
        {},
        0,
        {{{130, 0, 40}, {-1, 0, 0}}}},
-      // Slower, it would run into the trail the vehicle lays ahead of it.
+      // Slower, it would run into the trail the vehicle lays ahead of it. The
+      // third point is the farthest from the others: the driver gets it.
       {"a driver just put down behind the way",
-       {{-20, 0, 0}, {120, 0, 0}},
+       {{-20, 0, 0}, {120, 0, 0}, {120, 0, -15}},
        {{-100, 0, 100}, {-100, 0, -100}},
        {},
        {},
@@ -364,7 +403,10 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
       mover->heading = m.facing;
       mover->SetEvent(Cvehicle::kBoostOff);
       SetUpTrail(*mover);
-      if (m.justPut) mover->spawnedAt = GetFrameCount();
+      if (m.justPut) {
+        ASSERT_EQ(PlaceAtSpawn(w, mover->playerId), 1);
+        ASSERT_EQ(mover->position, m.at);
+      }
     }
     for (const Line &e : c.edges) fixture::Arena::Edge(w, e.from, e.to);
     for (const Mover &m : c.hunters) {
@@ -428,6 +470,51 @@ TEST_F(Players, PlaceAtSpawnTakesTheFarthestFreePointFirstOfEqualsAndRestartsThe
     EXPECT_NEAR(sphere.x, s.x, 1e-4f);
     EXPECT_NEAR(sphere.z, s.z, 1e-4f);
     RemoveAllPlayers(w);
+  }
+}
+
+// A player just put down is owed its first two seconds by the spawns that
+// come after it: another player asking a moment later is not put where its
+// trail stands on the first one's way before that one gets there. Both join
+// and spawn through the server's own operations, in a round that has run a
+// while, and neither steers.
+TEST_F(Players, ASpawnAMomentLaterLeavesTheWayOfTheOneJustPutDownFree) {
+  struct Case {
+    const char *what;
+    // The first player's point (it is alone, so it takes the first), the
+    // point farthest from it, and a nearer one that leaves its way alone.
+    std::vector<SpawnPoint> spawns;
+  };
+  const Case cases[] = {
+      // The second player crosses 30 units on, a second before the first
+      // gets there.
+      {"across its way", {{{0, 0, 0}, {0, 0, 1}}, {{-15, 0, 30}, {1, 0, 0}}, {{25, 0, 5}, {1, 0, 0}}}},
+      // The slower first player would follow the second's trail.
+      {"ahead on its line", {{{0, 0, 0}, {0, 0, 1}}, {{0, 0, 20}, {0, 0, 1}}, {{12, 0, -3}, {0, 0, -1}}}},
+  };
+  gameMode = kModeDeathMatch;
+  Cworld &server = GetServerWorld();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveAllPlayers(server);
+    server.Empty();
+    arena.Prepare(server, Cworld::kServerWorld);
+    server.spawnPoints = c.spawns;
+    Cvehicle *first = JoinServer(1, 3);  // 62 km/h
+    // The round has run three seconds while the first player loaded the arena.
+    for (u32 k = 0; k < 180; ++k) Step(server);
+    ASSERT_EQ(PlaceAtSpawn(server, 1), 1);
+    ASSERT_EQ(first->position, c.spawns[0].position);
+    Cvehicle *second = JoinServer(2, 2);  // 76 km/h
+    const u32 askedAt = 5;
+    for (u32 k = 0; k < askedAt; ++k) Step(server);
+    ASSERT_EQ(PlaceAtSpawn(server, 2), 1);
+    const Vec3 put = second->position;
+    for (u32 k = askedAt; k < 120 && !first->HasState(Cvehicle::kHit); ++k) Step(server);
+    EXPECT_FALSE(first->HasState(Cvehicle::kHit))
+        << "the first player was hit within two seconds of its spawn, by player " << +first->killerId
+        << "; the second was put at " << put.x << ", " << put.z;
+    EXPECT_FALSE(second->HasState(Cvehicle::kHit));
   }
 }
 
