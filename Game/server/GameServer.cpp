@@ -32,6 +32,10 @@ constexpr f64 kRespawnDelaySeconds = 5.0;
 constexpr f64 kBetweenRoundsSeconds = 3.0;
 constexpr f64 kNextRoundNeverSeconds = 60000.0;
 constexpr u32 kCircuitKillPoints = 500;
+// How long a player's vehicle stands on its start waiting for its driver's
+// word that it has set off. The word comes a step or two after the green;
+// should it be lost, the vehicle goes on as any silent driver's does.
+constexpr u32 kSetOffWaitSteps = 60;
 // The datagrams (states, ping traffic) one client may have handled in a
 // single server step; the rest of a flood is dropped, so no peer can stretch
 // the step for everyone, nor make the server relay more than this a step to
@@ -256,6 +260,14 @@ void OnReady(const NetMessage &m) {
   }
   allowances[id].ready = true;
   if (World().tick == kNoServerTick) World().tick = 0;
+  // The world runs from the next step, but this driver sets off only when
+  // its game hears of the green, which a busy machine may take many steps
+  // to bring it. Moved on before then, its vehicle would race ahead of where
+  // the player sees it for as long as the player drives straight on, and be
+  // judged there. It waits for the driver's first state instead.
+  Cvehicle *twin = FindRemotePlayer(id);
+  twin->SetState(Cvehicle::kAwaitingDriver);
+  twin->reportedAt = GetFrameCount();
   u8 payload[kEnterRoundSize];
   EncodeEnterRound(EnterRoundMessage{id, World().tick}, payload);
   ServerSend(payload, kMsgEnterRound, kEnterRoundSize);
@@ -517,6 +529,10 @@ int ServerBetweenRounds() {
 }
 
 void ServerUpdateWorld() {
+  for (Cvehicle *v : World().players) {
+    if (v->HasState(Cvehicle::kAwaitingDriver) && GetFrameCount() - v->reportedAt >= kSetOffWaitSteps)
+      v->ClearState(Cvehicle::kAwaitingDriver);
+  }
   World().Update();
   if (CurrentGameMode() != kModeDeathMatch) return;
   const GameSetup *setup = GetGameSetup();
@@ -649,6 +665,7 @@ void ServerRelayPlayerState(const NetMessage &m) {
   }
   ServerSend(m.data, kMsgPlayerState, kPlayerStateSlot);
   v->SetState(Cvehicle::kFreshNetworkState);
+  v->ClearState(Cvehicle::kAwaitingDriver);
   ApplyPlayerUpdate(World(), *v, state);
 }
 
