@@ -32,10 +32,6 @@ constexpr f64 kRespawnDelaySeconds = 5.0;
 constexpr f64 kBetweenRoundsSeconds = 3.0;
 constexpr f64 kNextRoundNeverSeconds = 60000.0;
 constexpr u32 kCircuitKillPoints = 500;
-// How long a player's vehicle stands on its start waiting for its driver's
-// word that it has set off. The word comes a step or two after the green;
-// should it be lost, the vehicle goes on as any silent driver's does.
-constexpr u32 kSetOffWaitSteps = 60;
 // The datagrams (states, ping traffic) one client may have handled in a
 // single server step; the rest of a flood is dropped, so no peer can stretch
 // the step for everyone, nor make the server relay more than this a step to
@@ -264,10 +260,10 @@ void OnReady(const NetMessage &m) {
   // its game hears of the green, which a busy machine may take many steps
   // to bring it. Moved on before then, its vehicle would race ahead of where
   // the player sees it for as long as the player drives straight on, and be
-  // judged there. It waits for the driver's first state instead.
-  Cvehicle *twin = FindRemotePlayer(id);
-  twin->SetState(Cvehicle::kAwaitingDriver);
-  twin->reportedAt = GetFrameCount();
+  // judged there. It waits for the driver's first state instead, however
+  // long that takes: slowness is no sign of a lost word, and a lost one is
+  // made good by the next, as a lost turn is.
+  FindRemotePlayer(id)->SetState(Cvehicle::kAwaitingDriver);
   u8 payload[kEnterRoundSize];
   EncodeEnterRound(EnterRoundMessage{id, World().tick}, payload);
   ServerSend(payload, kMsgEnterRound, kEnterRoundSize);
@@ -529,10 +525,6 @@ int ServerBetweenRounds() {
 }
 
 void ServerUpdateWorld() {
-  for (Cvehicle *v : World().players) {
-    if (v->HasState(Cvehicle::kAwaitingDriver) && GetFrameCount() - v->reportedAt >= kSetOffWaitSteps)
-      v->ClearState(Cvehicle::kAwaitingDriver);
-  }
   World().Update();
   if (CurrentGameMode() != kModeDeathMatch) return;
   const GameSetup *setup = GetGameSetup();

@@ -291,62 +291,6 @@ TEST_F(GameFlow, TheLocalVehicleStartsAndRacesWhereTheServerRacesIt) {
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
 }
 
-// The race's first step tells the server that the player's vehicle has set
-// off, by datagram, which may be lost. The server's copy then waits on its
-// start a second at most and goes on from there along its way, as a silent
-// driver's does, rather than standing there for the race.
-TEST_F(GameFlow, AVehicleWhoseWordOfSettingOffIsLostWaitsOnItsStartASecondAtMost) {
-  ASSERT_TRUE(ready);
-  fixture::TestGameMode() = kModeInstantAction;
-  keys.pressed[0] = 57;  // Space skips the introduction
-  GameSetup *setup = GetGameSetup();
-  std::strcpy(setup->levelName, "World Space");
-  setup->driverCount = 1;
-  setup->roundTime = 45;
-  setup->localCharacter = 0;
-  game->SetStateFunction(StartLocalGame);
-  ASSERT_TRUE(StepUntilDelivered([] { return GetGame()->GetStateFunction() == ClientGameFrame; }))
-      << (boxes.boxes.empty() ? "" : boxes.boxes.front());
-  Cworld &client = GetClientWorld();
-  Cworld &server = GetServerWorld();
-  const Cvehicle *mine = client.GetPlayer(static_cast<u32>(client.localPlayerIndex));
-  const i32 twinSlot = FindPlayerIndex(server, mine->playerId);
-  ASSERT_GE(twinSlot, 0);
-  const Cvehicle *twin = server.GetPlayer(static_cast<u32>(twinSlot));
-  const Vec3 start = twin->position, heading = twin->heading;
-
-  // The first step's word is taken out of the server's queue before the
-  // server sees it.
-  Step();
-  bool lost = false;
-  std::vector<NetMessage> others;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!lost && std::chrono::steady_clock::now() < deadline) {
-    NetMessage m;
-    if (!ServerIncoming().Pop(&m)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
-    }
-    if (m.type == kMsgPlayerState) {
-      lost = true;
-      NetFree(m.data);
-    } else {
-      others.push_back(m);
-    }
-  }
-  for (NetMessage &m : others) ServerIncoming().Push(m.type, m.length, m.data, m.senders);
-  ASSERT_TRUE(lost) << "the first step said nothing";
-
-  u32 steps = 0;
-  while (steps < 120 && Apart(twin->position, start) < 0.001f) {
-    Step();
-    ++steps;
-  }
-  EXPECT_GE(Apart(twin->position, start), 0.001f) << "still on its start after " << steps << " steps";
-  EXPECT_LE(steps, 60u);
-  EXPECT_GT(Vec3Dot(Vec3Normalize(twin->position - start), heading), 0.9999f) << "off its way";
-}
-
 // In a DeathMatch the server places the player's vehicle when the player asks
 // to spawn, and again after each death: from each spawn on, the client draws
 // it on the place the server gave it, with a trail of its own, and the two
