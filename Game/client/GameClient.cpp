@@ -583,6 +583,9 @@ int HandleServerMessage(NetMessage *message) {
       HideSplash();
       world.clientFlag = 1;
       world.tick = enter.serverTick;
+      // The server holds its copy of this vehicle on the start until it hears
+      // from here: the first race step says where the vehicle set off.
+      if (Cvehicle *v = LocalVehicle()) v->SetState(Cvehicle::kSendState);
       break;
     }
     case kMsgPlayerState: {

@@ -313,6 +313,14 @@ void OnReady(const NetMessage &m) {
   }
   allowances[id].ready = true;
   if (World().tick == kNoServerTick) World().tick = 0;
+  // The world runs from the next step, but this driver sets off only when
+  // its game hears of the green, which a busy machine may take many steps
+  // to bring it. Moved on before then, its vehicle would race ahead of where
+  // the player sees it for as long as the player drives straight on, and be
+  // judged there. It waits for the driver's first state instead, however
+  // long that takes: slowness is no sign of a lost word, and a lost one is
+  // made good by the next, as a lost turn is.
+  FindRemotePlayer(id)->SetState(Cvehicle::kAwaitingDriver);
   u8 payload[kEnterRoundSize];
   EncodeEnterRound(EnterRoundMessage{id, World().tick}, payload);
   ServerSend(payload, kMsgEnterRound, kEnterRoundSize);
@@ -702,6 +710,7 @@ void ServerRelayPlayerState(const NetMessage &m) {
   }
   ServerSend(m.data, kMsgPlayerState, kPlayerStateSlot);
   v->SetState(Cvehicle::kFreshNetworkState);
+  v->ClearState(Cvehicle::kAwaitingDriver);
   ApplyPlayerUpdate(World(), *v, state);
 }
 

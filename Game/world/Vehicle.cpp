@@ -117,7 +117,7 @@ void Cvehicle::Update() {
 }
 
 void Cvehicle::UpdateRemote() {
-  if (!TakeState(kFreshNetworkState)) {
+  if (!TakeState(kFreshNetworkState) && !HasState(kAwaitingDriver)) {
     RechargeShield();
     Steer();
     Move();

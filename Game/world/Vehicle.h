@@ -80,6 +80,9 @@ class Cvehicle {
   static constexpr u32 kNetworkDriven = 256;
   static constexpr u32 kComputerDriver = 512;
   static constexpr u32 kHit = 1024;  // hit in this step
+  // Server world: a player's vehicle at the green, standing on its start
+  // until its driver's machine says it has set off.
+  static constexpr u32 kAwaitingDriver = 2048;
 
   // Event bits; they travel in the state messages.
   static constexpr u32 kBoostOn = 1;
@@ -113,7 +116,7 @@ class Cvehicle {
   void Update();
   // One step of a vehicle alive and moved by the network. Without a fresh
   // state it keeps moving on its last events; with one, the received place
-  // stands and it does not move.
+  // stands and it does not move. Awaiting its driver, it does not move.
   void UpdateRemote();
 
   // Turns by this step's turn rate (faster while boosting). Returns the event

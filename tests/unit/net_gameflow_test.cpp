@@ -135,21 +135,23 @@ f32 Apart(const Vec3 &a, const Vec3 &b) { return std::hypot(a.x - b.x, a.z - b.z
 
 // Wherever the server has the player's vehicle alive, it and the head of its
 // trail stand where the client drew them, for `bound` steps or until `over`.
-// Over loopback the two hear of each other a step or a few later on a busy
-// machine, so each of the server's places is looked for among the places the
-// client drew it alive up to half a second before or after it; near the end,
-// where the drawn ones run out, it is not judged. The steps judged are added
-// to *judged.
+// The server hears where the client drew it a step or a few later, so each
+// of the server's places is looked for among the places the client drew it
+// alive up to half a second before it (from the outset, before the first
+// step, on) and up to `ahead` steps after it: 0 where the client sets off
+// first, more where the server may set the vehicle off before the client
+// hears of it. Near the end, where the drawn ones run out, it is not judged.
+// The steps judged are added to *judged.
 template <typename StepFn, typename Over>
-void ExpectDrawnWhereRaced(StepFn step, const Cvehicle &mine, const Cvehicle &twin, u32 bound, Over over,
+void ExpectDrawnWhereRaced(StepFn step, const Cvehicle &mine, const Cvehicle &twin, u32 bound, u32 ahead, Over over,
                            u32 *judged = nullptr) {
   struct Places {
     bool drawn = false, raced = false;
     Vec3 drawnAt, drawnTrail, racedAt, racedTrail;
   };
   std::vector<Places> steps;
-  for (u32 k = 0; k < bound && !over(); ++k) {
-    step();
+  for (u32 k = 0; k <= bound && !over(); ++k) {
+    if (k > 0) step();
     if (over()) break;
     Places p;
     if (mine.HasState(Cvehicle::kAlive)) {
@@ -166,21 +168,22 @@ void ExpectDrawnWhereRaced(StepFn step, const Cvehicle &mine, const Cvehicle &tw
     }
     steps.push_back(p);
   }
-  const size_t window = 30;
+  const size_t behind = 30;
   size_t drawnEnd = 0;
   for (size_t k = 0; k < steps.size(); ++k) {
     if (steps[k].drawn) drawnEnd = k + 1;
   }
-  for (size_t k = 0; k + window < drawnEnd; ++k) {
+  for (size_t k = 0; k + ahead < drawnEnd; ++k) {
     if (!steps[k].raced) continue;
     f32 nearest = 1e9f;
-    for (size_t j = k > window ? k - window : 0; j <= k + window; ++j) {
+    for (size_t j = k > behind ? k - behind : 0; j <= k + ahead; ++j) {
       if (!steps[j].drawn) continue;
       nearest = std::min(nearest, std::max(Apart(steps[j].drawnAt, steps[k].racedAt),
                                            Apart(steps[j].drawnTrail, steps[k].racedTrail)));
     }
-    ASSERT_LT(nearest, 0.01f) << "step " << k << ": raced at " << steps[k].racedAt.x << "," << steps[k].racedAt.z
-                              << ", drawn at " << steps[k].drawnAt.x << "," << steps[k].drawnAt.z;
+    ASSERT_LT(nearest, 0.01f) << "after " << k << " steps: raced at " << steps[k].racedAt.x << ","
+                              << steps[k].racedAt.z << ", drawn at " << steps[k].drawnAt.x << ","
+                              << steps[k].drawnAt.z;
     if (judged) ++*judged;
   }
 }
@@ -265,10 +268,22 @@ TEST_F(GameFlow, TheLocalVehicleStartsAndRacesWhereTheServerRacesIt) {
     EXPECT_EQ(mine->trail.GetOwner(), static_cast<i32>(mine->playerId));
     EXPECT_TRUE(mine->trail.IsActive());
 
-    // Through the race the two stay one vehicle; it ends by itself, the
-    // player leaving the wheel alone, and EndRound takes the vehicles down as
-    // it hands over to the menus.
-    ExpectDrawnWhereRaced([this] { Step(); }, *mine, *twin, 45 * 60 + 1800,
+    // Through the race the two stay one vehicle, the server's never ahead of
+    // the one drawn; it ends by itself, the player leaving the wheel alone,
+    // and EndRound takes the vehicles down as it hands over to the menus.
+    // The client's first step tells the server where the vehicle set off; a
+    // busy machine can take any number of steps to carry that across
+    // loopback, so the race goes on once it has landed.
+    bool setOff = false;
+    auto step = [this, &setOff] {
+      Step();
+      if (setOff) return;
+      setOff = true;
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (ServerIncoming().IsEmpty() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ExpectDrawnWhereRaced(step, *mine, *twin, 45 * 60 + 1800, 0,
                           [&] { return game->GetStateFunction() == fixture::TestMenus; });
     if (HasFatalFailure()) return;
     ASSERT_EQ(game->GetStateFunction(), fixture::TestMenus) << "the race did not end";
@@ -304,7 +319,7 @@ TEST_F(GameFlow, EachDeathMatchSpawnIsDrawnWhereTheServerPlacedIt) {
     // spawn a step or a few later and lets it go from there; left alone at
     // the wheel it drives on until something ends it.
     u32 judged = 0;
-    ExpectDrawnWhereRaced([this] { Step(); }, *mine, *twin, 100 * 60,
+    ExpectDrawnWhereRaced([this] { Step(); }, *mine, *twin, 100 * 60, 30,
                           [&] { return GetGame()->GetStateFunction() == ClientDeathMatchFrame; }, &judged);
     if (HasFatalFailure()) return;
     EXPECT_GT(judged, 30u) << "it never raced";
