@@ -3,7 +3,8 @@
 # Instant Action -> Custom -> Select -> Garage. A chassis is chosen (the
 # statistics show it) and bought with the character's cash (its saved file
 # changes once: a second Buy of the same part pays nothing), its icon dragged
-# onto the vehicle, the shield's icon dragged off; with the engine dragged off
+# onto the row of fitted parts, the shield's icon dragged off it (Escape does
+# nothing in the garage meanwhile); with the engine dragged off
 # too Exit does nothing, with it back Exit leaves. The saved file holds the
 # fitted vehicle, the custom characters' panel names the new chassis, and the
 # race that follows runs it without a shield (the HUD's shield gauge is empty).
@@ -57,7 +58,7 @@ must() { "$@" || exit 1; }
 # Where things are (window fractions, from Garage.txt and the menu files).
 choice1="0.565 0.265"; choice2="0.565 0.415"
 chassis_slot="0.5525 0.785"; shield_slot="0.6405 0.785"; engine_slot="0.7285 0.785"
-off_the_vehicle="0.25 0.3"
+off_the_row="0.25 0.3"
 slot_rect() { awk -v x="$1" -v y="$2" 'BEGIN { print x - 0.03, y - 0.04, 0.06, 0.08 }'; }
 
 wait_for_menus
@@ -68,8 +69,22 @@ await_screen custom_before "the custom characters" "panel 0.18 0.4 0.64 0.54"
 # Select: the course selection, and its Garage.
 click 0.3464 0.778
 click 0.5 0.84
-await_screen garage "the garage" "panel 0.5 0.12 0.46 0.58; panel 0.5 0.72 0.46 0.13; lit 0.70 0.04 0.24 0.06"
+garage_panels="panel 0.5 0.12 0.46 0.58; panel 0.5 0.72 0.46 0.13; lit 0.70 0.04 0.24 0.06"
+await_screen garage "the garage" "$garage_panels"
 before=$(md5sum < "$file")
+
+# Escape does nothing in the garage, which is left by Exit: once the game has
+# taken the key in (SDL marks its window with the time of each key it takes),
+# it still runs, with the garage up.
+mark=$(user_time "$wid")
+press Escape
+for _ in $(seq 1 300); do
+  [ "$(user_time "$wid")" != "$mark" ] && break
+  sleep 0.1
+done
+[ "$(user_time "$wid")" != "$mark" ] || { echo "the game never took the Escape in"; exit 1; }
+await_screen garage_escape "the garage after Escape" "$garage_panels"
+alive "after Escape in the garage"
 
 # The second chassis: its name, price and statistics come up.
 click $choice2
@@ -88,22 +103,22 @@ expect_field cash 444 2300
 expect_field "owned chassis" 464 3
 click 0.61 0.905
 
-# Its icon dragged onto the vehicle: the inventory's chassis icon changes.
+# Its icon dragged onto the row of fitted parts: the chassis's icon there changes.
 # The game takes the clicks and drags in turn, so by then it has taken the
 # second Buy too.
 drag $choice2 $chassis_slot
 previous=bought
-await_screen fitted "the chassis's icon on the vehicle" "gone $(slot_rect $chassis_slot)"
+await_screen fitted "the chassis's icon among the fitted parts" "gone $(slot_rect $chassis_slot)"
 [ "$(md5sum < "$file")" = "$paid" ] || { echo "a second Buy of the same part wrote the file again"; exit 1; }
 expect_field cash 444 2300
-# The shield's icon dragged off the vehicle: its slot empties.
-drag $shield_slot $off_the_vehicle
+# The shield's icon dragged off the row: its slot empties.
+drag $shield_slot $off_the_row
 previous=fitted
 await_screen unshielded "the shield's slot empty" "gone $(slot_rect $shield_slot)"
 
 # Without an engine the vehicle is not complete: Exit does nothing. The
 # Engine tab clicked after it shows the engines in the garage still.
-drag $engine_slot $off_the_vehicle
+drag $engine_slot $off_the_row
 previous=unshielded
 await_screen engineless "the engine's slot empty" "gone $(slot_rect $engine_slot)"
 click 0.85 0.905
