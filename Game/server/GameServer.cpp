@@ -189,31 +189,30 @@ struct ExpectedPlayer {
 ExpectedPlayer expected[Cworld::kMaxPlayers];
 u32 expectedCount = 0;
 u32 expectedUntil = 0;
-// Taken when a round's end announces the next, for the next round's server.
-ExpectedPlayer carried[Cworld::kMaxPlayers];
-u32 carriedCount = 0;
+// Set when a round's end has put its players into `expected` for the next
+// round's server.
 bool carriedOver = false;
 
 bool StillExpecting() { return static_cast<i32>(GetMilliseconds() - expectedUntil) < 0; }
 
 // The players of this round, to be expected back in the next.
 void CarryPlayersOver() {
-  carriedCount = 0;
+  expectedCount = 0;
   for (const Cvehicle *v : World().players) {
-    if (!v->HasState(Cvehicle::kNetworkDriven) || carriedCount == Cworld::kMaxPlayers) continue;
-    carried[carriedCount++] = ExpectedPlayer{IdentityOf(*v), false};
+    if (v->HasState(Cvehicle::kNetworkDriven) && expectedCount < Cworld::kMaxPlayers)
+      expected[expectedCount++] = ExpectedPlayer{IdentityOf(*v), false};
   }
   carriedOver = true;
 }
 
+// A new server's wait: the players carried over from the round before, the
+// host of a game hosted from the menus, or nobody in a local game.
 void ExpectPlayers(bool deathMatch) {
-  expectedCount = 0;
-  if (deathMatch && carriedOver) {
-    std::copy(carried, carried + carriedCount, expected);
-    expectedCount = carriedCount;
-  } else if (deathMatch) {
+  if (!deathMatch || !carriedOver) {
+    expectedCount = 0;
     const i32 local = GetGameSetup()->localCharacter;
-    if (local >= 0) expected[expectedCount++] = ExpectedPlayer{IdentityOfCharacter(static_cast<u32>(local)), false};
+    if (deathMatch && local >= 0)
+      expected[expectedCount++] = ExpectedPlayer{IdentityOfCharacter(static_cast<u32>(local)), false};
   }
   carriedOver = false;
   expectedUntil = GetMilliseconds() + kNextRoundRejoinMs;
@@ -230,6 +229,8 @@ u32 PlayersStillExpected(CharacterIdentity *out) {
 }
 
 void PlayerCame(const CharacterIdentity &identity) {
+  // Once carried over, the list waits for the next round's server.
+  if (carriedOver) return;
   for (u32 k = 0; k < expectedCount; ++k) {
     if (!expected[k].came && SameCharacter(expected[k].identity, identity)) {
       expected[k].came = true;

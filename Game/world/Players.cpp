@@ -523,7 +523,8 @@ int InitRandPlayers(Cworld &world, u32 count) {
 CharacterIdentity IdentityOfCharacter(u32 index) {
   CharacterIdentity identity;
   identity.characterIndex = index;
-  if (const CharacterInfo *c = CharacterAt(index)) std::memcpy(identity.name, c->name, strnlen(c->name, sizeof(identity.name) - 1));
+  if (const CharacterInfo *c = CharacterAt(index))
+    std::memcpy(identity.name, c->name, strnlen(c->name, sizeof(identity.name) - 1));
   return identity;
 }
 
@@ -577,7 +578,6 @@ int EntryIdentity(const PlayerEntry &entry, CharacterIdentity *out) {
   *out = identity;
   return 1;
 }
-
 
 int AddNetworkPlayer(Cvehicle &vehicle, const PlayerEntry &entry, u32 mode) {
   if (entry.playerId > kMaxNetworkPlayerId) return 0;
